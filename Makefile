@@ -1,0 +1,18 @@
+# make demo: build everything, then show the program at work in a fresh Wine prefix
+# make test: every test (installs what is missing on Debian 12)
+.PHONY: demo test deps native win64 win32 clean
+
+demo: deps
+	scripts/demo.sh
+
+test:
+	scripts/test.sh
+
+deps:
+	scripts/deps.sh
+
+native win64 win32: deps
+	scripts/build.sh $@
+
+clean:
+	rm -rf build

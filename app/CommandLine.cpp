@@ -1,0 +1,28 @@
+#include "app/CommandLine.h"
+
+namespace {
+bool EqualsNoCase(const char* arg, const char* option) { return CString(arg).CompareNoCase(option) == 0; }
+}  // namespace
+
+bool ScanSilentFlag(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (EqualsNoCase(argv[i], "-s")) return true;
+  return false;
+}
+
+bool IsRemovalStageStart(int argc, const char* const* argv) {
+  return argc >= 3 && CString(argv[1]) == "-delself";
+}
+
+bool IsSetupModeStart(int argc, const char* const* argv, const CString& modulePath) {
+  if (argc >= 2 && EqualsNoCase(argv[1], "-install")) return true;
+  CString lower(modulePath);
+  lower.MakeLower();
+  return lower.Find("setup.exe") >= 0;
+}
+
+bool HasNoQuestionOption(int argc, const char* const* argv) {
+  for (int i = 2; i < argc; ++i)
+    if (EqualsNoCase(argv[i], "/s") || EqualsNoCase(argv[i], "-s")) return true;
+  return false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Reading the command line: which role the process plays and which options
+// it was given. argv[0] is the program; arguments are the runtime's split.
+#include "framework/String.h"
+
+// The first of argv[1..] that equals "-s" in any case makes the run silent.
+bool ScanSilentFlag(int argc, const char* const* argv);
+
+// At least two arguments, the first exactly "-delself": the temporary
+// uninstaller copy, argv[2] naming the installed uninstaller.
+bool IsRemovalStageStart(int argc, const char* const* argv);
+
+// "-install" (any case) as the first argument, or "setup.exe" anywhere in the
+// lower-cased full path of the running program.
+bool IsSetupModeStart(int argc, const char* const* argv, const CString& modulePath);
+
+// "/s" or "-s" (any case) from argv[2] on: close running copies without asking.
+bool HasNoQuestionOption(int argc, const char* const* argv);

@@ -1,0 +1,3 @@
+#include "app/SetupSettings.h"
+
+CSetupSettings SetupSettings;

@@ -1,0 +1,24 @@
+#pragma once
+// The one record through which every part of the program shares what a
+// setup or uninstall run has decided. Flags are 32-bit integers holding 0 or 1.
+#include "framework/String.h"
+
+struct CSetupSettings {
+  CString m_strInstallDir;  // destination folder, no trailing backslash
+  CString m_strSourceDir;   // folder of the running setup program
+  CString m_strGroupName;   // program group below the Start menu's Programs
+  int m_bSilent = 0;
+  int m_bDesktopIcon = 1;
+  int m_bAllUsers = 0;
+  int m_bAutoStart = 0;
+  int m_bRunAfter = 0;
+  int m_bFreshInstall = 0;
+  int m_bUpgrade = 0;
+  // Version of the file read last by ReadFileVersion.
+  int m_nVerMajor = 0;
+  int m_nVerMinor = 0;
+  int m_nVerBuild = 0;
+  int m_nVerRevision = 0;
+};
+
+extern CSetupSettings SetupSettings;

@@ -1,0 +1,67 @@
+// Resource ids of setup.exe. Shared by the resource script and the code;
+// the numbers are fixed (other programs and tests look them up).
+#pragma once
+
+// Dialog templates
+#define IDD_SETUP_DIALOG 103  // wizard frame
+#define IDD_AGREEMENT 104
+#define IDD_INTO 105          // welcome page
+#define IDD_FOLDER 106
+#define IDD_GROUP 107
+#define IDD_START 108         // ready page
+
+// Bitmap and icon
+#define IDB_SIDE_PICTURE 101
+#define IDI_SETUP 1
+
+// Frame (template 103); 1, 2 are IDOK, IDCANCEL
+#define IDC_BACK 3
+#define IDC_PICTURE 1002
+// Agreement page (104)
+#define IDC_AGREEMENT_TEXT 1000
+// Welcome page (105)
+#define IDC_VERSION 1003
+// Folder page (106)
+#define IDC_CURRENT_USER 1001
+#define IDC_ALL_USERS 1002
+#define IDC_BROWSE 1005
+#define IDC_FOLDER_NOTE 1006
+#define IDC_FOLDER 1013
+// Group page (107)
+#define IDC_GROUP 1000
+#define IDC_AUTOSTART 1008
+#define IDC_DESKTOP_ICON 1009
+// Ready page (108)
+#define IDC_INSTALLING 1009
+#define IDC_READY_TEXT 1010
+#define IDC_READY_HINT 1011
+#define IDC_RUN_AFTER 1012
+
+// String table
+#define IDS_ONE_INSTANCE 1
+#define IDS_TITLE 2
+#define IDS_SETUP_ABORTED 3
+#define IDS_N_INSTANCES 4
+#define IDS_CONFIRM_UNINSTALL 6
+#define IDS_ACCEPT_AGREEMENT 7
+#define IDS_FINISH 8
+#define IDS_INSTALLED 9
+#define IDS_PRESS_FINISH 10
+#define IDS_CANCEL_QUESTION 11
+#define IDS_BROWSE_TITLE 12
+#define IDS_INVALID_FOLDER 13
+#define IDS_OLD_VERSION_FOLDER 14
+#define IDS_PRODUCT_NAME 15
+#define IDS_OLDER_VERSION 16
+#define IDS_SAME_VERSION 17
+#define IDS_DAMAGED_SETUP 18
+#define IDS_PREVIOUS_COPY 19
+#define IDS_UNINSTALLED 20
+#define IDS_YES 21
+#define IDS_NO 22
+#define IDS_GROUP_TOO_SHORT 23
+#define IDS_GROUP_IS_STARTUP 24
+#define IDS_HELP_LINK 101
+#define IDS_README_LINK 102
+#define IDS_UNINSTALL_LINK 104
+#define AFX_IDS_APP_TITLE 57344

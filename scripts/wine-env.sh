@@ -1,0 +1,48 @@
+# Sourced by the test and demo scripts: a fresh Wine prefix inside the
+# build tree, one persistent wineserver and an Xvfb display on a free
+# number. wine_env_stop ends exactly what wine_env_start started.
+
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+wine_env_start() {
+  local root=$1
+  export WINEPREFIX="$root/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINE64 WINESERVER
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$root"
+
+  local fdfile="$root/xvfb.display"
+  rm -f "$fdfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$root/xvfb.log" 2>&1 &
+  WINE_ENV_XVFB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(head -n1 "$fdfile")"
+
+  "$WINESERVER" -f -p >"$root/wineserver.log" 2>&1 &
+  WINE_ENV_SERVER_PID=$!
+  "$WINE64" wineboot -i >"$root/wineboot.log" 2>&1 || { echo "wineboot failed" >&2; return 1; }
+  echo "wine environment: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
+}
+
+wine_env_stop() {
+  if [ -n "${WINE_ENV_SERVER_PID:-}" ]; then
+    # Ends the wine processes of this prefix, then its server.
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    kill "$WINE_ENV_SERVER_PID" 2>/dev/null || true
+    wait "$WINE_ENV_SERVER_PID" 2>/dev/null || true
+    WINE_ENV_SERVER_PID=
+  fi
+  if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then
+    kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    WINE_ENV_XVFB_PID=
+  fi
+}
