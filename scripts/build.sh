@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=$1
-build="$top/build/$kind"
+build="${TSL_BUILD_ROOT:-$top/build}/$kind"
 case "$kind" in
   native) toolchain=() ;;
   win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64.cmake"
