@@ -10,3 +10,8 @@ TEST(CommandLineWinTest, SetupModeFromModulePathOfThisProgram) {
   const char* argv[] = {path};
   EXPECT_FALSE(IsSetupModeStart(1, argv, path));
 }
+
+TEST(CommandLineWinTest, BuildDirIsVisible) {
+  const DWORD attributes = GetFileAttributesA(TSL_WIN_BUILD_DIR "\\setup.exe");
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << TSL_WIN_BUILD_DIR;
+}
