@@ -29,6 +29,10 @@ wine_env_start() {
   "$WINESERVER" -f -p >"$root/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!
   "$WINE64" wineboot -i >"$root/wineboot.log" 2>&1 || { echo "wineboot failed" >&2; return 1; }
+  # 64-bit Windows registers the 32-bit Program Files folder in the 32-bit
+  # view; this Wine leaves it out.
+  "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
+    /v ProgramFilesDir /t REG_SZ /d 'C:\Program Files (x86)' >>"$root/wineboot.log" 2>&1 || return 1
   echo "wine environment: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
 }
 

@@ -1,0 +1,11 @@
+#include "app/ProgramFilesDir.h"
+
+CString ChooseProgramFilesDir(const CString& registered, const CString& windowsDir) {
+  CString dir = registered;
+  if (dir.IsEmpty()) {
+    const int firstBackslash = windowsDir.Find('\\');
+    dir = (firstBackslash >= 0 ? windowsDir.Left(firstBackslash + 1) : windowsDir + "\\") + "Program Files";
+  }
+  if (dir.EndsWith('\\')) dir = dir.Left(dir.GetLength() - 1);
+  return dir;
+}

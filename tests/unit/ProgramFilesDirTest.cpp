@@ -1,0 +1,22 @@
+#include "app/ProgramFilesDir.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProgramFilesDirTest, RegisteredOrWindowsDrivesRoot) {
+  struct Case {
+    const char* registered;
+    const char* windowsDir;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files (x86)", "C:\\WINDOWS", "C:\\Program Files (x86)"},
+      {"C:\\Program Files\\", "C:\\WINDOWS", "C:\\Program Files"},
+      {"C:\\Program Files\\\\", "C:\\WINDOWS", "C:\\Program Files\\"},  // only one backslash goes
+      {"", "D:\\WINNT", "D:\\Program Files"},
+      {"", "D:\\", "D:\\Program Files"},
+      {"", "", "\\Program Files"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CString(c.expected), ChooseProgramFilesDir(c.registered, c.windowsDir))
+        << c.registered << " | " << c.windowsDir;
+}

@@ -1,0 +1,51 @@
+#include "install/RegistryEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(RegistryEntriesTest, TableInWritingOrder) {
+  CSetupSettings settings;
+  settings.m_strInstallDir = "C:\\Apps\\Tessaly 6";
+  settings.m_nVerMajor = 6;
+  settings.m_nVerMinor = 2;
+  settings.m_nVerBuild = 1;
+  settings.m_nVerRevision = 3;
+  const std::vector<RegistryEntry> entries = ListRegistryEntries(settings, "Tessaly 6");
+
+  const std::string product = "SOFTWARE\\Corvantis\\Tessaly 6";
+  const std::string appPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe";
+  const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
+  struct Expected {
+    std::string key;
+    const char* name;
+    const char* data;
+  };
+  const Expected expected[] = {
+      {product, "AllUsers", "A"},
+      {product, "Path", "C:\\Apps\\Tessaly 6"},
+      {appPath, nullptr, "C:\\Apps\\Tessaly 6\\TslyCap6.exe"},
+      {uninstall, "Contact", "Support"},
+      {uninstall, "DisplayName", "Tessaly 6"},
+      {uninstall, "DisplayVersion", "6.02.01"},
+      {uninstall, "Publisher", "Corvantis Technology LLC"},
+      {uninstall, "UninstallString", "C:\\Apps\\Tessaly 6\\TslUnInst.exe"},
+      {uninstall, "URLInfoAbout", "http://www.corvantis.com"},
+  };
+  ASSERT_EQ(std::size(expected), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(expected[i].key, entries[i].key) << i;
+    EXPECT_EQ(std::string(expected[i].name ? expected[i].name : "<default>"),
+              std::string(entries[i].valueName ? entries[i].valueName : "<default>"))
+        << i;
+    EXPECT_EQ(std::string(expected[i].data), entries[i].data.Str()) << i;
+  }
+}
+
+TEST(RegistryEntriesTest, AllUsersMarkFollowsTheFlag) {
+  CSetupSettings settings;
+  settings.m_bAllUsers = 1;
+  EXPECT_EQ(CString("B"), ListRegistryEntries(settings, "x").front().data);
+  settings.m_bAllUsers = 0;
+  EXPECT_EQ(CString("A"), ListRegistryEntries(settings, "x").front().data);
+}

@@ -1,0 +1,79 @@
+#include "install/WriteRegistryEntries.h"
+
+#include <gtest/gtest.h>
+
+#include "app/SetupSettings.h"
+#include "install/Registry.h"
+#include "tests/win/RegistryTestSupport.h"
+
+namespace {
+
+const char kWowSoftware[] = "SOFTWARE\\Wow6432Node\\";
+
+class RegistryEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clean();
+    m_saved = SetupSettings;
+  }
+  void TearDown() override {
+    SetupSettings = m_saved;
+    Clean();
+  }
+  static void Clean() {
+    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis", "Tessaly 6");
+    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis");
+    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
+    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6");
+  }
+  static std::string Value(const char* key, const char* name) {
+    return ReadValueIn64BitView(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + key).c_str(), name);
+  }
+  CSetupSettings m_saved;
+};
+
+TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
+  SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+  SetupSettings.m_bAllUsers = 1;
+  SetupSettings.m_nVerMajor = 6;
+  SetupSettings.m_nVerMinor = 5;
+  SetupSettings.m_nVerBuild = 0;
+  SetupSettings.m_nVerRevision = 7;
+  WriteRegistryEntries();
+
+  const char kUninstall[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
+  EXPECT_EQ("B", Value("Corvantis\\Tessaly 6", "AllUsers"));
+  EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6", Value("Corvantis\\Tessaly 6", "Path"));
+  EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6\\TslyCap6.exe",
+            Value("Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe", ""));
+  EXPECT_EQ("Support", Value(kUninstall, "Contact"));
+  EXPECT_EQ("Tessaly 6", Value(kUninstall, "DisplayName"));
+  EXPECT_EQ("6.05.00", Value(kUninstall, "DisplayVersion"));
+  EXPECT_EQ("Corvantis Technology LLC", Value(kUninstall, "Publisher"));
+  EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe", Value(kUninstall, "UninstallString"));
+  EXPECT_EQ("http://www.corvantis.com", Value(kUninstall, "URLInfoAbout"));
+  // Nothing lands in the 64-bit view.
+  EXPECT_EQ("<missing>", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path"));
+}
+
+TEST_F(RegistryEntriesTest, ASecondInstallationOverwritesAndKeepsForeignValues) {
+  SetupSettings.m_strInstallDir = "C:\\Old";
+  SetupSettings.m_bAllUsers = 1;
+  WriteRegistryEntries();
+  ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Language", "en"));
+
+  SetupSettings.m_strInstallDir = "D:\\New";
+  SetupSettings.m_bAllUsers = 0;
+  SetupSettings.m_nVerMajor = 6;
+  SetupSettings.m_nVerMinor = 70;
+  SetupSettings.m_nVerBuild = 1;
+  WriteRegistryEntries();
+
+  EXPECT_EQ("A", Value("Corvantis\\Tessaly 6", "AllUsers"));
+  EXPECT_EQ("D:\\New", Value("Corvantis\\Tessaly 6", "Path"));
+  EXPECT_EQ("en", Value("Corvantis\\Tessaly 6", "Language"));
+  EXPECT_EQ("6.70.01", Value("Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6", "DisplayVersion"));
+  EXPECT_EQ(CString("D:\\New"), ReadRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path"));
+}
+
+}  // namespace
