@@ -1,0 +1,13 @@
+#pragma once
+// Placing one file from a source folder into a destination folder, over
+// whatever file of that name is there: read-only, hidden, or in use (then
+// replaced at the next restart of Windows).
+#include <windows.h>
+
+#include "install/InstallOutcome.h"
+
+// installedName may be null: the file keeps its name. Nonzero for success.
+BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
+
+// The same placement, telling how the file ended up.
+Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
