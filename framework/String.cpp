@@ -92,7 +92,8 @@ int CString::Find(const char* sub, int start) const {
   const size_t subLength = std::strlen(sub);
   for (int i = 0; i < length; i += CharLengthAt(m_text.data(), length, i))
     if (i >= start && m_text.compare(static_cast<size_t>(i), subLength, sub) == 0) return i;
-  return (subLength == 0 && start <= length) ? (start < 0 ? 0 : start) : -1;
+  // The empty text is found at the next character start, the end included.
+  return (subLength == 0 && start <= length) ? length : -1;
 }
 
 int CString::ReverseFind(char ch) const {
@@ -158,9 +159,13 @@ CString& CString::TrimLeft() { return TrimLeft(kWhiteSpace); }
 CString& CString::TrimRight() { return TrimRight(kWhiteSpace); }
 
 CString& CString::TrimLeft(const char* set) {
-  size_t keep = 0;
-  while (keep < m_text.size() && InSet(m_text[keep], set)) ++keep;
-  m_text.erase(0, keep);
+  // A double-byte character ends the cut even when its lead byte is in the set.
+  const int length = GetLength();
+  int start = 0;
+  while (start < length && CharLengthAt(m_text.data(), length, start) == 1 &&
+         InSet(m_text[static_cast<size_t>(start)], set))
+    ++start;
+  m_text.erase(0, static_cast<size_t>(start));
   return *this;
 }
 

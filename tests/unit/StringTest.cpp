@@ -48,3 +48,21 @@ TEST(CStringTest, FormatAndParts) {
   EXPECT_EQ(CString(""), text.Mid(20));
   EXPECT_EQ(0, CString("ABC").CompareNoCase("abc"));
 }
+
+TEST(CStringTest, TrimLeftStopsAtADoubleByteCharacter) {
+  ScopedCp932 cp932;
+  CString text("\\\x95\x5Cx");
+  text.TrimLeft("\\\x95");
+  EXPECT_EQ(CString("\x95\x5Cx"), text);
+}
+
+TEST(CStringTest, EmptyTextIsFoundAtTheNextCharacterStart) {
+  ScopedCp932 cp932;
+  const CString text("a\x95\x5C");
+  EXPECT_EQ(0, text.Find(""));
+  EXPECT_EQ(1, text.Find("", 1));
+  EXPECT_EQ(3, text.Find("", 2));  // not inside the double-byte character
+  EXPECT_EQ(3, text.Find("", 3));
+  EXPECT_EQ(-1, text.Find("", 4));
+  EXPECT_EQ(0, CString().Find(""));
+}

@@ -1,0 +1,35 @@
+#include "app/SetupOptions.h"
+
+#include <cstring>
+
+namespace {
+
+bool EqualsNoCase(const char* arg, const char* option) { return CString(arg).CompareNoCase(option) == 0; }
+
+// The folder after "-instdir", or empty when nothing of that name exists.
+CString TakeInstallDirCandidate(const char* arg, const PathExistsTest& exists) {
+  CString candidate(arg);
+  if (!exists(candidate)) return CString();
+  if (candidate.EndsWith('\\') || candidate.EndsWith('/')) candidate = candidate.Left(candidate.GetLength() - 1);
+  return candidate;
+}
+
+}  // namespace
+
+void ReadSetupOptions(int argc, const char* const* argv, CSetupSettings& settings, const PathExistsTest& exists) {
+  CString installDir;
+  for (int i = 1; i < argc; ++i) {
+    // The folder's own argument is looked at as an option too, on the next turn.
+    if (std::strcmp(argv[i], "-instdir") == 0 && i + 1 < argc)
+      installDir = TakeInstallDirCandidate(argv[i + 1], exists);
+    else if (EqualsNoCase(argv[i], "-runafter"))
+      settings.m_bRunAfter = 1;
+    else if (EqualsNoCase(argv[i], "-allusers"))
+      settings.m_bAllUsers = 1;
+    else if (EqualsNoCase(argv[i], "-autostart"))
+      settings.m_bAutoStart = 1;
+    else if (EqualsNoCase(argv[i], "-nodeskico"))
+      settings.m_bDesktopIcon = 0;
+  }
+  if (!installDir.IsEmpty()) settings.m_strInstallDir = installDir;
+}
