@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# make demo: builds everything, then shows in a fresh Wine environment what
+# the program does, one step at a time, in plain words. Each step is one call
+# of demo_step; the Windows side of a step is a command of demo_driver.exe.
+# Exits 0 when every step went as expected.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+root="${TSL_BUILD_ROOT:-$top/build}"
+win64="$root/win64"
+env_dir="$root/demo-env"
+source "$top/scripts/wine-env.sh"
+
+failed_steps=0
+
+say() { echo "$*"; }
+
+# demo_step "what the step shows" command [arguments...]
+demo_step() {
+  local title=$1
+  shift
+  echo
+  echo "== $title"
+  if "$@"; then
+    echo "   -> as expected"
+  else
+    echo "   -> NOT as expected"
+    failed_steps=$((failed_steps + 1))
+  fi
+}
+
+# A path as the Windows programs see it (wine maps / to Z:).
+windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+
+driver() { "$WINE64" "$win64/demo_driver.exe" "$@"; }
+
+build_all() {
+  mkdir -p "$root"
+  local kind
+  for kind in native win64 win32; do
+    say "  building $kind (log: $root/$kind-build.log)"
+    if ! "$top/scripts/build.sh" "$kind" >"$root/$kind-build.log" 2>&1; then
+      tail -n 30 "$root/$kind-build.log"
+      return 1
+    fi
+  done
+}
+
+check_shipped_exe() {
+  say "  $root/win32/setup.exe:"
+  "$top/scripts/check-pe.sh" "$root/win32/setup.exe" 2>&1 | sed 's/^/  /'
+}
+
+start_environment() { wine_env_start "$env_dir"; }
+
+stand_in_versions() {
+  local ok=0 folder
+  for folder in 6.20.1.0 6.1.0.0 6.100.0.0 7.0.0.0 6.2.1.3 6.2.1.0; do
+    driver version "$folder" "$folder" || ok=1
+  done
+  driver version noversion none || ok=1
+  return $ok
+}
+
+# The driver waits with the box open until the picture is taken.
+uninstaller_answered_no() {
+  local signal="$env_dir/box-shown" picture="$env_dir/confirmation.png"
+  rm -f "$signal" "$picture"
+  driver uninstaller-no "$(windows_path "$signal")" &
+  local driver_pid=$! i
+  for i in $(seq 1 300); do
+    [ -e "$signal" ] && break
+    kill -0 "$driver_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -e "$signal" ]; then
+    if import -display "$DISPLAY" -window root "$picture" 2>/dev/null; then
+      say "  screenshot of the confirmation box: $picture"
+    else
+      say "  (the screenshot could not be taken)"
+    fi
+    rm -f "$signal"
+  fi
+  wait "$driver_pid"
+}
+
+stop_environment() { wine_env_stop; }
+trap stop_environment EXIT
+
+say "Tessaly 6 setup program: demo"
+
+demo_step "Build everything: the native unit-test build, the win64 build the tests run, the shipped win32 build" \
+  build_all
+if [ $failed_steps -ne 0 ]; then
+  echo "The build failed; nothing to show."
+  exit 1
+fi
+
+demo_step "The shipped setup.exe is a 32-bit Windows GUI program (PE32, i386)" check_shipped_exe
+demo_step "Start a fresh Wine environment in $env_dir (own prefix, wineserver and Xvfb display)" start_environment
+if [ $failed_steps -ne 0 ]; then
+  echo "Without a Wine environment nothing more can be shown."
+  exit 1
+fi
+
+demo_step "The stand-in application TslyCap6.exe was built in several versions; Windows reads them back" \
+  stand_in_versions
+demo_step "The stand-in shows a main window titled \"Tessaly...\" and ends when asked to close" \
+  driver stand-in 6.20.1.0
+demo_step "setup.exe installed as \"TslUnInst.exe\" is the uninstaller: it asks first; the demo answers No" \
+  uninstaller_answered_no
+demo_step "The uninstaller with \"-s\" asks nothing" driver silent
+demo_step "Started as \"setup.exe\" it is the setup program: no uninstall question" driver setup
+
+echo
+if [ $failed_steps -eq 0 ]; then
+  echo "Demo finished: every step went as expected."
+else
+  echo "Demo finished: $failed_steps step(s) did not go as expected."
+fi
+[ $failed_steps -eq 0 ]
