@@ -1,0 +1,228 @@
+#include "uninstall/LogRemoval.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "install/InstallLog.h"
+#include "tests/win/RemovalTestSupport.h"
+
+namespace {
+
+// A tree of folders and files, a log, and which of them the removal takes.
+struct RemovalCase {
+  const char* name;
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+  std::vector<std::string> log;  // "{T}" stands for the tree's path
+  std::vector<std::string> gone;
+  std::vector<std::pair<std::string, DWORD>> attributes = {};
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+void MakeTree(const CTempTree& tree, const RemovalCase& c) {
+  ASSERT_TRUE(tree.IsValid());
+  for (const std::string& folder : c.folders) ASSERT_TRUE(tree.MakeFolders(folder)) << c.name << ": " << folder;
+  for (const std::string& file : c.files) ASSERT_TRUE(tree.MakeFile(file)) << c.name << ": " << file;
+  for (const auto& [file, attributes] : c.attributes) {
+    ASSERT_TRUE(SetFileAttributesA(tree.PathOf(file).c_str(), attributes)) << c.name << ": " << file;
+    ASSERT_EQ(attributes, AttributesOf(tree.PathOf(file)) & attributes) << c.name << ": " << file;
+  }
+  for (const std::string& item : c.gone)
+    ASSERT_TRUE(Contains(c.folders, item) || Contains(c.files, item)) << c.name << ": gone but never made: " << item;
+}
+
+// Everything the case made is there afterwards unless it is one of `gone`.
+void ExpectOnlyGoneRemoved(const CTempTree& tree, const RemovalCase& c) {
+  for (const auto* list : {&c.folders, &c.files})
+    for (const std::string& item : *list)
+      EXPECT_EQ(!Contains(c.gone, item), tree.Exists(item)) << c.name << ": " << item;
+}
+
+std::string LineOfLength(const std::string& start, size_t length, const std::string& rest) {
+  return start + std::string(length - start.size(), ' ') + rest;
+}
+
+// Files named by every kind of file record, and "Make Dir: " folders.
+const RemovalCase kLoggedFilesCases[] = {
+    {"installed name behind the arrow", {}, {"a.txt", "b.txt"}, {"File Copy: a.txt>b.txt"}, {"b.txt"}},
+    {"blanks around the arrow", {}, {"a.txt", "b.txt"}, {"File Copy: a.txt  >\t b.txt"}, {"b.txt"}},
+    {"a plain name", {}, {"a.txt", "b.txt"}, {"File Copy: a.txt"}, {"a.txt"}},
+    {"trailing blanks and tabs cut", {}, {"a.txt"}, {"File Copy: a.txt  \t "}, {"a.txt"}},
+    {"note cut off", {}, {"old.exe", "other.exe"}, {"File Del: old.exe | note"}, {"old.exe"}},
+    {"an arrow behind the note has no effect",
+     {},
+     {"old.exe", "new.exe"},
+     {"File Del: old.exe | moved>new.exe"},
+     {"old.exe"}},
+    {"x64 and ind files wherever they are",
+     {},
+     {"x64.dll", "ind.dll", "other.dll"},
+     {"File Copy x64: x64.dll", "File Copy ind: ind.dll"},
+     {"x64.dll", "ind.dll"}},
+    {"overwrite and del records",
+     {},
+     {"settings.ini", "old.exe", "keep.exe"},
+     {"File Overwrite: settings.ini", "File Del: old.exe"},
+     {"settings.ini", "old.exe"}},
+    {"pattern in a subfolder, also foreign, read-only and hidden files",
+     {"plugins"},
+     {"plugins\\a.dll", "plugins\\foreign.dll", "plugins\\ro.dll", "plugins\\hidden.dll", "plugins\\both.dll",
+      "plugins\\readme.txt", "top.dll"},
+     {"File Copy: plugins\\*.dll"},
+     {"plugins\\a.dll", "plugins\\foreign.dll", "plugins\\ro.dll", "plugins\\hidden.dll", "plugins\\both.dll"},
+     {{"plugins\\ro.dll", FILE_ATTRIBUTE_READONLY},
+      {"plugins\\hidden.dll", FILE_ATTRIBUTE_HIDDEN},
+      {"plugins\\both.dll", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}},
+    {"two blanks name a file with a leading blank", {}, {"a.txt"}, {"File Copy:  a.txt"}, {}},
+    {"a tag in other case or behind a blank", {}, {"a.txt", "b.txt"}, {"file copy: a.txt", " File Copy: b.txt"}, {}},
+    {"an empty installed name", {}, {"a.txt"}, {"File Copy: a.txt >", "File Copy: a.txt > | b.txt"}, {}},
+    {"only the first 511 bytes of a long line count",
+     {},
+     {"b.txt", "x.txt"},
+     {LineOfLength("File Copy: b.txt", 511, "x.txt")},
+     {"b.txt"}},
+    {"the rest of a long line is a line of its own",
+     {},
+     {"b.txt", "c.txt"},
+     {LineOfLength("File Copy: b.txt", 511, "File Del: c.txt")},
+     {"b.txt", "c.txt"}},
+    {"a folder still holding a made one stays", {"a", "a\\b"}, {}, {"Make Dir: a", "Make Dir: a\\b"}, {"a\\b"}},
+    {"a folder empty once its files are gone",
+     {"sub"},
+     {"sub\\a.txt"},
+     {"Make Dir: sub", "File Copy: sub\\a.txt"},
+     {"sub", "sub\\a.txt"}},
+    {"a made folder with trailing blanks", {"sub"}, {}, {"Make Dir: sub \t "}, {"sub"}},
+    {"a made folder with files of the user", {"sub"}, {"sub\\user.txt"}, {"Make Dir: sub"}, {}},
+    {"shortcut and group records are another pass's",
+     {"made"},
+     {"link.lnk"},
+     {"Shell Link: {T}\\link.lnk", "Made Dir: {T}\\made"},
+     {}},
+};
+
+TEST(LogRemovalTest, RemoveLoggedFilesOfEveryFileRecord) {
+  for (const RemovalCase& c : kLoggedFilesCases) {
+    CTempTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeTree(tree, c));
+    const std::string log = tree.WriteLog(c.log);
+    ASSERT_FALSE(log.empty()) << c.name;
+    RemoveLoggedFiles(log.c_str(), tree.Root().c_str(), nullptr);
+    ExpectOnlyGoneRemoved(tree, c);
+    EXPECT_TRUE(tree.Exists("TslUnInst.log")) << c.name;
+  }
+}
+
+TEST(LogRemovalTest, RemoveLoggedFilesOfOneTagStillRemovesMadeFolders) {
+  const RemovalCase c = {"File Del: only",
+                         {"empty", "full"},
+                         {"a.txt", "x64.dll", "o.ini", "old.txt", "full\\a.dll"},
+                         {"File Copy: a.txt", "File Copy x64: x64.dll", "File Overwrite: o.ini", "File Del: old.txt",
+                          "Make Dir: empty", "Make Dir: full", "File Copy: full\\a.dll"},
+                         {"old.txt", "empty"}};
+  CTempTree tree;
+  ASSERT_NO_FATAL_FAILURE(MakeTree(tree, c));
+  RemoveLoggedFiles(tree.WriteLog(c.log).c_str(), tree.Root().c_str(), kTagFileDel);
+  ExpectOnlyGoneRemoved(tree, c);
+}
+
+TEST(LogRemovalTest, RemoveLoggedFilesWithABaseEndingInABackslash) {
+  // The uninstall run hands its installation folder over in this form.
+  const RemovalCase c = {"base with backslash", {"sub"}, {"a.txt", "b.txt"}, {"File Copy: a.txt", "Make Dir: sub"},
+                         {"a.txt", "sub"}};
+  CTempTree tree;
+  ASSERT_NO_FATAL_FAILURE(MakeTree(tree, c));
+  RemoveLoggedFiles(tree.WriteLog(c.log).c_str(), (tree.Root() + "\\").c_str(), nullptr);
+  ExpectOnlyGoneRemoved(tree, c);
+}
+
+// Shortcuts and group folders named by absolute paths.
+const RemovalCase kLinksAndMadeDirsCases[] = {
+    {"a shortcut",
+     {"Group"},
+     {"Group\\Tessaly 6.lnk", "Group\\other.lnk"},
+     {"Shell Link: {T}\\Group\\Tessaly 6.lnk"},
+     {"Group\\Tessaly 6.lnk"}},
+    {"a missing shortcut does not stop the pass",
+     {},
+     {"b.lnk"},
+     {"Shell Link: {T}\\missing.lnk", "Shell Link: {T}\\b.lnk"},
+     {"b.lnk"}},
+    {"a group emptied by its shortcuts goes with its empty Programs folder",
+     {"Menu", "Menu\\Programs", "Menu\\Programs\\Group"},
+     {"Menu\\Programs\\Group\\a.lnk", "Menu\\Programs\\Group\\b.lnk", "Menu\\other.txt"},
+     {"Made Dir: {T}\\Menu\\Programs\\Group", "Shell Link: {T}\\Menu\\Programs\\Group\\a.lnk",
+      "Shell Link: {T}\\Menu\\Programs\\Group\\b.lnk"},
+     {"Menu\\Programs\\Group\\a.lnk", "Menu\\Programs\\Group\\b.lnk", "Menu\\Programs\\Group", "Menu\\Programs"}},
+    {"the climb goes on through empty parents up to the first one with content",
+     {"top", "top\\Start Menu", "top\\Start Menu\\Programs", "top\\Start Menu\\Programs\\Group"},
+     {"top\\keep.txt"},
+     {"Made Dir: {T}\\top\\Start Menu\\Programs\\Group"},
+     {"top\\Start Menu\\Programs\\Group", "top\\Start Menu\\Programs", "top\\Start Menu"}},
+    {"a group folder named with a trailing backslash",
+     {"top", "top\\Programs", "top\\Programs\\Group"},
+     {"top\\keep.txt"},
+     {"Made Dir: {T}\\top\\Programs\\Group\\"},
+     {"top\\Programs\\Group", "top\\Programs"}},
+    {"a group with files of the user stays, and so does its parent",
+     {"Programs", "Programs\\Group"},
+     {"Programs\\Group\\user.lnk"},
+     {"Made Dir: {T}\\Programs\\Group"},
+     {}},
+    {"a missing group ends its climb at once", {"Programs"}, {}, {"Made Dir: {T}\\Programs\\Gone"}, {}},
+    {"file and subfolder records are another pass's",
+     {"sub"},
+     {"a.txt"},
+     {"File Copy: a.txt", "File Del: a.txt", "Make Dir: sub"},
+     {}},
+};
+
+TEST(LogRemovalTest, RemoveLinksAndMadeDirs) {
+  for (const RemovalCase& c : kLinksAndMadeDirsCases) {
+    CTempTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeTree(tree, c));
+    // The log lies in the tree's root, so no climb passes beyond the tree.
+    const std::string log = tree.WriteLog(c.log);
+    ASSERT_FALSE(log.empty()) << c.name;
+    RemoveLinksAndMadeDirs(log.c_str());
+    ExpectOnlyGoneRemoved(tree, c);
+  }
+}
+
+TEST(LogRemovalTest, TheClimbRemovesTheFolderThatHeldTheLogOnceItIsEmpty) {
+  // Nothing but the chain below the tree: the climb takes the tree's root too
+  // and stops at the temporary folder, which holds other things.
+  CTempTree tree;
+  ASSERT_TRUE(tree.MakeFolders("Programs\\Group"));
+  CTempTree logHolder;
+  const std::string log = logHolder.WriteLog({"Made Dir: " + tree.PathOf("Programs\\Group")});
+  RemoveLinksAndMadeDirs(log.c_str());
+  EXPECT_FALSE(PathExists(tree.Root()));
+  EXPECT_TRUE(PathExists(logHolder.Root()));
+}
+
+TEST(LogRemovalTest, AMissingLogChangesNothing) {
+  const RemovalCase c = {"missing log",
+                         {"sub", "Group"},
+                         {"a.txt", "Group\\a.lnk"},
+                         {},  // no log written
+                         {}};
+  CTempTree tree;
+  ASSERT_NO_FATAL_FAILURE(MakeTree(tree, c));
+  const std::string missing = tree.PathOf("TslUnInst.log");
+  RemoveLinksAndMadeDirs(missing.c_str());
+  RemoveLoggedFiles(missing.c_str(), tree.Root().c_str(), nullptr);
+  RemoveLoggedFiles(missing.c_str(), tree.Root().c_str(), kTagFileDel);
+  ExpectOnlyGoneRemoved(tree, c);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+// Deleting the files of a folder that match a pattern.
+
+// The pattern may hold a subfolder part and the wildcards "*" and "?".
+// Read-only and hidden files are deleted too; folders that match are left
+// alone, and so are files in use. Returns how many files were deleted.
+int DeleteMatchingFiles(const char* dir, const char* pattern);
