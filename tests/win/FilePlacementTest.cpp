@@ -1,0 +1,377 @@
+#include "install/FilePlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install/RestartOperations.h"
+#include "tests/win/PlacementFixture.h"
+
+namespace {
+
+const char kStandIn[] = TSL_WIN_BUILD_DIR "\\demo\\6.2.1.0\\TslyCap6.exe";
+const char kNewerStandIn[] = TSL_WIN_BUILD_DIR "\\demo\\7.0.0.0\\TslyCap6.exe";
+
+// The two entry points share one placement; each case runs through both.
+enum class Way { kInstallFile, kPlaceFile };
+const Way kBothWays[] = {Way::kInstallFile, Way::kPlaceFile};
+
+struct Expected {
+  BOOL bInstallFile;
+  Placement placement;
+};
+
+const char* Name(Way way) { return way == Way::kInstallFile ? "InstallFile" : "PlaceFile"; }
+
+void ExpectPlacement(Way way, const Expected& expected, const char* fileName, const std::string& sourceDir,
+                     const std::string& destDir, const char* installedName) {
+  if (way == Way::kInstallFile)
+    EXPECT_EQ(expected.bInstallFile, InstallFile(fileName, sourceDir.c_str(), destDir.c_str(), installedName));
+  else
+    EXPECT_EQ(expected.placement, PlaceFile(fileName, sourceDir.c_str(), destDir.c_str(), installedName));
+}
+
+// A source folder "src" holding "app.dll" and a destination folder "dst",
+// in a folder of their own; no delayed operation on them outlives the test.
+class FilePlacementTest : public ::testing::Test {
+ protected:
+  struct Folders {
+    CPlacementFolder root;
+    std::string source = root.MakeFolder("src");
+    std::string dest = root.MakeFolder("dst");
+    std::string sourceFile = source + "\\app.dll";
+    std::string target = dest + "\\app.dll";
+
+    Folders() { WriteWholeFile(sourceFile, "new version"); }
+    ~Folders() { RemovePendingOperationsUnder(root.Path()); }
+    std::vector<PendingOperation> Pending() const {
+      std::vector<PendingOperation> ours;
+      for (const PendingOperation& operation : ReadPendingOperations())
+        if (LiesUnder(operation.m_strSource, root.Path())) ours.push_back(operation);
+      return ours;
+    }
+  };
+};
+
+TEST_F(FilePlacementTest, TargetThatCanBeDeletedIsReplacedAtOnce) {
+  struct Case {
+    const char* name;
+    DWORD targetAttributes;  // 0: no target
+  };
+  for (const Case c : {Case{"absent", 0}, Case{"plain", FILE_ATTRIBUTE_NORMAL},
+                       Case{"read-only", FILE_ATTRIBUTE_READONLY}, Case{"hidden", FILE_ATTRIBUTE_HIDDEN},
+                       Case{"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
+    for (const Way way : kBothWays) {
+      SCOPED_TRACE(std::string(c.name) + " target, " + Name(way));
+      Folders f;
+      if (c.targetAttributes) {
+        ASSERT_TRUE(WriteWholeFile(f.target, "old version, longer than the new one"));
+        ASSERT_TRUE(SetFileAttributesA(f.target.c_str(), c.targetAttributes));
+      }
+
+      ExpectPlacement(way, {TRUE, Placement::kPlaced}, "app.dll", f.source, f.dest, nullptr);
+
+      EXPECT_EQ("new version", ReadWholeFile(f.target));
+      // The copy's attributes, none of the old file's.
+      EXPECT_EQ(GetFileAttributesA(f.sourceFile.c_str()), GetFileAttributesA(f.target.c_str()));
+      EXPECT_EQ((std::vector<std::string>{"app.dll"}), [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : TakeSnapshot(f.dest)) names.push_back(entry.first);
+        return names;
+      }());
+      EXPECT_TRUE(f.Pending().empty());
+    }
+  }
+}
+
+TEST_F(FilePlacementTest, TargetHeldWithoutSharingWaitsForTheRestart) {
+  for (const Way way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    Folders f;
+    ASSERT_TRUE(WriteWholeFile(f.target, "old version"));
+    UniqueFile held = HoldWithoutSharing(f.target);
+    ASSERT_TRUE(held);
+
+    ExpectPlacement(way, {FALSE, Placement::kAfterRestart}, "app.dll", f.source, f.dest, nullptr);
+
+    EXPECT_EQ("new version", ReadWholeFile(f.target + ".new"));
+    EXPECT_FALSE(FileExists(f.target + ".old"));
+    // The old file goes before the new one takes its name.
+    EXPECT_EQ((std::vector<PendingOperation>{{f.target, ""}, {f.target + ".new", f.target}}), f.Pending());
+    held.Reset();
+    EXPECT_EQ("old version", ReadWholeFile(f.target));
+  }
+}
+
+TEST_F(FilePlacementTest, StaleNewNameIsReplacedBeforeTheRestart) {
+  Folders f;
+  ASSERT_TRUE(WriteWholeFile(f.target, "old version"));
+  ASSERT_TRUE(WriteWholeFile(f.target + ".new", "an earlier new version that never got its name"));
+  UniqueFile held = HoldWithoutSharing(f.target);
+  ASSERT_TRUE(held);
+
+  EXPECT_EQ(Placement::kAfterRestart, PlaceFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr));
+
+  EXPECT_EQ("new version", ReadWholeFile(f.target + ".new"));
+  EXPECT_EQ((std::vector<PendingOperation>{{f.target, ""}, {f.target + ".new", f.target}}), f.Pending());
+}
+
+TEST_F(FilePlacementTest, RunningProgramIsRenamedAside) {
+  for (const Way way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    Folders f;
+    const std::string running = f.dest + "\\TslyCap6.exe";
+    ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
+    CRunningProgram program;
+    ASSERT_TRUE(program.Start(running));
+    ASSERT_FALSE(DeleteFileA(running.c_str())) << "a running program's file cannot be deleted";
+
+    ExpectPlacement(way, {TRUE, Placement::kPlaced}, "TslyCap6.exe", f.source, f.dest, nullptr);
+
+    EXPECT_EQ(ReadWholeFile(kNewerStandIn), ReadWholeFile(running));
+    EXPECT_EQ(ReadWholeFile(kStandIn), ReadWholeFile(running + ".old"));
+    EXPECT_FALSE(FileExists(running + ".new"));
+    EXPECT_EQ((std::vector<PendingOperation>{{running + ".old", ""}}), f.Pending());
+  }
+}
+
+TEST_F(FilePlacementTest, HeldStaleOldNameMakesWayForTheSecondOldName) {
+  for (const Way way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    Folders f;
+    const std::string running = f.dest + "\\TslyCap6.exe";
+    ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
+    ASSERT_TRUE(WriteWholeFile(running + ".old", "left from an earlier update"));
+    ASSERT_TRUE(WriteWholeFile(running + ".old2", "left from one before"));
+    UniqueFile heldOld = HoldWithoutSharing(running + ".old");
+    ASSERT_TRUE(heldOld);
+    CRunningProgram program;
+    ASSERT_TRUE(program.Start(running));
+
+    ExpectPlacement(way, {TRUE, Placement::kPlaced}, "TslyCap6.exe", f.source, f.dest, nullptr);
+
+    EXPECT_EQ(ReadWholeFile(kNewerStandIn), ReadWholeFile(running));
+    EXPECT_EQ(ReadWholeFile(kStandIn), ReadWholeFile(running + ".old2"));
+    EXPECT_EQ((std::vector<PendingOperation>{{running + ".old", ""}, {running + ".old2", ""}}), f.Pending());
+    heldOld.Reset();
+    EXPECT_EQ("left from an earlier update", ReadWholeFile(running + ".old"));
+  }
+}
+
+TEST_F(FilePlacementTest, RenamingCopyInOneFolder) {
+  struct Case {
+    const char* name;
+    DWORD targetAttributes;  // 0: no target
+    bool bHeld;
+    Expected expected;
+    const char* targetAfter;
+  };
+  // A target that cannot be deleted stays as it is, and InstallFile still
+  // reports success.
+  for (const Case c : {Case{"absent", 0, false, {TRUE, Placement::kPlaced}, "new version"},
+                       Case{"plain", FILE_ATTRIBUTE_NORMAL, false, {TRUE, Placement::kPlaced}, "new version"},
+                       Case{"read-only", FILE_ATTRIBUTE_READONLY, false, {TRUE, Placement::kFailed}, "old version"},
+                       Case{"held", FILE_ATTRIBUTE_NORMAL, true, {TRUE, Placement::kFailed}, "old version"}}) {
+    for (const Way way : kBothWays) {
+      SCOPED_TRACE(std::string(c.name) + " target, " + Name(way));
+      Folders f;
+      const std::string target = f.source + "\\renamed.dll";
+      if (c.targetAttributes) {
+        ASSERT_TRUE(WriteWholeFile(target, "old version"));
+        ASSERT_TRUE(SetFileAttributesA(target.c_str(), c.targetAttributes));
+      }
+      UniqueFile held;
+      if (c.bHeld) held = HoldWithoutSharing(target);
+
+      ExpectPlacement(way, c.expected, "app.dll", f.source, f.source, "renamed.dll");
+
+      held.Reset();
+      EXPECT_EQ(c.targetAfter, ReadWholeFile(target));
+      EXPECT_EQ("new version", ReadWholeFile(f.sourceFile));
+      EXPECT_EQ(2u, TakeSnapshot(f.source).size()) << "no names but the two";
+      EXPECT_TRUE(f.Pending().empty());
+    }
+  }
+}
+
+// Every written form of one folder, and of one file, that names the source
+// file once more: nothing may be deleted, truncated or changed.
+TEST_F(FilePlacementTest, SourceAndTargetOneFileUnderTwoForms) {
+  Folders f;
+  const std::string longFolder = f.root.MakeFolder("long folder name");
+  const std::string longFile = longFolder + "\\application library.dll";
+  const std::string content = "the only copy";
+  ASSERT_TRUE(WriteWholeFile(longFile, content));
+  ASSERT_TRUE(SetFileAttributesA(longFile.c_str(), FILE_ATTRIBUTE_READONLY));
+  char shortFolder[MAX_PATH] = {}, shortFile[MAX_PATH] = {};
+  ASSERT_NE(0u, GetShortPathNameA(longFolder.c_str(), shortFolder, MAX_PATH));
+  ASSERT_NE(0u, GetShortPathNameA(longFile.c_str(), shortFile, MAX_PATH));
+  const std::string shortName = std::string(shortFile).substr(std::string(shortFile).rfind('\\') + 1);
+  ASSERT_NE(longFolder, shortFolder);
+  ASSERT_NE("application library.dll", shortName);
+
+  std::string upper = longFolder, slashed = longFolder;
+  for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : slashed)
+    if (ch == '\\') ch = '/';
+  const std::string dotted = f.root.Path() + "\\.\\src\\..\\long folder name\\.";
+
+  struct Case {
+    std::string sourceDir;
+    std::string destDir;
+    const char* installedName;
+  };
+  const char* same = nullptr;
+  for (const Case& c : std::vector<Case>{
+           {longFolder, longFolder, same},
+           {longFolder, upper, same},
+           {longFolder, longFolder + "\\", same},
+           {longFolder + "/", longFolder, same},
+           {longFolder, longFolder + "/", same},
+           {longFolder, slashed, same},
+           {slashed + "/", longFolder + "\\", same},
+           {longFolder, shortFolder, same},
+           {shortFolder, longFolder, same},
+           {longFolder, dotted, same},
+           {dotted, longFolder, same},
+           {longFolder, longFolder, "APPLICATION LIBRARY.DLL"},
+           {longFolder, longFolder, shortName.c_str()},
+           {longFolder, dotted, "application library.dll"},
+           {longFolder, slashed, shortName.c_str()},
+       }) {
+    for (const Way way : kBothWays) {
+      SCOPED_TRACE(c.sourceDir + " | " + c.destDir + " | " + (c.installedName ? c.installedName : "(no name)") +
+                   " | " + Name(way));
+      const auto before = TakeSnapshot(f.root.Path());
+      ExpectPlacement(way, {TRUE, Placement::kPlaced}, "application library.dll", c.sourceDir, c.destDir,
+                      c.installedName);
+      EXPECT_EQ(content, ReadWholeFile(longFile));
+      EXPECT_EQ(before, TakeSnapshot(f.root.Path()));
+      EXPECT_TRUE(f.Pending().empty());
+    }
+  }
+}
+
+TEST_F(FilePlacementTest, FoldersThatDifferAreNotMistakenForOne) {
+  // "dst" and "dst2", and names that only begin alike, stay two places.
+  Folders f;
+  const std::string dest2 = f.root.MakeFolder("src2");  // begins like the source folder
+  for (const Way way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    DeleteFileA((dest2 + "\\app.dll").c_str());
+    ExpectPlacement(way, {TRUE, Placement::kPlaced}, "app.dll", f.source, dest2, nullptr);
+    EXPECT_EQ("new version", ReadWholeFile(dest2 + "\\app.dll"));
+    EXPECT_EQ("new version", ReadWholeFile(f.sourceFile));
+  }
+}
+
+TEST_F(FilePlacementTest, MissingSourceOrAFolderTouchesNothing) {
+  struct Case {
+    const char* name;
+    const char* fileName;
+  };
+  for (const Case c : {Case{"missing source", "absent.dll"}, Case{"source is a folder", "sub"}}) {
+    for (const Way way : kBothWays) {
+      SCOPED_TRACE(std::string(c.name) + ", " + Name(way));
+      Folders f;
+      f.root.MakeFolder("src\\sub");
+      ASSERT_TRUE(WriteWholeFile(f.source + "\\sub\\inside.txt", "in the source"));
+      f.root.MakeFolder("dst\\sub");
+      ASSERT_TRUE(WriteWholeFile(f.dest + "\\sub\\inside.txt", "in the destination"));
+      ASSERT_TRUE(WriteWholeFile(f.dest + "\\absent.dll", "installed earlier"));
+      const auto before = TakeSnapshot(f.root.Path());
+
+      ExpectPlacement(way, {FALSE, Placement::kFailed}, c.fileName, f.source, f.dest, nullptr);
+      ExpectPlacement(way, {FALSE, Placement::kFailed}, c.fileName, f.source, f.source, "other.dll");
+
+      EXPECT_EQ(before, TakeSnapshot(f.root.Path()));
+      EXPECT_TRUE(f.Pending().empty());
+    }
+  }
+}
+
+TEST_F(FilePlacementTest, FolderInTheWayOfTheTargetStays) {
+  for (const Way way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    Folders f;
+    f.root.MakeFolder("dst\\app.dll");
+    ASSERT_TRUE(WriteWholeFile(f.target + "\\kept.txt", "kept"));
+    const auto before = TakeSnapshot(f.root.Path());
+
+    ExpectPlacement(way, {FALSE, Placement::kFailed}, "app.dll", f.source, f.dest, nullptr);
+
+    EXPECT_EQ(before, TakeSnapshot(f.root.Path()));
+    EXPECT_TRUE(f.Pending().empty());
+  }
+}
+
+// One restart of the prefix carries out every case at once: a restart
+// touches the whole prefix, so no other test relies on one.
+TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
+  Folders f;
+  // A target held without sharing: its replacement waits under ".new".
+  const std::string held = f.target;
+  ASSERT_TRUE(WriteWholeFile(held, "old version"));
+  UniqueFile heldHandle = HoldWithoutSharing(held);
+  ASSERT_TRUE(heldHandle);
+  // A running program: renamed to ".old", which goes at the restart.
+  const std::string running = f.root.MakeFolder("running") + "\\TslyCap6.exe";
+  ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
+  CRunningProgram program;
+  ASSERT_TRUE(program.Start(running));
+  // A running program whose ".old" name is held: ".old" and ".old2" both go.
+  const std::string runningToo = f.root.MakeFolder("stale") + "\\TslyCap6.exe";
+  ASSERT_TRUE(CopyFileA(kStandIn, runningToo.c_str(), FALSE));
+  ASSERT_TRUE(WriteWholeFile(runningToo + ".old", "left from an earlier update"));
+  UniqueFile staleHandle = HoldWithoutSharing(runningToo + ".old");
+  ASSERT_TRUE(staleHandle);
+  CRunningProgram programToo;
+  ASSERT_TRUE(programToo.Start(runningToo));
+  // The uninstaller's temporary copy, and a plain move.
+  const std::string temporary = f.root / "uni1A2B.tmp";
+  ASSERT_TRUE(WriteWholeFile(temporary, "temporary copy"));
+  const std::string moved = f.root / "moved.txt";
+  ASSERT_TRUE(WriteWholeFile(f.root / "moved.txt.new", "moved at the restart"));
+
+  EXPECT_FALSE(InstallFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr));
+  EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root / "running").c_str(), nullptr));
+  EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root / "stale").c_str(), nullptr));
+  ScheduleDeleteAtRestart(temporary.c_str());
+  ScheduleMoveAtRestart((moved + ".new").c_str(), moved.c_str());
+
+  EXPECT_EQ((std::vector<PendingOperation>{{held, ""},
+                                           {held + ".new", held},
+                                           {running + ".old", ""},
+                                           {runningToo + ".old", ""},
+                                           {runningToo + ".old2", ""},
+                                           {temporary, ""},
+                                           {moved + ".new", moved}}),
+            f.Pending());
+  const std::string newProgram = ReadWholeFile(kNewerStandIn);
+  EXPECT_EQ(newProgram, ReadWholeFile(running));
+  EXPECT_EQ(newProgram, ReadWholeFile(runningToo));
+
+  // Nothing of ours may stay open over the restart.
+  heldHandle.Reset();
+  staleHandle.Reset();
+  program.End();
+  programToo.End();
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  ASSERT_EQ(0, RunAndWait(std::string(system) + "\\wineboot.exe -r", 120000));
+
+  EXPECT_EQ("new version", ReadWholeFile(held));
+  EXPECT_EQ(newProgram, ReadWholeFile(running));
+  EXPECT_EQ(newProgram, ReadWholeFile(runningToo));
+  for (const std::string& gone : {held + ".new", held + ".old", running + ".old", runningToo + ".old",
+                                  runningToo + ".old2", temporary, moved + ".new"})
+    EXPECT_FALSE(FileExists(gone)) << gone;
+  EXPECT_EQ("moved at the restart", ReadWholeFile(moved));
+  EXPECT_TRUE(f.Pending().empty());
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#pragma once
+// Folders, files, held files and running programs for the tests of file
+// placement, and the delayed file operations that Windows keeps in the
+// registry until its next start.
+#include <windows.h>
+
+#include <cctype>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/Handles.h"
+#include "install/InstallOutcome.h"
+
+inline void PrintTo(Placement placement, std::ostream* out) {
+  *out << (placement == Placement::kPlaced ? "kPlaced" : placement == Placement::kAfterRestart ? "kAfterRestart" : "kFailed");
+}
+
+// A fresh folder of its own under the temporary folder, removed with all it
+// holds (read-only and hidden files too) when the object goes.
+class CPlacementFolder {
+ public:
+  CPlacementFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static int s_nCount = 0;
+    for (int attempt = 0; attempt < 1000 && m_strPath.empty(); ++attempt) {
+      const std::string path = std::string(temp) + "placement-" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(++s_nCount);
+      if (CreateDirectoryA(path.c_str(), nullptr)) m_strPath = path;
+    }
+  }
+  ~CPlacementFolder() {
+    if (!m_strPath.empty()) RemoveTree(m_strPath);
+  }
+  CPlacementFolder(const CPlacementFolder&) = delete;
+  CPlacementFolder& operator=(const CPlacementFolder&) = delete;
+
+  const std::string& Path() const { return m_strPath; }
+  std::string operator/(const std::string& relative) const { return m_strPath + "\\" + relative; }
+  std::string MakeFolder(const std::string& relative) const {
+    const std::string path = *this / relative;
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+  }
+
+  static void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (search) {
+      do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveTree(path);
+        else
+          DeleteFileA(path.c_str());
+      } while (FindNextFileA(search.Get(), &found));
+    }
+    search.Reset();
+    RemoveDirectoryA(folder.c_str());
+  }
+
+ private:
+  std::string m_strPath;
+};
+
+inline bool WriteWholeFile(const std::string& path, const std::string& content) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+         written == content.size();
+}
+
+// The file's bytes, or "<missing>" when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
+  std::string content;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
+  return content;
+}
+
+inline bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Every file and folder below a folder with its attributes and bytes, to see
+// whether anything was added, removed or changed.
+inline void AddToSnapshot(const std::string& folder, const std::string& prefix,
+                          std::map<std::string, std::string>& snapshot) {
+  WIN32_FIND_DATAA found;
+  UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "\\" + name;
+    const std::string attributes = "attributes " + std::to_string(found.dwFileAttributes) + ": ";
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      snapshot[prefix + name + "\\"] = attributes;
+      AddToSnapshot(path, prefix + name + "\\", snapshot);
+    } else {
+      snapshot[prefix + name] = attributes + ReadWholeFile(path);
+    }
+  } while (FindNextFileA(search.Get(), &found));
+}
+
+inline std::map<std::string, std::string> TakeSnapshot(const std::string& folder) {
+  std::map<std::string, std::string> snapshot;
+  AddToSnapshot(folder, "", snapshot);
+  return snapshot;
+}
+
+// Opened without any sharing: the file can be neither deleted nor renamed.
+inline UniqueFile HoldWithoutSharing(const std::string& path) {
+  return UniqueFile(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// A program started from a given file and ended when the object goes.
+class CRunningProgram {
+ public:
+  CRunningProgram() = default;
+  ~CRunningProgram() { End(); }
+  CRunningProgram(const CRunningProgram&) = delete;
+  CRunningProgram& operator=(const CRunningProgram&) = delete;
+
+  bool Start(const std::string& program) {
+    std::string commandLine = "\"" + program + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info))
+      return false;
+    m_process.Reset(info.hProcess);
+    CloseHandle(info.hThread);
+    WaitForInputIdle(m_process.Get(), 10000);
+    return WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT;
+  }
+  void End() {
+    if (!m_process) return;
+    TerminateProcess(m_process.Get(), 0);
+    WaitForSingleObject(m_process.Get(), 10000);
+    m_process.Reset();
+  }
+
+ private:
+  UniqueHandle m_process;
+};
+
+// Runs a program with its arguments and waits for its end; its exit code, or
+// -1 when it did not start or end in time.
+inline long RunAndWait(const std::string& commandLine, DWORD timeoutMs) {
+  std::string line = commandLine;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return -1;
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  return static_cast<long>(code);
+}
+
+// One delayed operation as Windows records it: a source and a target, both
+// without their "\??\" prefix; an empty target deletes the source.
+struct PendingOperation {
+  std::string m_strSource;
+  std::string m_strTarget;
+  bool operator==(const PendingOperation& other) const {
+    return m_strSource == other.m_strSource && m_strTarget == other.m_strTarget;
+  }
+};
+
+constexpr const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr const char kPendingValue[] = "PendingFileRenameOperations";
+
+inline std::vector<std::string> ReadMultiString(HKEY key, const char* valueName) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ)
+    return {};
+  std::string bytes(size + 2, '\0');
+  if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &size) != ERROR_SUCCESS)
+    return {};
+  bytes.resize(size);
+  // Pairs stay pairs: an empty target is a string of its own.
+  std::vector<std::string> strings;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\0', pos);
+    if (end == std::string::npos) end = bytes.size();
+    strings.push_back(bytes.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  while (!strings.empty() && strings.back().empty() && strings.size() % 2 != 0) strings.pop_back();
+  return strings;
+}
+
+inline std::string WithoutNtPrefix(std::string path) {
+  if (path.rfind("\\??\\", 0) == 0) path.erase(0, 4);
+  return path;
+}
+
+inline std::vector<PendingOperation> ReadPendingOperations() {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
+    return {};
+  const std::vector<std::string> strings = ReadMultiString(key.Get(), kPendingValue);
+  std::vector<PendingOperation> operations;
+  for (size_t i = 0; i + 1 < strings.size(); i += 2)
+    operations.push_back({WithoutNtPrefix(strings[i]), WithoutNtPrefix(strings[i + 1])});
+  return operations;
+}
+
+inline std::string Lowered(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+inline bool LiesUnder(const std::string& path, const std::string& folder) {
+  return Lowered(path).rfind(Lowered(folder) + "\\", 0) == 0;
+}
+
+// Takes out every delayed operation on a path below the folder, so that no
+// test leaves work for a later restart of the prefix.
+inline void RemovePendingOperationsUnder(const std::string& folder) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) !=
+      ERROR_SUCCESS)
+    return;
+  const std::vector<std::string> strings = ReadMultiString(key.Get(), kPendingValue);
+  std::string kept;
+  bool bRemoved = false;
+  for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+    const std::string target = WithoutNtPrefix(strings[i + 1].substr(strings[i + 1].rfind('!', 0) == 0 ? 1 : 0));
+    if (LiesUnder(WithoutNtPrefix(strings[i]), folder) || LiesUnder(target, folder)) {
+      bRemoved = true;
+      continue;
+    }
+    kept += strings[i] + '\0' + strings[i + 1] + '\0';
+  }
+  if (!bRemoved) return;
+  if (kept.empty()) {
+    RegDeleteValueA(key.Get(), kPendingValue);
+    return;
+  }
+  kept += '\0';
+  RegSetValueExA(key.Get(), kPendingValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                 static_cast<DWORD>(kept.size()));
+}

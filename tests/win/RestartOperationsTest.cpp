@@ -1,0 +1,186 @@
+#include "install/RestartOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install/RenameSection.h"
+#include "tests/win/PlacementFixture.h"
+
+namespace {
+
+// The section's entries as the profile functions read them, through a buffer
+// larger than the program's own.
+std::vector<std::string> ReadRenameSection(const std::string& iniFile) {
+  std::string buffer(1 << 16, '\0');
+  const DWORD copied =
+      GetPrivateProfileSectionA("rename", &buffer[0], static_cast<DWORD>(buffer.size()), iniFile.c_str());
+  std::vector<std::string> entries;
+  size_t pos = 0;
+  while (pos < copied && buffer[pos] != '\0') {
+    const size_t end = buffer.find('\0', pos);
+    entries.push_back(buffer.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return entries;
+}
+
+std::string IniWith(const std::vector<std::string>& renameEntries) {
+  std::string text = "[before]\r\nkey=one\r\n[rename]\r\n";
+  for (const std::string& entry : renameEntries) text += entry + "\r\n";
+  return text + "[after]\r\nkey=two\r\n";
+}
+
+// Delete entries of 100 bytes (with their zero byte) until `length` bytes.
+std::vector<std::string> EntriesOfLength(size_t length) {
+  std::vector<std::string> entries;
+  for (size_t used = 0; used < length; used += 100) {
+    std::string entry = "NUL=C:\\stale\\f" + std::to_string(entries.size()) + ".";
+    entry.resize(std::min<size_t>(100, length - used) - 1, 'x');
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+class RestartOperationsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RemovePendingOperationsUnder(m_folder.Path()); }
+  std::vector<PendingOperation> Pending() const {
+    std::vector<PendingOperation> ours;
+    for (const PendingOperation& operation : ReadPendingOperations())
+      if (LiesUnder(operation.m_strSource, m_folder.Path())) ours.push_back(operation);
+    return ours;
+  }
+  CPlacementFolder m_folder;
+};
+
+TEST_F(RestartOperationsTest, DelayedOperationsAreRecordedInTheirOrder) {
+  const std::string a = m_folder / "a.old", b = m_folder / "b.dll", c = m_folder / "c.tmp";
+  ASSERT_TRUE(WriteWholeFile(a, "a"));
+  ASSERT_TRUE(WriteWholeFile(b + ".new", "b"));
+  ScheduleDeleteAtRestart(a.c_str());
+  ScheduleMoveAtRestart((b + ".new").c_str(), b.c_str());
+  EXPECT_TRUE(TryScheduleDeleteAtRestart(c.c_str()));
+  EXPECT_EQ((std::vector<PendingOperation>{{a, ""}, {b + ".new", b}, {c, ""}}), Pending());
+  // Nothing happens before the restart.
+  EXPECT_EQ("a", ReadWholeFile(a));
+  EXPECT_EQ("b", ReadWholeFile(b + ".new"));
+}
+
+TEST_F(RestartOperationsTest, NewEntryFollowsTheEntriesOfTheSection) {
+  struct Case {
+    const char* name;
+    std::string fileContent;  // empty: no file
+    std::vector<std::string> entriesBefore;
+  };
+  const std::vector<std::string> earlier = {"NUL=C:\\first.old", "C:\\t.exe=C:\\t.exe.new", "NUL=C:\\second.old"};
+  for (const Case& c : std::vector<Case>{{"no file", "", {}},
+                                         {"no section", "[other]\r\nkey=1\r\n", {}},
+                                         {"empty section", "[rename]\r\n[other]\r\nkey=1\r\n", {}},
+                                         {"entries", IniWith(earlier), earlier}}) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = m_folder / (std::string(c.name) + ".ini");
+    if (!c.fileContent.empty()) {
+      ASSERT_TRUE(WriteWholeFile(ini, c.fileContent));
+    }
+
+    EXPECT_TRUE(AppendRenameEntry(ini.c_str(), "NUL", "C:\\Program Files\\Tessaly 6\\TslyCap6.exe.old"));
+    EXPECT_TRUE(AppendRenameEntry(ini.c_str(), "C:\\Program Files\\Tessaly 6\\Tsl.dll",
+                                  "C:\\Program Files\\Tessaly 6\\Tsl.dll.new"));
+
+    std::vector<std::string> expected = c.entriesBefore;
+    expected.push_back("NUL=C:\\Program Files\\Tessaly 6\\TslyCap6.exe.old");
+    expected.push_back("C:\\Program Files\\Tessaly 6\\Tsl.dll=C:\\Program Files\\Tessaly 6\\Tsl.dll.new");
+    EXPECT_EQ(expected, ReadRenameSection(ini));
+    // In the file itself, in that order, and the other sections as they were.
+    const std::string text = ReadWholeFile(ini);
+    size_t pos = text.find("[rename]");
+    ASSERT_NE(std::string::npos, pos) << text;
+    for (const std::string& entry : expected) {
+      pos = text.find(entry, pos);
+      ASSERT_NE(std::string::npos, pos) << entry << " in\n" << text;
+    }
+    if (c.fileContent.find("[other]") != std::string::npos) {
+      char value[16] = {};
+      GetPrivateProfileStringA("other", "key", "", value, sizeof value, ini.c_str());
+      EXPECT_STREQ("1", value);
+    }
+    if (c.entriesBefore.size()) {
+      EXPECT_NE(std::string::npos, text.find("[before]\r\nkey=one")) << text;
+      EXPECT_NE(std::string::npos, text.find("[after]\r\nkey=two")) << text;
+    }
+  }
+}
+
+TEST_F(RestartOperationsTest, SectionThatWouldNotFitKeepsEveryEntry) {
+  // An entry "NUL=" + v bytes needs v + 5 bytes with its zero byte, and the
+  // list one more zero byte, all within the section buffer.
+  struct Case {
+    size_t sectionLength;
+    size_t valueLength;
+    bool fits;
+  };
+  const size_t size = kRenameSectionBufferSize;
+  for (const Case c : {Case{16000, size - 16000 - 6, true}, Case{16000, size - 16000 - 5, false},
+                       Case{size - 2, 0, false}, Case{20000, 0, false}}) {
+    SCOPED_TRACE("section of " + std::to_string(c.sectionLength) + " bytes, value of " +
+                 std::to_string(c.valueLength));
+    const std::string ini = m_folder / ("section" + std::to_string(c.sectionLength) + "-" +
+                                        std::to_string(c.valueLength) + ".ini");
+    const std::vector<std::string> entries = EntriesOfLength(c.sectionLength);
+    ASSERT_TRUE(WriteWholeFile(ini, IniWith(entries)));
+    ASSERT_EQ(entries, ReadRenameSection(ini));
+    const std::string before = ReadWholeFile(ini);
+    const std::string value(c.valueLength, 'v');
+
+    EXPECT_EQ(c.fits, AppendRenameEntry(ini.c_str(), "NUL", value.c_str()));
+
+    if (c.fits) {
+      std::vector<std::string> expected = entries;
+      expected.push_back("NUL=" + value);
+      EXPECT_EQ(expected, ReadRenameSection(ini));
+    } else {
+      EXPECT_EQ(before, ReadWholeFile(ini));
+    }
+  }
+}
+
+// When Windows refuses a delayed operation (here: a path too long for it),
+// the entry lands in the "rename" section of WININIT.INI in the Windows folder.
+class WininitFallbackTest : public RestartOperationsTest {
+ protected:
+  void SetUp() override {
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    m_strWininit = std::string(windows) + "\\WININIT.INI";
+    m_bHadWininit = FileExists(m_strWininit);
+    if (m_bHadWininit) m_strSaved = ReadWholeFile(m_strWininit);
+  }
+  void TearDown() override {
+    if (m_bHadWininit)
+      WriteWholeFile(m_strWininit, m_strSaved);
+    else
+      DeleteFileA(m_strWininit.c_str());
+    RestartOperationsTest::TearDown();
+  }
+  std::string m_strWininit;
+  bool m_bHadWininit = false;
+  std::string m_strSaved;
+};
+
+TEST_F(WininitFallbackTest, RefusedOperationsGoToTheRenameSection) {
+  ASSERT_TRUE(WriteWholeFile(m_strWininit, "[rename]\r\nNUL=C:\\earlier.tmp\r\n"));
+  const std::string tooLong = m_folder / std::string(300, 'l');
+  const std::string target = m_folder / "target.dll";
+  ASSERT_FALSE(MoveFileExA(tooLong.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+
+  ScheduleDeleteAtRestart(tooLong.c_str());
+  ScheduleMoveAtRestart(tooLong.c_str(), target.c_str());
+
+  EXPECT_EQ((std::vector<std::string>{"NUL=C:\\earlier.tmp", "NUL=" + tooLong, target + "=" + tooLong}),
+            ReadRenameSection("WININIT.INI"));
+  EXPECT_TRUE(Pending().empty());
+}
+
+}  // namespace
