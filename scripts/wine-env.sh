@@ -33,6 +33,9 @@ wine_env_start() {
   # view; this Wine leaves it out.
   "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
     /v ProgramFilesDir /t REG_SZ /d 'C:\Program Files (x86)' >>"$root/wineboot.log" 2>&1 || return 1
+  # There is no window manager on the display: unmanaged windows spare each
+  # hide or destroy of a visible window a wait of about two seconds.
+  "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /f /v Managed /t REG_SZ /d N >>"$root/wineboot.log" 2>&1 || return 1
   echo "wine environment: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
 }
 
