@@ -8,6 +8,7 @@
 // The exit status is 0 when the step went as expected.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -88,45 +89,45 @@ void WaitForScreenshot(const char* signalFile) {
     Say("(no screenshot was taken)");
 }
 
-int CheckVersion(const char* folder, const char* expected) {
+bool CheckVersion(const char* folder, const char* expected) {
   const FixedFileVersion version = ReadFixedFileVersion(GetStandInPath(folder));
   if (!version.m_bPresent) {
     Say("demo\\%s\\TslyCap6.exe has no version information", folder);
-    return Expect(std::strcmp(expected, "none") == 0, "a version") ? 0 : 1;
+    return Expect(std::strcmp(expected, "none") == 0, "a version");
   }
   Say("demo\\%s\\TslyCap6.exe reports file version %s", folder, version.Format().GetString());
-  return Expect(version.Format() == expected, expected) ? 0 : 1;
+  return Expect(version.Format() == expected, expected);
 }
 
-int RunStandIn(const char* folder) {
+bool RunStandIn(const char* folder) {
   CTestProcess process;
   const CString program = GetStandInPath(folder);
-  if (!process.Start(program, "", program.Left(program.ReverseFind('\\')))) return Fail("could not start it"), 1;
+  if (!process.Start(program, "", program.Left(program.ReverseFind('\\')))) return Fail("could not start it");
   HWND wnd = nullptr;
   WaitUntil(kShowTimeoutMs, [&] {
     const std::vector<HWND> windows = FindVisibleWindows(process.GetId());
     if (!windows.empty()) wnd = windows[0];
     return wnd != nullptr;
   });
-  if (wnd == nullptr) return Fail("a main window"), 1;
+  if (wnd == nullptr) return Fail("a main window");
   char title[512] = "";
   GetWindowTextA(wnd, title, sizeof title);
   Say("its main window is titled \"%s\"", title);
-  if (!Expect(std::strncmp(title, "Tessaly", 7) == 0, "a title beginning with \"Tessaly\"")) return 1;
+  if (!Expect(std::strncmp(title, "Tessaly", 7) == 0, "a title beginning with \"Tessaly\"")) return false;
   Say("sending WM_CLOSE to it");
   PostMessageA(wnd, WM_CLOSE, 0, 0);
-  return SayEnd(process) ? 0 : 1;
+  return SayEnd(process);
 }
 
-int RunUninstallerAnsweredNo(const char* signalFile) {
-  if (!RemoveVendorKey()) return Fail("HKLM\\SOFTWARE\\Corvantis could not be cleared"), 1;
+bool RunUninstallerAnsweredNo(const char* signalFile) {
+  if (!RemoveVendorKey()) return Fail("HKLM\\SOFTWARE\\Corvantis could not be cleared");
   CScratchFolder folder;
   CTestProcess process;
-  if (!StartSetupCopy(folder, "TslUnInst.exe", "", process)) return 1;
+  if (!StartSetupCopy(folder, "TslUnInst.exe", "", process)) return false;
   const FolderSnapshot before = TakeSnapshot(folder.GetPath());
 
   HWND box = WaitForMessageBox(process, kShowTimeoutMs);
-  if (box == nullptr) return Fail("a confirmation box"), 1;
+  if (box == nullptr) return Fail("a confirmation box");
   const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
   Say("a message box appeared:");
   SayBlock(DescribeMessageBox(content));
@@ -138,29 +139,27 @@ int RunUninstallerAnsweredNo(const char* signalFile) {
   if (signalFile != nullptr) WaitForScreenshot(signalFile);
 
   Say("answering No");
-  if (!PressButton(box, IDNO, kEndTimeoutMs)) return Fail("the box to go away"), 1;
+  if (!PressButton(box, IDNO, kEndTimeoutMs)) return Fail("the box to go away");
   ok = SayEnd(process) && ok;
   const bool unchanged = TakeSnapshot(folder.GetPath()) == before;
   Say("the folder is %s", unchanged ? "unchanged" : "CHANGED");
   const bool noKey = !IsVendorKeyPresent();
   Say("HKLM\\SOFTWARE\\Corvantis (32-bit view) %s", noKey ? "does not exist" : "EXISTS");
-  return ok && unchanged && noKey ? 0 : 1;
+  return ok && unchanged && noKey;
 }
 
-int RunSilentUninstaller() {
+bool RunSilentUninstaller() {
   CScratchFolder folder;
   CTestProcess process;
-  if (!StartSetupCopy(folder, "TslUnInst.exe", "-s", process)) return 1;
-  return ShowsNothing(process) ? 0 : 1;
+  return StartSetupCopy(folder, "TslUnInst.exe", "-s", process) && ShowsNothing(process);
 }
 
-int RunSetupName() {
+bool RunSetupName() {
   CScratchFolder folder;
   CTestProcess process;
-  if (!StartSetupCopy(folder, "setup.exe", "", process)) return 1;
-  if (!ShowsNothing(process)) return 1;
+  if (!StartSetupCopy(folder, "setup.exe", "", process) || !ShowsNothing(process)) return false;
   Say("setup mode: no uninstall confirmation (the setup flow itself is still to come)");
-  return 0;
+  return true;
 }
 
 int Usage() {
@@ -175,10 +174,12 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const char* step = argv[1];
-  if (std::strcmp(step, "version") == 0 && argc == 4) return CheckVersion(argv[2], argv[3]);
-  if (std::strcmp(step, "stand-in") == 0 && argc == 3) return RunStandIn(argv[2]);
-  if (std::strcmp(step, "uninstaller-no") == 0 && argc <= 3) return RunUninstallerAnsweredNo(argc == 3 ? argv[2] : nullptr);
-  if (std::strcmp(step, "silent") == 0 && argc == 2) return RunSilentUninstaller();
-  if (std::strcmp(step, "setup") == 0 && argc == 2) return RunSetupName();
+  auto outcome = [](bool asExpected) { return asExpected ? 0 : 1; };
+  if (std::strcmp(step, "version") == 0 && argc == 4) return outcome(CheckVersion(argv[2], argv[3]));
+  if (std::strcmp(step, "stand-in") == 0 && argc == 3) return outcome(RunStandIn(argv[2]));
+  if (std::strcmp(step, "uninstaller-no") == 0 && argc <= 3)
+    return outcome(RunUninstallerAnsweredNo(argc == 3 ? argv[2] : nullptr));
+  if (std::strcmp(step, "silent") == 0 && argc == 2) return outcome(RunSilentUninstaller());
+  if (std::strcmp(step, "setup") == 0 && argc == 2) return outcome(RunSetupName());
   return Usage();
 }

@@ -32,11 +32,17 @@ class CBoxThread {
   CBoxThread(const char* text, const char* title, UINT style) : m_pszText(text), m_pszTitle(title), m_nStyle(style) {
     m_thread.Reset(CreateThread(nullptr, 0, Show, this, 0, nullptr));
   }
-  // A box left open by a failed test is closed with the thread's window.
+  // A box left open by a failed test is answered, so the thread ends
+  // before the object it uses goes.
   ~CBoxThread() {
     if (!m_thread) return;
-    for (HWND box : FindMessageBoxes(GetCurrentProcessId())) PostMessageA(box, WM_CLOSE, 0, 0);
-    WaitForSingleObject(m_thread.Get(), kShowTimeoutMs);
+    for (HWND box : FindMessageBoxes(GetCurrentProcessId())) {
+      const MessageBoxContent content = ReadMessageBox(box, 0);
+      if (!content.m_buttons.empty()) PressButton(box, content.m_buttons.front().m_nId, kShowTimeoutMs);
+    }
+    // Past the limit the test has failed already; the thread must not
+    // outlive the object it writes to.
+    if (WaitForSingleObject(m_thread.Get(), kShowTimeoutMs) != WAIT_OBJECT_0) TerminateThread(m_thread.Get(), 1);
   }
   bool IsValid() const { return m_thread.IsValid(); }
   bool WaitForAnswer(DWORD timeoutMs) { return WaitForSingleObject(m_thread.Get(), timeoutMs) == WAIT_OBJECT_0; }
