@@ -1,0 +1,18 @@
+#include "install/LibraryProbe.h"
+
+#include <windows.h>
+
+#include "framework/Handles.h"
+
+bool IsLibraryOnMachine(const CString& sourceDir, const CString& libraryName) {
+  // The setup folder is the program's own folder, first in the search order:
+  // the payload's copy steps aside so that only the machine's can be found.
+  const bool hasSeparator = sourceDir.EndsWith('\\') || sourceDir.EndsWith('/');
+  const CString payloadCopy = sourceDir + (hasSeparator ? "" : "\\") + libraryName;
+  const CString asideName = payloadCopy + ".toinst";
+  MoveFileA(payloadCopy, asideName);
+  // Mapped as data only: none of the library's code runs in the setup process.
+  UniqueModule library(LoadLibraryExA(libraryName, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  MoveFileA(asideName, payloadCopy);
+  return library.IsValid();
+}

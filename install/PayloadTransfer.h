@@ -1,0 +1,14 @@
+#pragma once
+// Copies the application's files from the setup folder into the install
+// folder and makes the folders they need, as the payload list directs.
+#include "install/InstallOutcome.h"
+
+// Processes the payload list at listPath. The outcome, when given, learns of
+// every file the list asked for that was not placed.
+void TransferPayload(const char* listPath, InstallOutcome* outcome = nullptr);
+
+// Installs every file of sourceDir that matches pattern (which may have a
+// subfolder part) into destDir, stopping at the first failure. Makes destDir
+// with its parents when it is missing and something matches.
+void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
+                       InstallOutcome* outcome = nullptr);

@@ -1,0 +1,181 @@
+#include "install/PayloadTransfer.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/SetupSettings.h"
+#include "tests/win/RemovalTestSupport.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
+  char buffer[4096];
+  DWORD got = 0;
+  ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr);
+  return std::string(buffer, got);
+}
+
+// A setup folder "setup" and an install folder "app\Tessaly 6" (not made)
+// in a fresh tree; the settings record points at them.
+class PayloadTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_tree.IsValid());
+    m_saved = SetupSettings;
+    ASSERT_TRUE(m_tree.MakeFolders("setup"));
+    SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
+    SetupSettings.m_strInstallDir = m_tree.PathOf("app\\Tessaly 6").c_str();
+  }
+  void TearDown() override { SetupSettings = m_saved; }
+
+  void Payload(const std::vector<std::string>& files, const std::vector<std::string>& list) {
+    for (const std::string& file : files) ASSERT_TRUE(m_tree.MakeFile("setup\\" + file, "payload " + file));
+    ASSERT_FALSE(m_tree.WriteLog(list, "setup\\TslUnInst.log").empty());
+  }
+  InstallOutcome Transfer() {
+    InstallOutcome outcome;
+    TransferPayload(m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
+    return outcome;
+  }
+  std::string Installed(const std::string& relative) const {
+    return ReadText(m_tree.PathOf("app\\Tessaly 6\\" + relative));
+  }
+
+  CTempTree m_tree;
+  CSetupSettings m_saved;
+};
+
+TEST_F(PayloadTransferTest, CopyRecordsOfEveryKind) {
+  Payload({"TslyCap6.exe", "x64.dll", "readme.txt", "help.chm", "a.txt", "b.txt", "old.txt"},
+          {"File Copy: TslyCap6.exe", "File Copy x64: x64.dll", "File Copy: readme.txt  >  Read Me.txt",
+           "File Copy: *.chm", "File Overwrite: a.txt", "File Del: b.txt", "file copy: old.txt", " File Copy: old.txt"});
+  const InstallOutcome outcome = Transfer();
+
+  EXPECT_EQ("payload TslyCap6.exe", Installed("TslyCap6.exe"));
+  EXPECT_EQ("payload x64.dll", Installed("x64.dll"));  // 64-bit Windows
+  EXPECT_EQ("payload readme.txt", Installed("Read Me.txt"));
+  EXPECT_EQ("<missing>", Installed("readme.txt"));
+  EXPECT_EQ("payload help.chm", Installed("help.chm"));
+  for (const char* passedOver : {"a.txt", "b.txt", "old.txt"}) EXPECT_EQ("<missing>", Installed(passedOver));
+  EXPECT_TRUE(outcome.m_bAllPlaced);
+  EXPECT_FALSE(outcome.m_bRestartNeeded);
+}
+
+TEST_F(PayloadTransferTest, MissingInstallFolderIsMadeByTheFirstMatchingPlainRecord) {
+  Payload({"a.txt", "b.txt"}, {"Make Dir: early", "File Copy: a.txt > renamed.txt", "File Copy: nothing*.txt",
+                               "File Copy: b.txt", "Make Dir: late"});
+  Transfer();
+  EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6\\early"));  // made before the install folder existed
+  EXPECT_EQ("<missing>", Installed("renamed.txt"));      // a ">" record makes no folder
+  EXPECT_EQ("payload b.txt", Installed("b.txt"));        // made with its parent "app"
+  EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\late"));
+}
+
+TEST_F(PayloadTransferTest, SubfolderPatternNeedsAnEarlierMakeDir) {
+  Payload({"plugins\\one.dll", "plugins\\two.dll", "extras\\x.dat"},
+          {"File Copy: readme.txt", "File Copy: extras\\*.dat", "Make Dir: plugins", "File Copy: plugins\\*.dll"});
+  ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
+  const InstallOutcome outcome = Transfer();
+  EXPECT_EQ("payload plugins\\one.dll", Installed("plugins\\one.dll"));
+  EXPECT_EQ("payload plugins\\two.dll", Installed("plugins\\two.dll"));
+  EXPECT_EQ("<missing>", Installed("extras\\x.dat"));
+  EXPECT_FALSE(outcome.m_bAllPlaced);  // asked for, never placed
+}
+
+TEST_F(PayloadTransferTest, AFolderEntryEndsItsRecordAndItsNamesakeStays) {
+  Payload({"a.bin", "b.dir\\inner.txt", "c.bin"}, {"File Copy: *.*"});
+  ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\b.dir\\mine.txt", "user's own"));
+  // The order the search gives is the file system's: ask it.
+  std::vector<std::string> order;
+  WIN32_FIND_DATAA entry;
+  UniqueFind search(FindFirstFileA(m_tree.PathOf("setup\\*.*").c_str(), &entry));
+  ASSERT_TRUE(search);
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") order.push_back(name);
+  } while (FindNextFileA(search.Get(), &entry));
+
+  const InstallOutcome outcome = Transfer();
+  EXPECT_EQ("user's own", Installed("b.dir\\mine.txt"));
+  EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6\\b.dir.old"));
+  EXPECT_EQ("<missing>", Installed("b.dir\\inner.txt"));
+  bool afterFolder = false;
+  for (const std::string& name : order) {
+    if (name == "b.dir") {
+      afterFolder = true;
+      continue;
+    }
+    EXPECT_EQ(afterFolder ? "<missing>" : "payload " + name, Installed(name)) << name;
+  }
+  EXPECT_EQ(order.back() == "b.dir", outcome.m_bAllPlaced) << "files after the folder were asked for";
+}
+
+TEST_F(PayloadTransferTest, OutcomeOfFilesInUse) {
+  Payload({"TslyCap6.exe", "data.bin"}, {"File Copy: TslyCap6.exe", "File Copy: data.bin"});
+  ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\data.bin", "old data"));
+  {
+    // Held without sharing: neither deleted nor renamed, so it waits for the restart.
+    UniqueFile held(CreateFileA(m_tree.PathOf("app\\Tessaly 6\\data.bin").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const InstallOutcome outcome = Transfer();
+    EXPECT_TRUE(outcome.m_bAllPlaced);
+    EXPECT_TRUE(outcome.m_bRestartNeeded);
+    EXPECT_EQ("payload data.bin", Installed("data.bin.new"));
+  }
+  // The main program missing from the setup folder: asked for, not placed.
+  ASSERT_TRUE(DeleteFileA(m_tree.PathOf("setup\\TslyCap6.exe").c_str()));
+  DeleteFileA(m_tree.PathOf("app\\Tessaly 6\\TslyCap6.exe").c_str());
+  const InstallOutcome missing = Transfer();
+  EXPECT_FALSE(missing.m_bAllPlaced);
+}
+
+TEST_F(PayloadTransferTest, MissingPayloadListCopiesNothing) {
+  InstallOutcome outcome;
+  TransferPayload(m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
+  EXPECT_FALSE(m_tree.Exists("app"));
+}
+
+// A library the machine has is not copied; one only the setup folder has is,
+// and the setup folder's copy keeps its name after the probe.
+TEST_F(PayloadTransferTest, LibraryRecordsCopyOnlyWhatTheMachineLacks) {
+  char systemDir[MAX_PATH] = "";
+  GetSystemDirectoryA(systemDir, sizeof systemDir);
+  const std::string realLibrary = std::string(systemDir) + "\\version.dll";
+  ASSERT_TRUE(CopyFileA(realLibrary.c_str(), m_tree.PathOf("setup\\version.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(realLibrary.c_str(), m_tree.PathOf("setup\\tslonly.dll").c_str(), FALSE));
+  Payload({}, {"File Copy ind: version.dll", "File Copy ind: tslonly.dll > tslonly.dll"});
+
+  // The setup folder in the search order, as it is for setup.exe itself: only
+  // stepping the payload's copy aside lets the probe miss it.
+  char savedDir[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof savedDir, savedDir);
+  ASSERT_TRUE(SetCurrentDirectoryA(m_tree.PathOf("setup").c_str()));
+  ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
+  Transfer();
+  SetCurrentDirectoryA(savedDir);
+
+  EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6\\version.dll"));
+  EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\tslonly.dll"));
+  for (const char* name : {"version.dll", "tslonly.dll"}) {
+    EXPECT_TRUE(m_tree.Exists(std::string("setup\\") + name)) << name;
+    EXPECT_FALSE(m_tree.Exists(std::string("setup\\") + name + ".toinst")) << name;
+  }
+}
+
+TEST_F(PayloadTransferTest, CopyMatchingFilesMakesTheDestinationWithItsParents) {
+  Payload({"TslUnInst.log.extra"}, {"File Copy: x"});
+  const std::string dest = m_tree.PathOf("deep\\er\\est");
+  CopyMatchingFiles("TslUnInst.log", dest.c_str(), m_tree.PathOf("setup").c_str());
+  EXPECT_TRUE(PathExists(dest + "\\TslUnInst.log"));
+  CopyMatchingFiles("absent.txt", m_tree.PathOf("other").c_str(), m_tree.PathOf("setup").c_str());
+  EXPECT_FALSE(m_tree.Exists("other"));  // nothing matched, nothing made
+}
+
+}  // namespace
