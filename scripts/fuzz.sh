@@ -10,7 +10,9 @@ seconds=${1:-20}
 shift || true
 build="${TSL_BUILD_ROOT:-$top/build}/fuzz"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(LogReaderFuzz PathHelpersFuzz SetupOptionsFuzz CStringFuzz)
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in "$top"/tests/fuzz/*Fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

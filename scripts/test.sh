@@ -4,23 +4,27 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+root=${TSL_BUILD_ROOT:-$top/build}
 
 "$top/scripts/deps.sh" || exit 1
 for kind in native win64 win32; do
   echo "=== build $kind"
   "$top/scripts/build.sh" "$kind" || exit 1
 done
-"$top/scripts/check-pe.sh" "$top/build/win32/setup.exe" || exit 1
+"$top/scripts/check-pe.sh" "$root/win32/setup.exe" || exit 1
 
 status=0
 echo "=== native tests"
-(cd "$top/build/native" && ctest --output-on-failure -j "$(nproc)") || status=1
+(cd "$root/native" && ctest --output-on-failure -j "$(nproc)") || status=1
+
+echo "=== fuzz targets, a short run each from their seeds"
+"$top/scripts/fuzz.sh" 10 || status=1
 
 echo "=== Windows tests under wine64"
 source "$top/scripts/wine-env.sh"
 trap wine_env_stop EXIT
-wine_env_start "$top/build/win64/test-env" || exit 1
-(cd "$top/build/win64" && ctest --output-on-failure) || status=1
+wine_env_start "$root/win64/test-env" || exit 1
+(cd "$root/win64" && ctest --output-on-failure) || status=1
 wine_env_stop
 trap - EXIT
 
