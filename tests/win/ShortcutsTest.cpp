@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,119 +14,14 @@
 #include "app/SetupSettings.h"
 #include "framework/Handles.h"
 #include "tests/win/InProcessBoxWatcher.h"
+#include "tests/win/ShellFolders.h"
 #include "tests/win/ShellLinkStandIn.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-// The shell writes the current user's "Shell Folders" values anew from these
-// whenever it looks a folder up, also while a link is made: a test points
-// both at its own folders.
-const char kUserShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-
-struct ShellFolderValue {
-  HKEY root;
-  const char* key;
-  const char* name;
-};
-const ShellFolderValue kShellFolderValues[] = {
-    {HKEY_CURRENT_USER, kShellFoldersKey, "Programs"},
-    {HKEY_CURRENT_USER, kShellFoldersKey, "Desktop"},
-    {HKEY_CURRENT_USER, kShellFoldersKey, "Startup"},
-    {HKEY_CURRENT_USER, kUserShellFoldersKey, "Programs"},
-    {HKEY_CURRENT_USER, kUserShellFoldersKey, "Desktop"},
-    {HKEY_CURRENT_USER, kUserShellFoldersKey, "Startup"},
-    {HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Programs"},
-    {HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Desktop"},
-    {HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Startup"},
-};
-
-// The key where the program reads it: HKLM "Software" in the 32-bit view.
-UniqueRegKey OpenFoldersKey(HKEY root, const char* keyPath) {
-  UniqueRegKey key;
-  RegCreateKeyExA(root, keyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr,
-                  key.Receive(), nullptr);
-  return key;
-}
-
-void SetFolderValue(HKEY root, const char* keyPath, const char* name, const std::string& path) {
-  UniqueRegKey key = OpenFoldersKey(root, keyPath);
-  ASSERT_TRUE(key.IsValid());
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                                          static_cast<DWORD>(path.size() + 1)));
-}
-
-void SetShellFolder(HKEY root, const char* name, const std::string& path) {
-  SetFolderValue(root, kShellFoldersKey, name, path);
-  if (root == HKEY_CURRENT_USER) SetFolderValue(root, kUserShellFoldersKey, name, path);
-}
-
-void DeleteShellFolder(HKEY root, const char* name) {
-  RegDeleteValueA(OpenFoldersKey(root, kShellFoldersKey).Get(), name);
-}
-
-// A folder value as it was before the test, put back afterwards.
-struct SavedValue {
-  ShellFolderValue value;
-  bool present = false;
-  DWORD type = REG_SZ;
-  std::vector<BYTE> data;
-};
-
-SavedValue SaveValue(const ShellFolderValue& value) {
-  SavedValue saved;
-  saved.value = value;
-  UniqueRegKey key = OpenFoldersKey(value.root, value.key);
-  DWORD size = 0;
-  if (RegQueryValueExA(key.Get(), value.name, nullptr, &saved.type, nullptr, &size) != ERROR_SUCCESS) return saved;
-  saved.data.resize(size);
-  saved.present =
-      RegQueryValueExA(key.Get(), value.name, nullptr, &saved.type, saved.data.data(), &size) == ERROR_SUCCESS;
-  return saved;
-}
-
-void RestoreValue(const SavedValue& saved) {
-  UniqueRegKey key = OpenFoldersKey(saved.value.root, saved.value.key);
-  if (saved.present)
-    RegSetValueExA(key.Get(), saved.value.name, 0, saved.type, saved.data.data(), static_cast<DWORD>(saved.data.size()));
-  else
-    RegDeleteValueA(key.Get(), saved.value.name);
-}
-
-struct LinkContents {
-  bool loaded = false;
-  std::string path;
-  std::string workingDir;
-  std::string description = "<unread>";
-  std::string arguments = "<unread>";
-};
-
-// Loads a saved link back as the shell would.
-LinkContents ReadLink(const std::string& linkPath) {
-  LinkContents contents;
-  const HRESULT init = CoInitialize(nullptr);
-  {
-    ComPtr<IShellLinkA> link;
-    ComPtr<IPersistFile> file;
-    WCHAR widePath[1024];
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   link.ReceiveVoid())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.ReceiveVoid())) &&
-        MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, 1024) != 0 &&
-        SUCCEEDED(file->Load(widePath, STGM_READ))) {
-      char buffer[1024];
-      contents.loaded = true;
-      if (link->GetPath(buffer, sizeof buffer, nullptr, SLGP_RAWPATH) == S_OK) contents.path = buffer;
-      if (SUCCEEDED(link->GetWorkingDirectory(buffer, sizeof buffer))) contents.workingDir = buffer;
-      if (SUCCEEDED(link->GetDescription(buffer, sizeof buffer))) contents.description = buffer;
-      if (SUCCEEDED(link->GetArguments(buffer, sizeof buffer))) contents.arguments = buffer;
-    }
-  }
-  if (SUCCEEDED(init)) CoUninitialize();
-  return contents;
-}
+using namespace shell_folders;
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -158,7 +54,6 @@ class ShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_savedSettings = SetupSettings;
-    for (const ShellFolderValue& value : kShellFolderValues) m_savedValues.push_back(SaveValue(value));
 
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
@@ -171,7 +66,7 @@ class ShortcutsTest : public ::testing::Test {
     for (const char* name : {"TslyCap6.exe", "TslyCap6Man.chm", "readme.txt", "TslUnInst.exe"})
       std::ofstream(m_installDir + "\\" + name) << name;
 
-    PointShellFoldersAtTestFolders();
+    m_folders = std::make_unique<CTestShellFolders>(m_root);
     SetupSettings = CSetupSettings();
     SetupSettings.m_strInstallDir = m_installDir.c_str();
     SetupSettings.m_strGroupName = "Tessaly 6";
@@ -181,27 +76,18 @@ class ShortcutsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const SavedValue& saved : m_savedValues) RestoreValue(saved);
+    m_folders.reset();
     SetupSettings = m_savedSettings;
     std::error_code error;
     fs::remove_all(m_root, error);
   }
 
-  void PointShellFoldersAtTestFolders() {
-    SetShellFolder(HKEY_CURRENT_USER, "Programs", UserPrograms());
-    SetShellFolder(HKEY_CURRENT_USER, "Desktop", UserDesktop());
-    SetShellFolder(HKEY_CURRENT_USER, "Startup", UserStartup());
-    SetShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", CommonPrograms());
-    SetShellFolder(HKEY_LOCAL_MACHINE, "Common Desktop", CommonDesktop());
-    SetShellFolder(HKEY_LOCAL_MACHINE, "Common Startup", CommonStartup());
-  }
-
-  std::string UserPrograms() const { return m_root + "\\user\\Programs"; }
-  std::string UserDesktop() const { return m_root + "\\user\\Desktop"; }
-  std::string UserStartup() const { return m_root + "\\user\\Startup"; }
-  std::string CommonPrograms() const { return m_root + "\\common\\Programs"; }
-  std::string CommonDesktop() const { return m_root + "\\common\\Desktop"; }
-  std::string CommonStartup() const { return m_root + "\\common\\Startup"; }
+  std::string UserPrograms() const { return m_folders->UserPrograms(); }
+  std::string UserDesktop() const { return m_folders->UserDesktop(); }
+  std::string UserStartup() const { return m_folders->UserStartup(); }
+  std::string CommonPrograms() const { return m_folders->CommonPrograms(); }
+  std::string CommonDesktop() const { return m_folders->CommonDesktop(); }
+  std::string CommonStartup() const { return m_folders->CommonStartup(); }
   std::string Installed(const char* name) const { return m_installDir + "\\" + name; }
   std::string LogPath() const { return m_installDir + "\\TslUnInst.log"; }
 
@@ -242,8 +128,8 @@ class ShortcutsTest : public ::testing::Test {
   }
 
   CSetupSettings m_savedSettings;
-  std::vector<SavedValue> m_savedValues;
   std::string m_root;
+  std::unique_ptr<CTestShellFolders> m_folders;
   std::string m_installDir;
 };
 

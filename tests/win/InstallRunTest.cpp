@@ -1,0 +1,203 @@
+#include "install/InstallRun.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SetupSettings.h"
+#include "tests/win/RegistryTestSupport.h"
+#include "tests/win/RemovalTestSupport.h"
+#include "tests/win/ShellFolders.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
+void CleanProductKeys() {
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis", "Tessaly 6");
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis");
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6");
+}
+
+// A setup folder with a payload, an install folder "app\Tessaly 6", and the
+// shell folders of a user and of all users, all in one fresh tree.
+class InstallRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_tree.IsValid());
+    for (const char* folder : {"setup", "user\\Programs", "user\\Desktop", "user\\Startup", "common\\Programs",
+                               "common\\Desktop", "common\\Startup"})
+      ASSERT_TRUE(m_tree.MakeFolders(folder)) << folder;
+    m_folders = std::make_unique<CTestShellFolders>(m_tree.Root());
+    m_saved = SetupSettings;
+    SetupSettings = CSetupSettings();
+    SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
+    SetupSettings.m_strInstallDir = InstallDir().c_str();
+    SetupSettings.m_strGroupName = "Tessaly 6";
+    SetupSettings.m_bFreshInstall = 1;
+    SetupSettings.m_nVerMajor = 6;
+    SetupSettings.m_nVerMinor = 2;
+    SetupSettings.m_nVerBuild = 1;
+    SetupSettings.m_nVerRevision = 3;
+    CleanProductKeys();
+    SetArchiveName(nullptr);
+  }
+  void TearDown() override {
+    SetArchiveName(nullptr);
+    CleanProductKeys();
+    SetupSettings = m_saved;
+    m_folders.reset();
+  }
+
+  // The runtime's own copy of the environment is what the install run reads.
+  static void SetArchiveName(const char* path) { _putenv((std::string("sfxname=") + (path ? path : "")).c_str()); }
+
+  std::string InstallDir() const { return m_tree.PathOf("app\\Tessaly 6"); }
+  std::string Installed(const std::string& name) const { return ReadBytes(InstallDir() + "\\" + name); }
+
+  // The payload list's lines, with the files they name.
+  void Payload(const std::vector<std::string>& files, const std::vector<std::string>& list) {
+    for (const std::string& file : files) ASSERT_TRUE(m_tree.MakeFile("setup\\" + file, "new " + file));
+    m_list = m_tree.WriteLog(list, "setup\\TslUnInst.log");
+    ASSERT_FALSE(m_list.empty());
+  }
+
+  std::string GroupLinks(const std::string& group) const {
+    const std::string dir = m_folders->UserPrograms() + "\\" + group;
+    return "Shell Link: " + dir + "\\Tessaly 6.lnk\r\nShell Link: " + dir + "\\Tessaly 6 Help.lnk\r\nShell Link: " + dir +
+           "\\Read about Tessaly 6.lnk\r\nShell Link: " + dir + "\\Uninstall Tessaly 6.lnk\r\n";
+  }
+
+  CTempTree m_tree;
+  std::unique_ptr<CTestShellFolders> m_folders;
+  CSetupSettings m_saved;
+  std::string m_list;
+};
+
+TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
+  Payload({"TslyCap6.exe", "readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt", "Make Dir: skins"});
+  SetupSettings.m_bDesktopIcon = 1;
+  const InstallOutcome outcome = RunInstall();
+
+  EXPECT_TRUE(outcome.m_bAllPlaced);
+  EXPECT_FALSE(outcome.m_bRestartNeeded);
+  EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));
+  EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\skins"));
+  const std::string group = m_folders->UserPrograms() + "\\Tessaly 6";
+  EXPECT_EQ(ReadBytes(m_list) + "\r\nMade Dir: " + group + "\r\n" + GroupLinks("Tessaly 6") +
+                "Shell Link: " + m_folders->UserDesktop() + "\\Tessaly 6.lnk\r\n",
+            Installed("TslUnInst.log"));
+  EXPECT_EQ("A", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
+  EXPECT_EQ(InstallDir(),
+            ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "Path"));
+  EXPECT_EQ("6.02.01", ReadValueIn64BitView(HKEY_LOCAL_MACHINE,
+                                            "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                                            "Tessaly 6",
+                                            "DisplayVersion"));
+}
+
+TEST_F(InstallRunTest, AllUsersFallingBackIsRegisteredAsCurrentUser) {
+  Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
+  shell_folders::SetShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", "C:");
+  SetupSettings.m_bAllUsers = 1;
+  RunInstall();
+  EXPECT_EQ(0, SetupSettings.m_bAllUsers);
+  EXPECT_EQ("A", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
+  EXPECT_TRUE(PathExists(m_folders->UserPrograms() + "\\Tessaly 6\\Tessaly 6.lnk"));
+}
+
+TEST_F(InstallRunTest, UpgradeClearsTheEarlierShortcutsAndDroppedFilesFirst) {
+  // The earlier installation: its group "Old Group" under the user's
+  // Programs, its log, and files of which the new version drops one.
+  const std::string oldGroup = m_folders->UserPrograms() + "\\Old Group";
+  ASSERT_TRUE(m_tree.MakeFolders("user\\Programs\\Accessories"));  // a Programs folder is never bare
+  ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Old Group\\Tessaly 6.lnk", "old link"));
+  ASSERT_TRUE(m_tree.MakeFile("user\\Desktop\\Tessaly 6.lnk", "old desktop link"));
+  ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\legacy.dll", "old"));
+  ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\data.bin", "old data"));
+  ASSERT_FALSE(m_tree.WriteLog({"File Copy: legacy.dll", "", "Made Dir: " + oldGroup,
+                                "Shell Link: " + oldGroup + "\\Tessaly 6.lnk",
+                                "Shell Link: " + m_folders->UserDesktop() + "\\Tessaly 6.lnk"},
+                               "app\\Tessaly 6\\TslUnInst.log")
+                   .empty());
+  // "File Del: data.bin" must act before the copy brings the new data.bin.
+  Payload({"TslyCap6.exe", "data.bin"},
+          {"File Del: legacy.dll", "File Del: data.bin", "File Copy: TslyCap6.exe", "File Copy: data.bin"});
+  SetupSettings.m_bFreshInstall = 0;
+  SetupSettings.m_strGroupName = "New Group";
+  SetupSettings.m_bDesktopIcon = 0;
+  RunInstall();
+
+  EXPECT_FALSE(PathExists(oldGroup));
+  EXPECT_FALSE(m_tree.Exists("user\\Desktop\\Tessaly 6.lnk"));
+  EXPECT_EQ("<missing>", Installed("legacy.dll"));
+  EXPECT_EQ("new data.bin", Installed("data.bin"));
+  EXPECT_TRUE(PathExists(m_folders->UserPrograms() + "\\New Group\\Tessaly 6.lnk"));
+  // The earlier log's records are gone with it.
+  EXPECT_EQ(std::string::npos, Installed("TslUnInst.log").find("Old Group"));
+}
+
+TEST_F(InstallRunTest, FreshInstallationLeavesWhatAFoundLogNames) {
+  ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
+  ASSERT_TRUE(m_tree.MakeFile("user\\Desktop\\Other.lnk", "someone's link"));
+  ASSERT_FALSE(m_tree.WriteLog({"Shell Link: " + m_folders->UserDesktop() + "\\Other.lnk"},
+                               "app\\Tessaly 6\\TslUnInst.log")
+                   .empty());
+  Payload({"TslyCap6.exe", "keep.txt"}, {"File Del: keep.txt", "File Copy: TslyCap6.exe"});
+  ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\keep.txt", "mine"));
+  RunInstall();
+  EXPECT_TRUE(m_tree.Exists("user\\Desktop\\Other.lnk"));
+  EXPECT_EQ("mine", Installed("keep.txt"));
+}
+
+TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
+  Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
+  ASSERT_TRUE(m_tree.MakeFile("archive\\TslyCap6.ini", "ini"));
+  ASSERT_TRUE(m_tree.MakeFile("archive\\TslyCap6.reg", "reg"));
+  struct Case {
+    const char* sfxname;  // "{T}" stands for the tree
+    bool copied;
+  };
+  for (const Case c : {Case{"{T}\\archive\\Tessaly6.exe", true}, Case{"Tessaly6.exe", false}, Case{nullptr, false}}) {
+    DeleteFileA((InstallDir() + "\\TslyCap6.ini").c_str());
+    DeleteFileA((InstallDir() + "\\TslyCap6.reg").c_str());
+    std::string value = c.sfxname ? c.sfxname : "";
+    if (value.rfind("{T}", 0) == 0) value.replace(0, 3, m_tree.Root());
+    SetArchiveName(c.sfxname ? value.c_str() : nullptr);
+    RunInstall();
+    EXPECT_EQ(c.copied ? "ini" : "<missing>", Installed("TslyCap6.ini")) << value;
+    EXPECT_EQ(c.copied ? "reg" : "<missing>", Installed("TslyCap6.reg")) << value;
+    EXPECT_EQ(std::string::npos, Installed("TslUnInst.log").find("TslyCap6.ini")) << "never logged";
+  }
+}
+
+TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
+  Payload({"readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
+  const InstallOutcome missing = RunInstall();
+  EXPECT_FALSE(missing.m_bAllPlaced) << "the main program was asked for and is not there";
+  EXPECT_EQ("new readme.txt", Installed("readme.txt")) << "every step still runs";
+  EXPECT_NE("<missing>", Installed("TslUnInst.log"));
+
+  ASSERT_TRUE(m_tree.MakeFile("setup\\TslyCap6.exe", "new TslyCap6.exe"));
+  UniqueFile held(CreateFileA((InstallDir() + "\\readme.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr));
+  ASSERT_TRUE(held);
+  const InstallOutcome inUse = RunInstall();
+  EXPECT_TRUE(inUse.m_bAllPlaced);
+  EXPECT_TRUE(inUse.m_bRestartNeeded);
+}
+
+}  // namespace
