@@ -37,7 +37,10 @@ bool MakePayload(const std::string& setupDir) {
   CreateDirectoryA(setupDir.c_str(), nullptr);
   std::vector<char> content(kFileBytes);
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 + 7);
-  std::string list;
+  // The first plain record makes the install folder, as a package's main
+  // program does; the folders' records follow.
+  if (!WriteFileOfSize(setupDir + "\\readme.txt", content)) return false;
+  std::string list = "File Copy: readme.txt\r\n";
   for (int folder = 0; folder < kFolders; ++folder) {
     const std::string name = "part" + std::to_string(folder);
     CreateDirectoryA((setupDir + "\\" + name).c_str(), nullptr);

@@ -29,11 +29,6 @@ bool IsPlainFile(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsFolder(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Opens a file for its identity only: no data access, so neither its sharing
 // nor a running program stands in the way.
 bool ReadFileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -86,17 +81,22 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
   const CString source = sourceFolder + fileName;
   if (!IsPlainFile(source)) return {FALSE, Placement::kFailed};
   const CString target = destFolder + (installedName ? installedName : fileName);
+  // Each look-up of a missing name costs a scan of its folder: the target's
+  // attributes are read once and serve every test of the steps below.
+  const DWORD targetAttributes = GetFileAttributesA(target);
+  if (targetAttributes == INVALID_FILE_ATTRIBUTES) return ResultOfCopy(CopyFileA(source, target, FALSE));
+
   // Copying a file onto itself would truncate it; deleting it would lose it.
   if (IsSameFile(source, target)) return {TRUE, Placement::kPlaced};
   // A folder in the way is not ours to move aside.
-  if (IsFolder(target)) return {FALSE, Placement::kFailed};
+  if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return {FALSE, Placement::kFailed};
 
-  if (bSameFolder && Exists(target) && !DeleteFileA(target)) return {TRUE, Placement::kFailed};
+  if (bSameFolder) {
+    if (!DeleteFileA(target)) return {TRUE, Placement::kFailed};
+    return ResultOfCopy(CopyFileA(source, target, FALSE));
+  }
 
-  if (!Exists(target)) return ResultOfCopy(CopyFileA(source, target, FALSE));
-
-  const DWORD attributes = GetFileAttributesA(target);
-  SetFileAttributesA(target, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  SetFileAttributesA(target, targetAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   if (DeleteFileA(target)) return ResultOfCopy(CopyFileA(source, target, FALSE));
 
   return ReplaceTargetInUse(source, target);
