@@ -16,3 +16,8 @@ native win64 win32: deps
 
 clean:
 	rm -rf build
+
+# make bench: the benchmarks of bench/ in a fresh Wine prefix
+.PHONY: bench
+bench: deps
+	scripts/bench.sh
