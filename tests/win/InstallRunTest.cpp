@@ -25,13 +25,6 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-void CleanProductKeys() {
-  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis", "Tessaly 6");
-  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis");
-  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
-  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6");
-}
-
 // A setup folder with a payload, an install folder "app\Tessaly 6", and the
 // shell folders of a user and of all users, all in one fresh tree.
 class InstallRunTest : public ::testing::Test {
@@ -52,12 +45,12 @@ class InstallRunTest : public ::testing::Test {
     SetupSettings.m_nVerMinor = 2;
     SetupSettings.m_nVerBuild = 1;
     SetupSettings.m_nVerRevision = 3;
-    CleanProductKeys();
+    DeleteProductKeys();
     SetArchiveName(nullptr);
   }
   void TearDown() override {
     SetArchiveName(nullptr);
-    CleanProductKeys();
+    DeleteProductKeys();
     SetupSettings = m_saved;
     m_folders.reset();
   }

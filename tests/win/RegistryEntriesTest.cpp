@@ -13,18 +13,12 @@ const char kWowSoftware[] = "SOFTWARE\\Wow6432Node\\";
 class RegistryEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Clean();
+    DeleteProductKeys();
     m_saved = SetupSettings;
   }
   void TearDown() override {
     SetupSettings = m_saved;
-    Clean();
-  }
-  static void Clean() {
-    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis", "Tessaly 6");
-    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis");
-    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
-    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6");
+    DeleteProductKeys();
   }
   static std::string Value(const char* key, const char* name) {
     return ReadValueIn64BitView(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + key).c_str(), name);

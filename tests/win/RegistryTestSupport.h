@@ -28,3 +28,12 @@ inline void DeleteTreeIn32BitView(HKEY root, const char* parent, const char* chi
   if (RegOpenKeyExA(root, parent, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, handle.Receive()) == ERROR_SUCCESS)
     SHDeleteKeyA(handle.Get(), child);
 }
+
+// Everything an installation writes to the registry, gone, as before a
+// first installation.
+inline void DeleteProductKeys() {
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis", "Tessaly 6");
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis");
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
+  DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6");
+}
