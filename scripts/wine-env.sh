@@ -33,9 +33,9 @@ wine_env_start() {
   # view; this Wine leaves it out.
   "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
     /v ProgramFilesDir /t REG_SZ /d 'C:\Program Files (x86)' >>"$root/wineboot.log" 2>&1 || return 1
-  # Windows' dialog font: the prefix names sserife.fon but lacks the file,
+  # Windows' dialog font and caption glyphs: the prefix names them but lacks the files,
   # and a stand-in font gives dialog units of another height.
-  cp /usr/share/wine/fonts/sserife.fon "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  cp /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
   # There is no window manager on the display: unmanaged windows spare each
   # hide or destroy of a visible window a wait of about two seconds.
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /f /v Managed /t REG_SZ /d N >>"$root/wineboot.log" 2>&1 || return 1
