@@ -1,0 +1,324 @@
+#include "uninstall/RegistryCleanup.h"
+
+#include <windows.h>
+#include <aclapi.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SetupSettings.h"
+#include "install/WriteRegistryEntries.h"
+#include "tests/win/UninstallTestSupport.h"
+#include "uninstall/RegistryKeys.h"
+
+using namespace uninstall_test;
+
+namespace {
+
+const char kProduct[] = "SOFTWARE\\Corvantis\\Tessaly 6";
+const char kMaker[] = "SOFTWARE\\Corvantis";
+const char kUninstallEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
+const char kAppPathEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe";
+const char kFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+
+class RegistryCleanupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CleanProductKeys(); }
+  void TearDown() override { CleanProductKeys(); }
+};
+
+TEST_F(RegistryCleanupTest, KeyTreeGoesWithEveryLevelInBothRoots) {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    for (const char* sub : {"\\a\\b\\c", "\\a\\d", "\\e"}) ASSERT_TRUE(MakeKey(root, kProduct + std::string(sub)));
+    ASSERT_TRUE(SetText(root, kProduct + std::string("\\a\\b"), "v", "x"));
+    ASSERT_TRUE(SetText(root, kProduct, "Path", "C:\\x"));
+
+    EXPECT_TRUE(DeleteKeyTree(root, kProduct));
+    EXPECT_FALSE(KeyExists(root, kProduct));
+    EXPECT_TRUE(KeyExists(root, kMaker)) << "only the key named goes";
+    EXPECT_FALSE(DeleteKeyTree(root, kProduct)) << "a missing key is not reported as deleted";
+  }
+}
+
+// The machine's keys are those of the 32-bit view; a 64-bit program's key
+// of the same name is another key and stays.
+TEST_F(RegistryCleanupTest, MachineKeysAreDeletedInThe32BitView) {
+  UniqueRegKey native;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6\\x64", 0, nullptr, 0,
+                                           KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, native.Receive(), nullptr));
+  native.Reset();
+  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, kProduct + std::string("\\x86")));
+
+  EXPECT_TRUE(DeleteKeyTree(HKEY_LOCAL_MACHINE, kProduct));
+  DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMaker);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMaker));
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6\\x64", 0,
+                                         KEY_READ | KEY_WOW64_64KEY, native.Receive()));
+  native.Reset();
+
+  UniqueRegKey software;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, software.Receive()) ==
+      ERROR_SUCCESS)
+    SHDeleteKeyA(software.Get(), "Corvantis");
+}
+
+// A key whose DELETE right is denied to everyone, where the registry
+// enforces it.
+bool DenyDeletion(HKEY root, const std::string& path) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | WRITE_DAC | KEY_WOW64_32KEY, key.Receive()) !=
+      ERROR_SUCCESS)
+    return false;
+  EXPLICIT_ACCESSA deny = {};
+  deny.grfAccessPermissions = DELETE;
+  deny.grfAccessMode = DENY_ACCESS;
+  deny.grfInheritance = NO_INHERITANCE;
+  deny.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  deny.Trustee.ptstrName = const_cast<char*>("EVERYONE");
+  PACL acl = nullptr;
+  if (SetEntriesInAclA(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
+  const DWORD result = SetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+                                       nullptr);
+  LocalFree(acl);
+  return result == ERROR_SUCCESS;
+}
+
+TEST_F(RegistryCleanupTest, KeyTreeStepsOverASubkeyThatCannotBeDeleted) {
+  const std::string probe = std::string(kMaker) + "\\probe";
+  ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, probe));
+  const bool denied = DenyDeletion(HKEY_CURRENT_USER, probe);
+  UniqueRegKey maker;
+  RegOpenKeyExA(HKEY_CURRENT_USER, kMaker, 0, KEY_ALL_ACCESS, maker.Receive());
+  if (!denied || RegDeleteKeyA(maker.Get(), "probe") == ERROR_SUCCESS)
+    GTEST_SKIP() << "this registry lets every key be deleted";
+
+  // Subkeys before and after the stuck one all go; its chain stays.
+  for (const char* sub : {"\\a", "\\b\\stuck", "\\b\\x", "\\c"})
+    ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, kProduct + std::string(sub)));
+  ASSERT_TRUE(DenyDeletion(HKEY_CURRENT_USER, kProduct + std::string("\\b\\stuck")));
+  EXPECT_FALSE(DeleteKeyTree(HKEY_CURRENT_USER, kProduct));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProduct + std::string("\\b\\stuck")));
+  for (const char* gone : {"\\a", "\\b\\x", "\\c"})
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProduct + std::string(gone))) << gone;
+}
+
+TEST_F(RegistryCleanupTest, KeyWithoutSubkeysGoesWhateverValuesItHolds) {
+  struct Case {
+    const char* label;
+    bool withSubkey;
+    bool withValues;
+    bool remains;
+  };
+  const Case cases[] = {
+      {"values only", false, true, false},
+      {"empty", false, false, false},
+      {"a subkey", true, false, true},
+      {"a subkey and values", true, true, true},
+  };
+  for (const Case& c : cases) {
+    CleanProductKeys();
+    ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, kMaker));
+    if (c.withValues) {
+      ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, kMaker, "Note", "left behind"));
+    }
+    if (c.withSubkey) {
+      ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kMaker) + "\\Other Product"));
+    }
+    DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMaker);
+    EXPECT_EQ(c.remains, KeyExists(HKEY_LOCAL_MACHINE, kMaker)) << c.label;
+  }
+  CleanProductKeys();
+  DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMaker);  // missing: nothing to do
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMaker));
+}
+
+class RegistryEntriesRemovalTest : public RegistryCleanupTest {
+ protected:
+  void SetUp() override {
+    RegistryCleanupTest::SetUp();
+    m_saved = SetupSettings;
+    SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+    SetupSettings.m_nVerMajor = 6;
+    SetupSettings.m_nVerMinor = 5;
+    WriteRegistryEntries();
+    ASSERT_EQ("C:\\Program Files (x86)\\Tessaly 6", GetText(HKEY_LOCAL_MACHINE, kProduct, "Path"));
+    ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"));
+    ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kAppPathEntry, nullptr));
+    // Keys this program never writes but removes all the same.
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProduct + std::string("\\Options"), "Hotkey", "F12"));
+    ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProduct + "\\Options", "Hotkey", "F11"));
+    ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, "TY6.Document\\shell\\open\\command", nullptr, "TslyCap6.exe \"%1\""));
+  }
+  void TearDown() override {
+    SetupSettings = m_saved;
+    RegistryCleanupTest::TearDown();
+  }
+  CSetupSettings m_saved;
+};
+
+TEST_F(RegistryEntriesRemovalTest, EveryEntryOfTheProductGoes) {
+  RemoveRegistryEntries();
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    EXPECT_FALSE(KeyExists(root, kProduct));
+    EXPECT_FALSE(KeyExists(root, kMaker)) << "nothing else was left under the maker";
+  }
+  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProduct));
+  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kMaker));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "TY6.Document"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathEntry));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
+}
+
+TEST_F(RegistryEntriesRemovalTest, WhatOthersKeepUnderTheMakerAndTheEntriesStays) {
+  ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, std::string(kMaker) + "\\Tessaly Viewer", "Path", "C:\\Viewer"));
+  ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kMaker + "\\Tessaly Viewer", "Zoom", "2"));
+  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kUninstallEntry) + "\\Patch"));
+  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kAppPathEntry) + "\\Extra"));
+
+  RemoveRegistryEntries();
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProduct));
+  EXPECT_EQ("C:\\Viewer", GetText(HKEY_LOCAL_MACHINE, std::string(kMaker) + "\\Tessaly Viewer", "Path"));
+  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProduct));
+  EXPECT_EQ("2", GetText(HKEY_USERS, std::string(".DEFAULT\\") + kMaker + "\\Tessaly Viewer", "Zoom"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kMaker));
+  // Single deletes: an entry that has grown a subkey stays whole.
+  EXPECT_EQ("Support", GetText(HKEY_LOCAL_MACHINE, kUninstallEntry, "Contact"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallEntry) + "\\Patch"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kAppPathEntry) + "\\Extra"));
+  DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
+}
+
+// One image type before the cleanup and what it should hold afterwards;
+// null means the value is absent.
+struct AssociationCase {
+  const char* extension;
+  const char* value;
+  const char* old;
+  const char* expectedValue;
+  const char* expectedOld;
+};
+
+const std::string kLongOwned = "C:\\" + std::string(520, 'x') + "\\TslyCap6.exe";
+const std::string kLongOld = std::string(600, 'o');
+
+std::vector<AssociationCase> AssociationCases() {
+  return {
+      {".png", "C:\\Program Files\\Tessaly 6\\TslyCap6.exe", "PicEdit.exe", "PicEdit.exe", nullptr},
+      {".jpg", "TslyCap6.exe", nullptr, nullptr, nullptr},
+      {".gif", "OtherViewer.exe", "Leftover.exe", "OtherViewer.exe", "Leftover.exe"},
+      {".bmp", "TslyCap6.exe /open", kLongOld.c_str(), nullptr, nullptr},
+      {".tif", kLongOwned.c_str(), "PicEdit.exe", kLongOwned.c_str(), "PicEdit.exe"},
+      {".tiff", "tslycap6.exe", "PicEdit.exe", "tslycap6.exe", "PicEdit.exe"},
+      {".wpg", "", "PicEdit.exe", "", "PicEdit.exe"},
+      {".tga", nullptr, "PicEdit.exe", nullptr, "PicEdit.exe"},
+  };
+}
+
+std::string Shown(const char* text) { return text ? std::string(text) : "<missing>"; }
+
+// The types of one association root, as they were, put back afterwards.
+class CAssociationState {
+ public:
+  CAssociationState(HKEY root, std::string base, const char* valueName)
+      : m_root(root), m_base(std::move(base)), m_valueName(valueName) {
+    for (const AssociationCase& c : AssociationCases()) {
+      const std::string key = TypeKey(c.extension);
+      m_existed.push_back(KeyExists(root, key));
+      m_values.emplace_back(root, key, valueName);
+      m_olds.emplace_back(root, key, "TslyCapOld");
+    }
+  }
+  ~CAssociationState() {
+    const std::vector<AssociationCase> cases = AssociationCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+      if (!m_existed[i]) {
+        DeleteTree(m_root, m_base, cases[i].extension);
+        continue;
+      }
+      m_values[i].Restore();
+      m_olds[i].Restore();
+    }
+  }
+  std::string TypeKey(const char* extension) const {
+    return m_base.empty() ? std::string(extension) : m_base + "\\" + extension;
+  }
+
+  void Arrange() const {
+    for (const AssociationCase& c : AssociationCases()) {
+      ASSERT_TRUE(MakeKey(m_root, TypeKey(c.extension)));
+      UniqueRegKey key;
+      ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_root, TypeKey(c.extension).c_str(), 0,
+                                             KEY_ALL_ACCESS | KEY_WOW64_32KEY, key.Receive()));
+      RegDeleteValueA(key.Get(), m_valueName);
+      RegDeleteValueA(key.Get(), "TslyCapOld");
+      if (c.value) {
+        ASSERT_TRUE(SetText(m_root, TypeKey(c.extension), m_valueName, c.value));
+      }
+      if (c.old) {
+        ASSERT_TRUE(SetText(m_root, TypeKey(c.extension), "TslyCapOld", c.old));
+      }
+    }
+  }
+  void Check() const {
+    for (const AssociationCase& c : AssociationCases()) {
+      EXPECT_EQ(Shown(c.expectedValue), GetText(m_root, TypeKey(c.extension), m_valueName)) << c.extension;
+      EXPECT_EQ(Shown(c.expectedOld), GetText(m_root, TypeKey(c.extension), "TslyCapOld")) << c.extension;
+    }
+  }
+
+ private:
+  HKEY m_root;
+  std::string m_base;
+  const char* m_valueName;
+  std::vector<bool> m_existed;
+  std::vector<CSavedValue> m_values;
+  std::vector<CSavedValue> m_olds;
+};
+
+TEST(ImageAssociationsTest, TypesOfTheUsersFileExtsGoBackToTheirEarlierProgram) {
+  const bool made = !KeyExists(HKEY_CURRENT_USER, kFileExts);
+  ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, kFileExts));
+  {
+    CAssociationState state(HKEY_CURRENT_USER, kFileExts, "Application");
+    state.Arrange();
+    EXPECT_TRUE(RestoreOwnedAssociations());
+    state.Check();
+    EXPECT_FALSE(RestoreOwnedAssociations()) << "nothing is left to change";
+    state.Check();
+  }
+  if (made) DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", "FileExts");
+}
+
+TEST(ImageAssociationsTest, WithoutFileExtsTheClassesRootDefaultValuesGoBack) {
+  if (KeyExists(HKEY_CURRENT_USER, kFileExts))
+    GTEST_SKIP() << "the user's FileExts key exists and cannot be made unopenable here";
+  CAssociationState state(HKEY_CLASSES_ROOT, "", nullptr);
+  state.Arrange();
+  EXPECT_TRUE(RestoreOwnedAssociations());
+  state.Check();
+  EXPECT_FALSE(RestoreOwnedAssociations());
+}
+
+TEST(ImageAssociationsTest, TypesOfOtherProgramsChangeNothing) {
+  if (KeyExists(HKEY_CURRENT_USER, kFileExts)) GTEST_SKIP() << "the user's FileExts key exists";
+  CSavedValue png(HKEY_CLASSES_ROOT, ".png", nullptr);
+  CSavedValue old(HKEY_CLASSES_ROOT, ".png", "TslyCapOld");
+  ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, ".png", nullptr, "pngfile"));
+  ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, ".png", "TslyCapOld", "PicEdit.exe"));
+  EXPECT_FALSE(RestoreOwnedAssociations());
+  EXPECT_EQ("pngfile", GetText(HKEY_CLASSES_ROOT, ".png", nullptr));
+  EXPECT_EQ("PicEdit.exe", GetText(HKEY_CLASSES_ROOT, ".png", "TslyCapOld"));
+  if (png.KeyExisted()) {
+    png.Restore();
+    old.Restore();
+  } else {
+    DeleteTree(HKEY_CLASSES_ROOT, "", ".png");
+  }
+}
+
+}  // namespace

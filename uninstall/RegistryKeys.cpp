@@ -1,0 +1,75 @@
+#include "uninstall/RegistryKeys.h"
+
+#include <cstring>
+
+#include "uninstall/FixedNamePaths.h"
+
+namespace {
+
+// Windows before Vista (64-bit XP aside) lacks the call that deletes within
+// a view; there the plain delete is the only view there is.
+using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+
+DeleteKeyExFn FindDeleteKeyEx() {
+  const HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  if (advapi == nullptr) return nullptr;
+  return reinterpret_cast<DeleteKeyExFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteKeyExA")));
+}
+
+// Key names and values alike: 511 bytes and the terminator.
+constexpr DWORD kNameBufferBytes = kShellValueBufferSize;
+
+}  // namespace
+
+UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(root, path, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, key.Receive()) != ERROR_SUCCESS) key.Reset();
+  return key;
+}
+
+bool DeleteSingleKey(HKEY root, const char* path) {
+  static const DeleteKeyExFn deleteKeyEx = FindDeleteKeyEx();
+  if (deleteKeyEx != nullptr) return deleteKeyEx(root, path, KEY_WOW64_32KEY, 0) == ERROR_SUCCESS;
+  return RegDeleteKeyA(root, path) == ERROR_SUCCESS;
+}
+
+bool EnumSubkeyName(HKEY key, DWORD index, CString& name) {
+  char buffer[kNameBufferBytes] = "";
+  if (RegEnumKeyA(key, index, buffer, kNameBufferBytes) != ERROR_SUCCESS) return false;
+  name = CString(buffer, static_cast<int>(strnlen(buffer, kNameBufferBytes - 1)));
+  return true;
+}
+
+bool ReadKeyText(HKEY key, const char* valueName, CString& text) {
+  char buffer[kNameBufferBytes] = "";
+  DWORD size = kNameBufferBytes;
+  if (RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    return false;
+  if (size > kNameBufferBytes) return false;
+  const size_t length = strnlen(buffer, size);
+  if (length >= kNameBufferBytes) return false;  // 512 characters leave no room for the terminator
+  text = CString(buffer, static_cast<int>(length));
+  return true;
+}
+
+bool DeleteKeyTree(HKEY root, const char* path) {
+  UniqueRegKey key = OpenKeyFullAccess(root, path);
+  if (key) {
+    CString name;
+    DWORD index = 0;
+    while (EnumSubkeyName(key.Get(), index, name))
+      if (!DeleteKeyTree(key.Get(), name)) ++index;  // a deleted subkey moves the next one up to this index
+  }
+  key.Reset();
+  return DeleteSingleKey(root, path);
+}
+
+void DeleteKeyIfNoSubkeys(HKEY root, const char* path) {
+  UniqueRegKey key = OpenKeyFullAccess(root, path);
+  if (!key) return;
+  DWORD subkeys = 0;
+  CString name;
+  while (EnumSubkeyName(key.Get(), subkeys, name)) ++subkeys;
+  key.Reset();
+  if (subkeys == 0) DeleteSingleKey(root, path);
+}

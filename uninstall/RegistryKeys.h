@@ -1,0 +1,28 @@
+#pragma once
+// Registry keys as the uninstaller opens, reads and deletes them. Every key
+// is seen as the 32-bit program sees it, so HKEY_LOCAL_MACHINE "SOFTWARE" is
+// its 32-bit view on 64-bit Windows, where the install wrote the entries.
+#include <windows.h>
+
+#include "framework/Handles.h"
+#include "framework/String.h"
+
+// Opens root\path with full access; an invalid key when refused.
+UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path);
+
+// Deletes root\path, a key without subkeys. True when it was deleted.
+bool DeleteSingleKey(HKEY root, const char* path);
+
+// The name of the subkey at index, read into 512 bytes. False past the end.
+bool EnumSubkeyName(HKEY key, DWORD index, CString& name);
+
+// A value read into 512 bytes. False when it is missing or does not fit.
+bool ReadKeyText(HKEY key, const char* valueName, CString& text);
+
+// Deletes the key with everything below it that can be deleted; a subkey
+// that cannot be deleted is stepped over and keeps its chain of keys. True
+// when the key itself was deleted.
+bool DeleteKeyTree(HKEY root, const char* path);
+
+// Deletes the key, whatever values it holds, only when it has no subkeys.
+void DeleteKeyIfNoSubkeys(HKEY root, const char* path);

@@ -1,0 +1,106 @@
+#include "uninstall/UninstallRun.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "uninstall/DeleteMatchingFiles.h"
+#include "uninstall/FixedNamePaths.h"
+#include "uninstall/LogRemoval.h"
+#include "uninstall/RegistryCleanup.h"
+#include "uninstall/RegistryKeys.h"
+
+namespace {
+
+const char kEarlierLogName[] = "install.log";
+const char kLogName[] = "TslUnInst.log";
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// The names of the three shell folders in one shell-folders key.
+struct ShellFolderNames {
+  const char* startup;
+  const char* desktop;
+  const char* programs;
+};
+const ShellFolderNames kAllUsersFolders = {"Common Startup", "Common Desktop", "Common Programs"};
+const ShellFolderNames kUserFolders = {"Startup", "Desktop", "Programs"};
+
+// A value that is missing, too long for its buffer or empty skips its action.
+bool ReadShellFolder(HKEY shellFolders, const char* name, CString& folder) {
+  folder.Empty();
+  return ReadKeyText(shellFolders, name, folder) && !folder.IsEmpty();
+}
+
+void DeleteFixedNameLinkIn(HKEY shellFolders, const char* name) {
+  CString folder, linkPath;
+  if (ReadShellFolder(shellFolders, name, folder) && ComposeFixedNameLink(folder, linkPath)) DeleteFileA(linkPath);
+}
+
+// Every file in the group goes, the installation's or not; the group then
+// goes too unless a subfolder holds it.
+void RemoveFixedNameGroup(const CString& programsFolder) {
+  CString groupPath;
+  if (!ComposeFixedNameGroup(programsFolder, groupPath)) return;
+  DeleteMatchingFiles(groupPath, "*.*");
+  RemoveDirectoryA(groupPath);
+}
+
+// Takes over the key: it is closed before the group is removed.
+void RemoveFixedNameShortcuts(UniqueRegKey shellFolders, const ShellFolderNames& names) {
+  DeleteFixedNameLinkIn(shellFolders.Get(), names.startup);
+  DeleteFixedNameLinkIn(shellFolders.Get(), names.desktop);
+  CString programs;
+  const bool hasPrograms = ReadShellFolder(shellFolders.Get(), names.programs, programs);
+  shellFolders.Reset();
+  if (hasPrograms) RemoveFixedNameGroup(programs);
+}
+
+void RemoveAllUsersShortcuts() {
+  UniqueRegKey shellFolders;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kShellFoldersKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
+                    shellFolders.Receive()) != ERROR_SUCCESS)
+    return;
+  RemoveFixedNameShortcuts(std::move(shellFolders), kAllUsersFolders);
+}
+
+void RemoveLoadedProfilesShortcuts() {
+  CString profile;
+  for (DWORD index = 0; EnumSubkeyName(HKEY_USERS, index, profile); ++index) {
+    UniqueRegKey user = OpenKeyFullAccess(HKEY_USERS, profile);
+    if (!user) continue;
+    UniqueRegKey shellFolders = OpenKeyFullAccess(user.Get(), kShellFoldersKey);
+    if (shellFolders) RemoveFixedNameShortcuts(std::move(shellFolders), kUserFolders);
+  }
+}
+
+// The folder as a base for the logs' relative names, without the backslash
+// that the log names were appended to.
+CString BaseFolderOf(const CString& installDir) {
+  return installDir.EndsWith('\\') ? installDir.Left(installDir.GetLength() - 1) : installDir;
+}
+
+}  // namespace
+
+void RunUninstall(const char* installDirWithBackslash) {
+  const CString installDir(installDirWithBackslash);
+  const CString earlierLog = installDir + kEarlierLogName;
+  const CString log = installDir + kLogName;
+  const CString baseFolder = BaseFolderOf(installDir);
+
+  RemoveRegistryEntries();
+  RestoreImageAssociations();
+
+  // Shortcuts and group folders first, while the logs still name them.
+  RemoveLinksAndMadeDirs(earlierLog);
+  RemoveLinksAndMadeDirs(log);
+  RemoveLoggedFiles(earlierLog, baseFolder, nullptr);
+  RemoveLoggedFiles(log, baseFolder, nullptr);
+  DeleteMatchingFiles(installDir, kLogName);
+
+  // The folder cannot go while it is the current directory.
+  SetCurrentDirectoryA("\\");
+  RemoveDirectoryA(installDir);
+
+  RemoveAllUsersShortcuts();
+  RemoveLoadedProfilesShortcuts();
+}
