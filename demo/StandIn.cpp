@@ -1,19 +1,44 @@
 // A stand-in for the screen-capture application "TslyCap6.exe": one main
-// window whose title begins with "Tessaly", ended by WM_CLOSE. Setup runs
-// and tests start it in several versions to stand for a running or an
+// window whose title begins with "Tessaly", ended by WM_CLOSE. Like the
+// application it joins the list of running instances while it runs. Setup
+// runs and tests start it in several versions to stand for a running or an
 // installed copy of the application.
 #include <windows.h>
 
+#include <cstdio>
+
+#include "app/InstanceManager.h"
 #include "demo/StandInOptions.h"
 
 namespace {
 
 const char g_szWindowClass[] = "TessalyStandInMainWnd";
 
+// The application's list, joined during static initialisation as the
+// application does; left again at the normal end.
+COXInstanceManager g_instanceManager("Corvantis.Tessaly-Pro.v4");
+
+StandInOptions g_options;
+
+// One line per message: its number, wParam and lParam.
+void RecordMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_options.m_strRecordFile.empty()) return;
+  FILE* file = std::fopen(g_options.m_strRecordFile.c_str(), "a");
+  if (file == nullptr) return;
+  std::fprintf(file, "%u %llu %lld\n", message, static_cast<unsigned long long>(wParam),
+               static_cast<long long>(lParam));
+  std::fclose(file);
+}
+
 LRESULT CALLBACK MainWndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_INSTANCE_ADDED:
+    case WM_INSTANCE_REMOVED:
+      RecordMessage(message, wParam, lParam);
+      return 0;
     case WM_CLOSE:
-      DestroyWindow(wnd);
+      RecordMessage(message, wParam, lParam);
+      if (!g_options.m_bIgnoreClose) DestroyWindow(wnd);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -35,8 +60,16 @@ bool RegisterMainWndClass(HINSTANCE instance) {
 }
 
 HWND CreateMainWnd(HINSTANCE instance, const StandInOptions& options) {
-  return CreateWindowExA(0, g_szWindowClass, options.m_strTitle.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 400, 240, nullptr, nullptr, instance, nullptr);
+  DWORD exStyle = 0;
+  HWND owner = nullptr;
+  if (options.m_window == StandInWindow::Tool) exStyle = WS_EX_TOOLWINDOW;
+  if (options.m_window == StandInWindow::Owned) {
+    owner = CreateWindowExA(0, g_szWindowClass, "Owner", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 200, 100,
+                            nullptr, nullptr, instance, nullptr);
+    if (owner == nullptr) return nullptr;
+  }
+  return CreateWindowExA(exStyle, g_szWindowClass, options.m_strTitle.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                         CW_USEDEFAULT, 400, 240, owner, nullptr, instance, nullptr);
 }
 
 int RunMessageLoop() {
@@ -51,9 +84,9 @@ int RunMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  const StandInOptions options = ParseStandInOptions(__argc, __argv);
+  g_options = ParseStandInOptions(__argc, __argv);
   if (!RegisterMainWndClass(instance)) return 1;
-  HWND wnd = CreateMainWnd(instance, options);
+  HWND wnd = CreateMainWnd(instance, g_options);
   if (wnd == nullptr) return 1;
   ShowWindow(wnd, showCommand);
   UpdateWindow(wnd);

@@ -13,8 +13,19 @@ struct OptionEntry {
 // A window of another title does not count as the application's window.
 void ApplyTitle(StandInOptions& options, const char* const* arguments) { options.m_strTitle = arguments[0]; }
 
+void ApplyToolWindow(StandInOptions& options, const char* const*) { options.m_window = StandInWindow::Tool; }
+void ApplyOwnedWindow(StandInOptions& options, const char* const*) { options.m_window = StandInWindow::Owned; }
+// A copy that does not let itself be closed, so that only termination ends it.
+void ApplyIgnoreClose(StandInOptions& options, const char* const*) { options.m_bIgnoreClose = true; }
+// Lets tests see what reached the main window.
+void ApplyRecord(StandInOptions& options, const char* const* arguments) { options.m_strRecordFile = arguments[0]; }
+
 const OptionEntry g_options[] = {
     {"-title", 1, ApplyTitle},
+    {"-toolwindow", 0, ApplyToolWindow},
+    {"-ownedwindow", 0, ApplyOwnedWindow},
+    {"-ignoreclose", 0, ApplyIgnoreClose},
+    {"-record", 1, ApplyRecord},
 };
 
 const OptionEntry* FindOption(const char* argument) {

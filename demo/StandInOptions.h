@@ -4,8 +4,17 @@
 // as the real application ignores what it does not know.
 #include <string>
 
+enum class StandInWindow {
+  Main,   // a main window as the application has one
+  Tool,   // a tool window: not taken for the main window
+  Owned,  // a window owned by a hidden one: not taken either
+};
+
 struct StandInOptions {
   std::string m_strTitle = "Tessaly 6 (stand-in)";
+  StandInWindow m_window = StandInWindow::Main;
+  bool m_bIgnoreClose = false;  // stays open on WM_CLOSE
+  std::string m_strRecordFile;  // where the list's messages and close requests are written
 };
 
 StandInOptions ParseStandInOptions(int argc, const char* const* argv);

@@ -1,0 +1,38 @@
+// The program's own entry in the list of running instances, made during
+// static initialisation. Only setup.exe compiles this file: test programs
+// that link the library never join the list by merely starting.
+#include <windows.h>
+
+#include "app/InstanceManager.h"
+#include "app/RunningCopies.h"
+#include "framework/WinApp.h"
+#include "res/resource.h"
+
+namespace {
+
+const char g_szListName[] = "Corvantis.Tessaly-Pro.v4";
+
+COXInstanceManager g_instanceManager(g_szListName);
+
+// Without the list's mutexes the program could neither see the running
+// copies nor keep them from seeing a half-changed list: it stops before
+// anything is touched. The string table may not be reachable yet, so the
+// text is the program's own; the title is string 2 when it loads.
+bool EnsureListMutexes() {
+  if (g_instanceManager.HasMutexes()) return true;
+  char title[128] = "Tessaly Setup";
+  LoadStringA(GetModuleHandleA(nullptr), IDS_TITLE, title, sizeof title);
+  MessageBoxA(nullptr,
+              "Tessaly Setup cannot start: the list of running Tessaly programs cannot be locked.\n\n"
+              "Nothing has been changed. Please restart Windows and run this program again.",
+              title, MB_OK | MB_ICONSTOP);
+  ExitProcess(3);
+}
+
+const bool g_bListMutexesChecked = EnsureListMutexes();
+
+}  // namespace
+
+bool CloseRunningCopies(bool setupMode) {
+  return CloseRunningCopies(g_instanceManager, setupMode, AfxArgc(), AfxArgv());
+}

@@ -1,0 +1,449 @@
+// Running copies of the application and of setup.exe itself: stand-ins that
+// join the shared instance list, and setup.exe and the uninstaller started
+// beside them, asking, closing and ending them as a person would see it.
+// Every test ends its processes, so the list is gone again when it is over.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/BuiltPrograms.h"
+#include "tests/e2e/Deadline.h"
+#include "tests/e2e/InstanceListAccess.h"
+#include "tests/e2e/MessageBoxDriver.h"
+#include "tests/e2e/ScratchFolder.h"
+#include "tests/e2e/TestProcess.h"
+
+namespace {
+
+constexpr DWORD kShowTimeoutMs = 20000;
+constexpr DWORD kEndTimeoutMs = 20000;
+constexpr DWORD kPaintTimeoutMs = 5000;
+
+constexpr UINT kInstanceAdded = 1946;
+constexpr UINT kInstanceRemoved = 1947;
+
+const char kTitle[] = "Tessaly Setup";
+const char kOneInstance[] =
+    "1 instance of Tessaly is currently opened. If you click \"Yes\" button, SETUP will try to close it without "
+    "saving any editing work you may have done. \n\nContinue installation?";
+const char kThreeInstances[] =
+    "3 instances of Tessaly are currently opened. ff you click \"Yes\" button, SETUP will try to close them without "
+    "saving any editing work you may have done. \n\nContinue installation?";
+const char kAborted[] =
+    "Setup of Tessaly aborted. Please close other instances of Tessaly manually, saving any editing work you have "
+    "done in them, then restart this setup program.";
+const char kConfirmUninstall[] = "This will completely uninstall Tessaly 6.\nDo you want to continue?";
+
+// One line as the stand-in writes it for each message it receives.
+std::string Line(UINT message, unsigned long long wParam, unsigned long long lParam) {
+  return std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam);
+}
+std::string CloseRequest() { return Line(WM_CLOSE, 1001, 0); }
+
+class RunningCopiesTest : public testing::Test {
+ protected:
+  struct StandIn {
+    CTestProcess m_process;
+    CString m_strRecord;
+    DWORD Id() const { return m_process.GetId(); }
+  };
+
+  void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
+
+  // Starts a stand-in with `options` and waits until it is listed (unless
+  // the list is full) and shows its window. Whatever it receives goes to a
+  // file of its own.
+  StandIn& StartStandIn(const CString& options = "", bool joins = true) {
+    m_standIns.push_back(std::make_unique<StandIn>());
+    StandIn& standIn = *m_standIns.back();
+    standIn.m_strRecord.Format("%s\\received%u.txt", m_folder.GetPath().GetString(),
+                               static_cast<unsigned>(m_standIns.size()));
+    const CString program = GetStandInPath("6.20.1.0");
+    const CString arguments = "-record \"" + standIn.m_strRecord + "\" " + options;
+    EXPECT_TRUE(standIn.m_process.Start(program, arguments, m_folder.GetPath()))
+        << "error " << standIn.m_process.GetStartError();
+    if (joins) {
+      EXPECT_TRUE(WaitUntilListed(m_list, standIn.Id(), kShowTimeoutMs)) << "the stand-in did not join the list";
+    }
+    EXPECT_TRUE(WaitUntil(kShowTimeoutMs, [&] { return !FindVisibleWindows(standIn.Id()).empty(); }))
+        << "the stand-in showed no window";
+    return standIn;
+  }
+
+  // Copies setup.exe under `name` into the package folder `package` and starts it there.
+  void StartSetup(CTestProcess& process, const char* name, const CString& arguments, const char* package = "pkg") {
+    const CString relative = CString(package) + "\\" + name;
+    ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), relative));
+    ASSERT_TRUE(process.Start(m_folder.PathOf(relative), arguments, m_folder.PathOf(package)))
+        << "error " << process.GetStartError();
+  }
+
+  static std::vector<std::string> Received(const StandIn& standIn) {
+    std::vector<std::string> lines;
+    std::ifstream file(standIn.m_strRecord.Str());
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // Waits until the stand-in has received `count` messages; then its lines.
+  static std::vector<std::string> WaitForReceived(const StandIn& standIn, size_t count) {
+    WaitUntil(kEndTimeoutMs, [&] { return Received(standIn).size() >= count; });
+    return Received(standIn);
+  }
+
+  static void ExpectEndedWithStatus0(CTestProcess& process, const char* what) {
+    ASSERT_TRUE(process.WaitForExit(kEndTimeoutMs)) << what << " did not end";
+    EXPECT_EQ(0u, process.GetExitCode()) << what;
+  }
+
+  // The question of a setup that sees running copies, then the answer.
+  static void AnswerQuestion(CTestProcess& setup, const char* expectedText, int answer) {
+    HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+    ASSERT_NE(nullptr, box) << "no question appeared";
+    const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+    SCOPED_TRACE(DescribeMessageBox(content).Str());
+    EXPECT_EQ(kTitle, content.m_strTitle.Str());
+    EXPECT_EQ(expectedText, content.m_strText.Str());
+    EXPECT_EQ((std::vector<int>{IDYES, IDNO}), content.GetButtonIds());
+    EXPECT_EQ(BoxIcon::Exclamation, content.m_icon);
+    EXPECT_EQ(IDYES, content.m_nDefaultId);
+    ASSERT_TRUE(PressButton(box, answer, kEndTimeoutMs));
+  }
+
+  // No to the question: string 3 follows, and setup stops.
+  static void DeclineAndSeeAborted(CTestProcess& setup, const char* question) {
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, question, IDNO));
+    HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+    ASSERT_NE(nullptr, box) << "no message after No";
+    const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+    SCOPED_TRACE(DescribeMessageBox(content).Str());
+    EXPECT_EQ(kTitle, content.m_strTitle.Str());
+    EXPECT_EQ(kAborted, content.m_strText.Str());
+    EXPECT_EQ((std::vector<int>{IDOK}), content.GetButtonIds());
+    EXPECT_EQ(BoxIcon::Information, content.m_icon);
+    ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+    ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs)) << "setup went on after No";
+  }
+
+  // Declared first: the list stays open until every process is gone.
+  CInstanceListAccess m_list;
+  CScratchFolder m_folder;
+  std::vector<std::unique_ptr<StandIn>> m_standIns;
+};
+
+// ---------------------------------------------------------------------------
+// The question and its answers.
+
+TEST_F(RunningCopiesTest, OneInstanceNoShowsAbortedAndTouchesNothing) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
+  const FolderSnapshot before = TakeSnapshot(m_folder.PathOf("pkg"));
+
+  ASSERT_NO_FATAL_FAILURE(DeclineAndSeeAborted(setup, kOneInstance));
+  EXPECT_TRUE(standIn.m_process.IsRunning());
+  EXPECT_EQ(before, TakeSnapshot(m_folder.PathOf("pkg")));
+  // Setup joined and left again; nothing asked the stand-in to close.
+  EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()), Line(kInstanceRemoved, 0, setup.GetId())}),
+            WaitForReceived(standIn, 2));
+  EXPECT_EQ((std::vector<std::uint32_t>{standIn.Id()}), m_list.GetIds());
+}
+
+TEST_F(RunningCopiesTest, OneInstanceYesClosesIt) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, kOneInstance, IDYES));
+  ExpectEndedWithStatus0(setup, "setup");
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()), CloseRequest()}), Received(standIn));
+}
+
+TEST_F(RunningCopiesTest, ThreeInstancesAreCountedAndAllClosed) {
+  for (int i = 0; i < 3; ++i) StartStandIn();
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, kThreeInstances, IDYES));
+  ExpectEndedWithStatus0(setup, "setup");
+  for (auto& standIn : m_standIns) {
+    ExpectEndedWithStatus0(standIn->m_process, "a stand-in");
+    const std::vector<std::string> lines = Received(*standIn);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(CloseRequest(), lines.back());
+  }
+}
+
+// "/s" or "-s" from the second argument on: no question. "-s" alone makes
+// the run silent but is no answer to the question.
+struct OptionCase {
+  const char* m_pszTestName;
+  const char* m_pszProgram;
+  const char* m_pszArguments;
+  bool m_bAsks;
+};
+
+std::ostream& operator<<(std::ostream& out, const OptionCase& c) { return out << c.m_pszProgram << " " << c.m_pszArguments; }
+
+class NoQuestionOptionTest : public RunningCopiesTest, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(NoQuestionOptionTest, DecidesWhetherSetupAsks) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, GetParam().m_pszProgram, GetParam().m_pszArguments));
+  if (GetParam().m_bAsks) {
+    ASSERT_NO_FATAL_FAILURE(DeclineAndSeeAborted(setup, kOneInstance));
+    EXPECT_TRUE(standIn.m_process.IsRunning());
+  } else {
+    CString shown;
+    EXPECT_TRUE(WaitForExitShowingNothing(setup, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+    EXPECT_EQ(0u, setup.GetExitCode());
+    ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningCopies, NoQuestionOptionTest,
+                         testing::Values(OptionCase{"SlashSSecond", "setup.exe", "x /s", false},
+                                         OptionCase{"DashSCapitalSecond", "setup.exe", "x -S", false},
+                                         OptionCase{"SlashSAfterInstall", "TslUnInst.exe", "-install /S", false},
+                                         OptionCase{"SlashSLater", "setup.exe", "a b /s", false},
+                                         OptionCase{"DashSOnly", "setup.exe", "-s", true},
+                                         OptionCase{"SlashSOnly", "setup.exe", "/s", true},
+                                         OptionCase{"LongerOption", "setup.exe", "x /silent", true}),
+                         [](const testing::TestParamInfo<OptionCase>& info) { return info.param.m_pszTestName; });
+
+// ---------------------------------------------------------------------------
+// The uninstaller ends running copies without a question of its own.
+
+TEST_F(RunningCopiesTest, SilentUninstallerEndsRunningCopiesWithoutAsking) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess uninstaller;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(uninstaller, "TslUnInst.exe", "-s"));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+}
+
+TEST_F(RunningCopiesTest, UninstallerAsksOnlyItsConfirmation) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess uninstaller;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(uninstaller, "TslUnInst.exe", ""));
+  HWND box = WaitForMessageBox(uninstaller, kShowTimeoutMs);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(kConfirmUninstall, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
+  ASSERT_TRUE(PressButton(box, IDYES, kEndTimeoutMs));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  EXPECT_EQ(CloseRequest(), Received(standIn).back());
+}
+
+// ---------------------------------------------------------------------------
+// Close request and termination: only a qualifying main window is asked,
+// and every instance is ended.
+
+struct WindowCase {
+  const char* m_pszTestName;
+  const char* m_pszOptions;
+  bool m_bAsked;  // its window qualifies: it hears of setup and is asked to close
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowCase& c) { return out << c.m_pszOptions; }
+
+class CloseRequestTest : public RunningCopiesTest, public testing::WithParamInterface<WindowCase> {};
+
+TEST_P(CloseRequestTest, EndsTheInstanceAskedOrNot) {
+  StandIn& standIn = StartStandIn(GetParam().m_pszOptions);
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", "x /s"));
+  ExpectEndedWithStatus0(setup, "setup");
+  // It stays open on its own; status 0 is the termination's.
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  const std::vector<std::string> asked{Line(kInstanceAdded, 0, setup.GetId()), CloseRequest()};
+  EXPECT_EQ(GetParam().m_bAsked ? asked : std::vector<std::string>{}, Received(standIn));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningCopies, CloseRequestTest,
+                         testing::Values(WindowCase{"IgnoresClose", "-ignoreclose", true},
+                                         WindowCase{"ToolWindow", "-toolwindow -ignoreclose", false},
+                                         WindowCase{"OwnedWindow", "-ownedwindow -ignoreclose", false},
+                                         WindowCase{"AnotherTitle", "-title \"Capture Tessaly\" -ignoreclose", false},
+                                         WindowCase{"TitleCase", "-title \"TESSALY 6\" -ignoreclose", false}),
+                         [](const testing::TestParamInfo<WindowCase>& info) { return info.param.m_pszTestName; });
+
+// ---------------------------------------------------------------------------
+// Setup processes in the list.
+
+TEST_F(RunningCopiesTest, SecondSetupProcessIsEndedLikeAnyInstance) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess first;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(first, "setup.exe", "", "first"));
+  // The first setup waits in its question, a window titled "Tessaly Setup".
+  ASSERT_NE(nullptr, WaitForMessageBox(first, kShowTimeoutMs));
+
+  CTestProcess second;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(second, "setup.exe", "x /s", "second"));
+  ExpectEndedWithStatus0(second, "the second setup");
+  ExpectEndedWithStatus0(first, "the first setup");
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+}
+
+// The stand-ins stay open on the close request: termination ends them and
+// leaves their entries behind.
+TEST_F(RunningCopiesTest, OwnEntryIsSkippedWithLaterInstancesBehindIt) {
+  StandIn& before = StartStandIn("-ignoreclose");
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
+  HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+  ASSERT_NE(nullptr, box);
+  StandIn& after = StartStandIn("-ignoreclose");
+  ASSERT_EQ((std::vector<std::uint32_t>{before.Id(), setup.GetId(), after.Id()}), m_list.GetIds());
+
+  ASSERT_TRUE(PressButton(box, IDYES, kEndTimeoutMs));
+  ExpectEndedWithStatus0(setup, "setup");
+  ExpectEndedWithStatus0(before.m_process, "the stand-in listed before setup");
+  ExpectEndedWithStatus0(after.m_process, "the stand-in listed after setup");
+  // Setup went on past its own entry and took it out at its end; the
+  // terminated stand-ins leave theirs behind.
+  EXPECT_EQ((std::vector<std::uint32_t>{before.Id(), after.Id()}), m_list.GetIds());
+}
+
+// ---------------------------------------------------------------------------
+// The list itself, as the stand-ins keep it.
+
+TEST_F(RunningCopiesTest, JoinAndLeaveKeepOrderAndAreAnnounced) {
+  StandIn& first = StartStandIn();
+  StandIn& second = StartStandIn();
+  StandIn& third = StartStandIn();
+  ASSERT_EQ((std::vector<std::uint32_t>{first.Id(), second.Id(), third.Id()}), m_list.GetIds());
+  EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, second.Id()), Line(kInstanceAdded, 0, third.Id())}),
+            WaitForReceived(first, 2));
+  EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, third.Id())}), WaitForReceived(second, 1));
+
+  const std::vector<HWND> windows = FindVisibleWindows(second.Id());
+  ASSERT_EQ(1u, windows.size());
+  ASSERT_TRUE(PostMessageA(windows[0], WM_CLOSE, 0, 0));
+  ExpectEndedWithStatus0(second.m_process, "the second stand-in");
+
+  EXPECT_EQ((std::vector<std::uint32_t>{first.Id(), third.Id()}), m_list.GetIds());
+  EXPECT_EQ(2u, m_list.GetRawCount());
+  EXPECT_EQ(0u, m_list.GetSlot(2)) << "the freed slot";
+  const std::string left = Line(kInstanceRemoved, 0, second.Id());
+  EXPECT_EQ(left, WaitForReceived(first, 3).back());
+  EXPECT_EQ((std::vector<std::string>{left}), WaitForReceived(third, 1));
+}
+
+TEST_F(RunningCopiesTest, FullListAddsNothingAndAnnouncesNothing) {
+  StandIn& first = StartStandIn();
+  const std::vector<unsigned char> original = m_list.Snapshot();
+  // Ids of no process: nothing is posted on their account.
+  for (std::uint32_t id = 0x7FFF0000; m_list.Append(id); id += 4) {
+  }
+  const std::vector<unsigned char> full = m_list.Snapshot();
+  ASSERT_EQ(1000u, m_list.GetRawCount());
+
+  StandIn& late = StartStandIn("", false);
+  EXPECT_EQ(full, m_list.Snapshot()) << "a process joined a full list";
+  // A marker posted after the late stand-in was up arrives after anything it posted.
+  const std::vector<HWND> windows = FindVisibleWindows(first.Id());
+  ASSERT_EQ(1u, windows.size());
+  ASSERT_TRUE(PostMessageA(windows[0], kInstanceAdded, 0, 94));
+  EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, 94)}), WaitForReceived(first, 1));
+
+  // Leaving, it finds itself nowhere: nothing changes, nothing is posted.
+  const std::vector<HWND> lateWindows = FindVisibleWindows(late.Id());
+  ASSERT_EQ(1u, lateWindows.size());
+  ASSERT_TRUE(PostMessageA(lateWindows[0], WM_CLOSE, 0, 0));
+  ExpectEndedWithStatus0(late.m_process, "the late stand-in");
+  EXPECT_EQ(full, m_list.Snapshot());
+  ASSERT_TRUE(PostMessageA(windows[0], kInstanceAdded, 0, 95));
+  EXPECT_EQ(Line(kInstanceAdded, 0, 95), WaitForReceived(first, 2).back());
+  EXPECT_EQ(2u, Received(first).size());
+
+  m_list.Restore(original);
+}
+
+// ---------------------------------------------------------------------------
+// A leftover entry whose id now belongs to an unrelated program.
+
+LRESULT CALLBACK UnrelatedWndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+TEST_F(RunningCopiesTest, StaleEntryOfAnUnrelatedProgramLeavesItRunning) {
+  char system[MAX_PATH] = "";
+  GetSystemDirectoryA(system, sizeof system);
+  CTestProcess notepad;
+  ASSERT_TRUE(notepad.Start(CString(system) + "\\notepad.exe", "", m_folder.GetPath()));
+  StandIn& standIn = StartStandIn();
+
+  // This test program, too, is unrelated, yet has a window that would
+  // qualify as an instance's main window.
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = UnrelatedWndProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "UnrelatedTessalyWindow";
+  RegisterClassA(&wc);
+  HWND own = CreateWindowExA(0, wc.lpszClassName, "Tessaly look-alike", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, own);
+  ASSERT_TRUE(m_list.Append(notepad.GetId()));
+  ASSERT_TRUE(m_list.Append(GetCurrentProcessId()));
+
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", "x /s"));
+  ExpectEndedWithStatus0(setup, "setup");
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  EXPECT_TRUE(notepad.IsRunning()) << "an unrelated program was ended";
+
+  // Setup's joining reached the window, its close request did not.
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, own, kInstanceAdded, kInstanceAdded, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&msg, own, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "close request to an unrelated program";
+
+  DestroyWindow(own);
+  m_list.RemoveAll(notepad.GetId());
+  m_list.RemoveAll(GetCurrentProcessId());
+}
+
+// ---------------------------------------------------------------------------
+// A mutex of the list that cannot be created: setup says so and stops.
+
+class ListMutexTakenTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(ListMutexTakenTest, SetupStopsWithAMessageAndChangesNothing) {
+  const CString mutexName = CString(GetParam()) + kInstanceListName;
+  UniqueHandle squatter(CreateEventA(nullptr, TRUE, FALSE, mutexName));
+  ASSERT_TRUE(squatter.IsValid());
+
+  CScratchFolder folder;
+  ASSERT_TRUE(folder.CopyIn(GetBuiltSetupPath(), "setup.exe"));
+  const FolderSnapshot before = TakeSnapshot(folder.GetPath());
+  CTestProcess setup;
+  ASSERT_TRUE(setup.Start(folder.PathOf("setup.exe"), "", folder.GetPath()));
+  HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+  ASSERT_NE(nullptr, box) << "no message";
+  const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+  SCOPED_TRACE(DescribeMessageBox(content).Str());
+  EXPECT_EQ(kTitle, content.m_strTitle.Str());
+  EXPECT_EQ(0, content.m_strText.Find("Tessaly Setup cannot start"));
+  EXPECT_EQ((std::vector<int>{IDOK}), content.GetButtonIds());
+  EXPECT_EQ(BoxIcon::Hand, content.m_icon);
+  ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+  ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs));
+  EXPECT_NE(0u, setup.GetExitCode());
+  EXPECT_EQ(before, TakeSnapshot(folder.GetPath()));
+  UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, CString("COXInstanceManager_FileMap_") + kInstanceListName));
+  EXPECT_FALSE(mapping.IsValid()) << "the list was made all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningCopies, ListMutexTakenTest,
+                         testing::Values("COXInstanceManager_InstanceList_Mutex_",
+                                         "COXInstanceManager_Additional_Mutex_"));
+
+}  // namespace
