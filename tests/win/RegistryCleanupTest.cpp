@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/SetupSettings.h"
+#include "install/RegistryEntries.h"
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/UninstallTestSupport.h"
 #include "uninstall/RegistryKeys.h"
@@ -18,10 +19,7 @@ using namespace uninstall_test;
 
 namespace {
 
-const char kProduct[] = "SOFTWARE\\Corvantis\\Tessaly 6";
 const char kMaker[] = "SOFTWARE\\Corvantis";
-const char kUninstallEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
-const char kAppPathEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe";
 const char kFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 
 class RegistryCleanupTest : public ::testing::Test {
@@ -32,14 +30,14 @@ class RegistryCleanupTest : public ::testing::Test {
 
 TEST_F(RegistryCleanupTest, KeyTreeGoesWithEveryLevelInBothRoots) {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    for (const char* sub : {"\\a\\b\\c", "\\a\\d", "\\e"}) ASSERT_TRUE(MakeKey(root, kProduct + std::string(sub)));
-    ASSERT_TRUE(SetText(root, kProduct + std::string("\\a\\b"), "v", "x"));
-    ASSERT_TRUE(SetText(root, kProduct, "Path", "C:\\x"));
+    for (const char* sub : {"\\a\\b\\c", "\\a\\d", "\\e"}) ASSERT_TRUE(MakeKey(root, kProductKey + std::string(sub)));
+    ASSERT_TRUE(SetText(root, kProductKey + std::string("\\a\\b"), "v", "x"));
+    ASSERT_TRUE(SetText(root, kProductKey, "Path", "C:\\x"));
 
-    EXPECT_TRUE(DeleteKeyTree(root, kProduct));
-    EXPECT_FALSE(KeyExists(root, kProduct));
+    EXPECT_TRUE(DeleteKeyTree(root, kProductKey));
+    EXPECT_FALSE(KeyExists(root, kProductKey));
     EXPECT_TRUE(KeyExists(root, kMaker)) << "only the key named goes";
-    EXPECT_FALSE(DeleteKeyTree(root, kProduct)) << "a missing key is not reported as deleted";
+    EXPECT_FALSE(DeleteKeyTree(root, kProductKey)) << "a missing key is not reported as deleted";
   }
 }
 
@@ -50,9 +48,9 @@ TEST_F(RegistryCleanupTest, MachineKeysAreDeletedInThe32BitView) {
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6\\x64", 0, nullptr, 0,
                                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, native.Receive(), nullptr));
   native.Reset();
-  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, kProduct + std::string("\\x86")));
+  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, kProductKey + std::string("\\x86")));
 
-  EXPECT_TRUE(DeleteKeyTree(HKEY_LOCAL_MACHINE, kProduct));
+  EXPECT_TRUE(DeleteKeyTree(HKEY_LOCAL_MACHINE, kProductKey));
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMaker);
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMaker));
   EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6\\x64", 0,
@@ -97,12 +95,12 @@ TEST_F(RegistryCleanupTest, KeyTreeStepsOverASubkeyThatCannotBeDeleted) {
 
   // Subkeys before and after the stuck one all go; its chain stays.
   for (const char* sub : {"\\a", "\\b\\stuck", "\\b\\x", "\\c"})
-    ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, kProduct + std::string(sub)));
-  ASSERT_TRUE(DenyDeletion(HKEY_CURRENT_USER, kProduct + std::string("\\b\\stuck")));
-  EXPECT_FALSE(DeleteKeyTree(HKEY_CURRENT_USER, kProduct));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProduct + std::string("\\b\\stuck")));
+    ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, kProductKey + std::string(sub)));
+  ASSERT_TRUE(DenyDeletion(HKEY_CURRENT_USER, kProductKey + std::string("\\b\\stuck")));
+  EXPECT_FALSE(DeleteKeyTree(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey + std::string("\\b\\stuck")));
   for (const char* gone : {"\\a", "\\b\\x", "\\c"})
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProduct + std::string(gone))) << gone;
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey + std::string(gone))) << gone;
 }
 
 TEST_F(RegistryCleanupTest, KeyWithoutSubkeysGoesWhateverValuesItHolds) {
@@ -144,12 +142,12 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
     SetupSettings.m_nVerMajor = 6;
     SetupSettings.m_nVerMinor = 5;
     WriteRegistryEntries();
-    ASSERT_EQ("C:\\Program Files (x86)\\Tessaly 6", GetText(HKEY_LOCAL_MACHINE, kProduct, "Path"));
-    ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"));
-    ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kAppPathEntry, nullptr));
+    ASSERT_EQ("C:\\Program Files (x86)\\Tessaly 6", GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
+    ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"));
+    ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr));
     // Keys this program never writes but removes all the same.
-    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProduct + std::string("\\Options"), "Hotkey", "F12"));
-    ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProduct + "\\Options", "Hotkey", "F11"));
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProductKey + std::string("\\Options"), "Hotkey", "F12"));
+    ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey + "\\Options", "Hotkey", "F11"));
     ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, "TY6.Document\\shell\\open\\command", nullptr, "TslyCap6.exe \"%1\""));
   }
   void TearDown() override {
@@ -162,14 +160,14 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
 TEST_F(RegistryEntriesRemovalTest, EveryEntryOfTheProductGoes) {
   RemoveRegistryEntries();
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    EXPECT_FALSE(KeyExists(root, kProduct));
+    EXPECT_FALSE(KeyExists(root, kProductKey));
     EXPECT_FALSE(KeyExists(root, kMaker)) << "nothing else was left under the maker";
   }
-  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProduct));
+  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey));
   EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kMaker));
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "TY6.Document"));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathEntry));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
 }
@@ -177,19 +175,19 @@ TEST_F(RegistryEntriesRemovalTest, EveryEntryOfTheProductGoes) {
 TEST_F(RegistryEntriesRemovalTest, WhatOthersKeepUnderTheMakerAndTheEntriesStays) {
   ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, std::string(kMaker) + "\\Tessaly Viewer", "Path", "C:\\Viewer"));
   ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kMaker + "\\Tessaly Viewer", "Zoom", "2"));
-  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kUninstallEntry) + "\\Patch"));
-  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kAppPathEntry) + "\\Extra"));
+  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Patch"));
+  ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, std::string(kAppPathKey) + "\\Extra"));
 
   RemoveRegistryEntries();
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProduct));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
   EXPECT_EQ("C:\\Viewer", GetText(HKEY_LOCAL_MACHINE, std::string(kMaker) + "\\Tessaly Viewer", "Path"));
-  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProduct));
+  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey));
   EXPECT_EQ("2", GetText(HKEY_USERS, std::string(".DEFAULT\\") + kMaker + "\\Tessaly Viewer", "Zoom"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kMaker));
   // Single deletes: an entry that has grown a subkey stays whole.
-  EXPECT_EQ("Support", GetText(HKEY_LOCAL_MACHINE, kUninstallEntry, "Contact"));
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallEntry) + "\\Patch"));
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kAppPathEntry) + "\\Extra"));
+  EXPECT_EQ("Support", GetText(HKEY_LOCAL_MACHINE, kUninstallKey, "Contact"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Patch"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kAppPathKey) + "\\Extra"));
   DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe");
 }
 

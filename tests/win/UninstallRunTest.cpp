@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/SetupSettings.h"
+#include "install/RegistryEntries.h"
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
@@ -19,10 +20,7 @@ using namespace uninstall_test;
 
 namespace {
 
-const char kProduct[] = "SOFTWARE\\Corvantis\\Tessaly 6";
 const char kMaker[] = "SOFTWARE\\Corvantis";
-const char kUninstallEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
-const char kAppPathEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe";
 const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kDefaultShellFolders[] = ".DEFAULT\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
@@ -105,9 +103,9 @@ class UninstallRunTest : public ::testing::Test {
     SetupSettings.m_strInstallDir = InstallDir().c_str();
     SetupSettings.m_nVerMajor = 6;
     WriteRegistryEntries();
-    ASSERT_EQ(InstallDir(), GetText(HKEY_LOCAL_MACHINE, kProduct, "Path"));
-    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProduct, "Hotkey", "F12"));
-    ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProduct, "Hotkey", "F11"));
+    ASSERT_EQ(InstallDir(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProductKey, "Hotkey", "F12"));
+    ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey, "Hotkey", "F11"));
   }
 
   // The shortcuts and group of the fixed name where no log names them.
@@ -120,12 +118,12 @@ class UninstallRunTest : public ::testing::Test {
 
   void ExpectRegistryEntriesGone() const {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-      EXPECT_FALSE(KeyExists(root, kProduct));
+      EXPECT_FALSE(KeyExists(root, kProductKey));
       EXPECT_FALSE(KeyExists(root, kMaker));
     }
-    EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProduct));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathEntry));
+    EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
   }
 
   void ExpectFixedNameShortcutsGone() const {
