@@ -1,11 +1,12 @@
 #include "app/GroupRecovery.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "tests/unit/TempFolder.h"
 
 namespace {
 
@@ -15,12 +16,10 @@ const char kStartup[] = "C:\\Users\\Ann\\Start Menu\\Programs\\Startup";
 class GroupRecoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tsl-group-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    m_dir = pattern;
+    ASSERT_TRUE(m_folder.IsValid());
+    m_dir = m_folder.Path();
     m_log = m_dir + "/TslUnInst.log";
   }
-  void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
 
   CString Recover(const std::string& log, const char* programs = kPrograms, const char* startup = kStartup) {
     std::ofstream(m_log, std::ios::binary) << log;
@@ -29,6 +28,7 @@ class GroupRecoveryTest : public ::testing::Test {
     return group;
   }
 
+  CTempFolder m_folder;
   std::string m_dir;
   std::string m_log;
 };

@@ -11,20 +11,18 @@
 #include <vector>
 
 #include "tests/unit/Cp932.h"
+#include "tests/unit/TempFolder.h"
 
 namespace {
 
 // A fresh folder for each test, removed with everything in it afterwards.
 class InstallLogTest : public ::testing::Test {
  protected:
+  CTempFolder m_folder;
   void SetUp() override {
-    char pattern[] = "/tmp/tsl-log-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    m_dir = pattern;
+    ASSERT_TRUE(m_folder.IsValid());
+    m_dir = m_folder.Path();
     m_log = m_dir + "/TslUnInst.log";
-  }
-  void TearDown() override {
-    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
   }
 
   void WriteLog(const std::string& bytes) {
