@@ -1,6 +1,7 @@
 #include "app/SetupApp.h"
 
 #include "app/CommandLine.h"
+#include "app/ExitStatus.h"
 #include "app/RunningCopies.h"
 #include "app/SetupFlow.h"
 #include "app/SetupSettings.h"
@@ -39,12 +40,28 @@ BOOL CSetupApp::InitInstance() {
   char question[256] = "";
   LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);
   if (!setupMode && !SetupSettings.m_bSilent &&
-      MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+      MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+    SetExitStatus(kExitUserStopped);
     return FALSE;
+  }
 
-  if (!CloseRunningCopies(setupMode)) return TRUE;
+  if (!CloseRunningCopies(setupMode)) {
+    SetExitStatus(kExitUserStopped);
+    return TRUE;
+  }
 
-  if (setupMode) return RunSetupFlow();
+  if (setupMode) {
+    const int result = RunSetupFlow();
+    if (result != 0) SetExitStatus(kExitUserStopped);
+    return result;
+  }
   StartSelfRemoval();
+  // Only a copy that could not be started comes back here.
+  SetExitStatus(kExitInstallFailed);
   return FALSE;
+}
+
+int CSetupApp::ExitInstance() {
+  CWinApp::ExitInstance();
+  return GetExitStatus();
 }

@@ -61,6 +61,9 @@
 #define IDS_NO 22
 #define IDS_GROUP_TOO_SHORT 23
 #define IDS_GROUP_IS_STARTUP 24
+// Install run outcomes the ready page reports beyond plain success
+#define IDS_INSTALL_INCOMPLETE 25
+#define IDS_RESTART_NEEDED 26
 #define IDS_HELP_LINK 101
 #define IDS_README_LINK 102
 #define IDS_UNINSTALL_LINK 104

@@ -1,0 +1,21 @@
+#pragma once
+// The exit status of setup.exe, in the codes deployment tools read from
+// installers: where the program has no status of its own to give, it tells
+// completed, stopped by the user, failed, or completed but waiting for a
+// restart.
+#include "install/InstallOutcome.h"
+
+enum ExitStatus : int {
+  kExitCompleted = 0,
+  kExitDamagedSetup = 1,
+  kExitUserStopped = 1602,
+  kExitInstallFailed = 1603,
+  kExitRestartNeeded = 3010,
+};
+
+// A file that could not be placed outweighs a pending restart.
+ExitStatus ExitStatusOf(const InstallOutcome& outcome);
+
+// The status the program ends with when it ends through its normal exit.
+void SetExitStatus(ExitStatus status);
+ExitStatus GetExitStatus();
