@@ -33,6 +33,21 @@ wine_env_start() {
   # view; this Wine leaves it out.
   "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
     /v ProgramFilesDir /t REG_SZ /d 'C:\Program Files (x86)' >>"$root/wineboot.log" 2>&1 || return 1
+  # The all-users shell folders, as Windows lists them for a 32-bit program;
+  # this Wine writes them only once something asks for them.
+  local shell_folders='HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+  local start_menu='C:\ProgramData\Microsoft\Windows\Start Menu'
+  local name value
+  for name in 'Common Programs' 'Common Startup' 'Common Desktop'; do
+    case $name in
+      'Common Programs') value="$start_menu\Programs" ;;
+      'Common Startup') value="$start_menu\Programs\StartUp" ;;
+      'Common Desktop') value='C:\users\Public\Desktop' ;;
+    esac
+    "$WINE64" reg add "$shell_folders" /reg:32 /f /v "$name" /t REG_SZ /d "$value" >>"$root/wineboot.log" 2>&1 || return 1
+  done
+  mkdir -p "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp" \
+    "$WINEPREFIX/drive_c/users/Public/Desktop" || return 1
   # Windows' dialog font and caption glyphs: the prefix names them but lacks the files,
   # and a stand-in font gives dialog units of another height.
   cp /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
