@@ -1,0 +1,93 @@
+#include "tests/e2e/InstallCleanup.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "framework/Handles.h"
+#include "tests/e2e/FileBytes.h"
+#include "tests/e2e/ProductRegistry.h"
+#include "tests/e2e/ScratchFolder.h"
+
+namespace {
+
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kProductLinkName[] = "Tessaly 6.lnk";
+
+CString ReadText(HKEY root, const char* keyPath, const char* name) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(root, keyPath, 0, KEY_READ | KEY_WOW64_32KEY, key.Receive()) != ERROR_SUCCESS) return CString();
+  char buffer[MAX_PATH + 1] = "";
+  DWORD size = MAX_PATH;
+  if (RegQueryValueExA(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    return CString();
+  return buffer;
+}
+
+// Deletes parent\child with its subkeys; true when it is gone.
+bool DeleteSubkey(HKEY root, const char* parent, const char* child, REGSAM view) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(root, parent, 0, KEY_ALL_ACCESS | view, key.Receive()) != ERROR_SUCCESS) return true;
+  SHDeleteKeyA(key.Get(), child);
+  UniqueRegKey left;
+  return RegOpenKeyExA(key.Get(), child, 0, KEY_READ | view, left.Receive()) != ERROR_SUCCESS;
+}
+
+bool RemoveIfPresent(const CString& path) {
+  if (!PathExists(path)) return true;
+  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path) || !PathExists(path);
+}
+
+// The group folder, then the folders of a nested group's outer parts when
+// they are empty.
+bool RemoveGroup(const CString& programs, const CString& group) {
+  if (programs.IsEmpty() || group.IsEmpty()) return true;
+  CString folder = programs + "\\" + group;
+  const bool removed = RemoveFolderTree(folder);
+  for (int cut = folder.ReverseFind('\\'); cut > programs.GetLength(); cut = folder.ReverseFind('\\')) {
+    folder = folder.Left(cut);
+    RemoveDirectoryA(folder);
+  }
+  return removed;
+}
+
+}  // namespace
+
+CString GetDefaultInstallDir() {
+  CString programFiles = ReadText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
+  programFiles.TrimRight("\\");
+  return programFiles + "\\Tessaly 6";
+}
+
+CString ReadShellFolder(bool allUsers, const char* name) {
+  if (allUsers) return ReadText(HKEY_LOCAL_MACHINE, kShellFoldersKey, CString("Common ") + name);
+  return ReadText(HKEY_CURRENT_USER, kShellFoldersKey, name);
+}
+
+bool RemoveProductKeys() {
+  bool gone = RemoveVendorKey();
+  gone &= DeleteSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe",
+                       KEY_WOW64_32KEY);
+  gone &= DeleteSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6",
+                       KEY_WOW64_32KEY);
+  gone &= DeleteSubkey(HKEY_CURRENT_USER, "SOFTWARE", "Corvantis", 0);
+  return gone;
+}
+
+CInstallCleanup::CInstallCleanup() : m_folders{GetDefaultInstallDir()}, m_groups{"Tessaly 6"} { Clear(); }
+
+CInstallCleanup::~CInstallCleanup() { Clear(); }
+
+bool CInstallCleanup::Clear() const {
+  bool clear = RemoveProductKeys();
+  for (const CString& folder : m_folders) clear &= RemoveFolderTree(folder);
+  for (const bool allUsers : {false, true}) {
+    const CString programs = ReadShellFolder(allUsers, "Programs");
+    for (const CString& group : m_groups) clear &= RemoveGroup(programs, group);
+    for (const char* place : {"Desktop", "Startup"}) {
+      const CString folder = ReadShellFolder(allUsers, place);
+      if (!folder.IsEmpty()) clear &= RemoveIfPresent(folder + "\\" + kProductLinkName);
+    }
+  }
+  return clear;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Everything an installation leaves on the machine, taken away before a
+// test and again after it: the install folders, the program groups and the
+// product's desktop and startup links of the current user and of all users,
+// and the registry entries.
+#include <vector>
+
+#include "framework/String.h"
+
+// The folder a first installation proposes: the 32-bit Program Files
+// folder + "\Tessaly 6".
+CString GetDefaultInstallDir();
+
+// A "Shell Folders" value as setup reads it: "Programs", "Desktop" or
+// "Startup" of the current user, or their "Common " forms for all users.
+CString ReadShellFolder(bool allUsers, const char* name);
+
+// The product's keys in the 32-bit view of HKEY_LOCAL_MACHINE (the vendor
+// key, the App Paths and Uninstall entries) and the vendor key of the
+// current user. True when none is left.
+bool RemoveProductKeys();
+
+class CInstallCleanup {
+ public:
+  CInstallCleanup();
+  ~CInstallCleanup();
+  CInstallCleanup(const CInstallCleanup&) = delete;
+  CInstallCleanup& operator=(const CInstallCleanup&) = delete;
+
+  // Further places a test installs into; the default folder and the group
+  // "Tessaly 6" are always cleared.
+  void AddInstallFolder(const CString& folder) { m_folders.push_back(folder); }
+  void AddGroup(const CString& group) { m_groups.push_back(group); }
+
+  // False when something could not be removed.
+  bool Clear() const;
+
+ private:
+  std::vector<CString> m_folders;
+  std::vector<CString> m_groups;
+};
