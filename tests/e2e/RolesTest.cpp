@@ -2,14 +2,18 @@
 // a copy of the built program is started as a person would start it, in a
 // folder of its own, and what it shows and how it ends is watched.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
 
+#include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
+#include "tests/e2e/FileBytes.h"
 #include "tests/e2e/MessageBoxDriver.h"
+#include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/ProductRegistry.h"
 #include "tests/e2e/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
@@ -58,9 +62,39 @@ class RolesTest : public testing::TestWithParam<StartCase> {
     ASSERT_TRUE(m_process.Start(program, arguments, folder)) << "error " << m_process.GetStartError();
   }
 
-  void ExpectEndedWithStatus0() {
+  void ExpectEndedWithStatus(DWORD status) {
     ASSERT_TRUE(m_process.WaitForExit(kEndTimeoutMs)) << "the program did not end";
-    EXPECT_EQ(0u, m_process.GetExitCode());
+    EXPECT_EQ(status, m_process.GetExitCode());
+  }
+
+  // The temporary copy deletes the uninstaller it was told about; true when
+  // that file went in time.
+  static bool WaitUntilGone(const CString& path) {
+    for (DWORD waited = 0; waited < kEndTimeoutMs; waited += 100, Sleep(100))
+      if (!PathExists(path)) return true;
+    return false;
+  }
+
+  // Whether a temporary copy ("uni*.tmp") is still running.
+  static bool IsTemporaryCopyRunning() {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+      CString name(entry.szExeFile);
+      name.MakeLower();
+      if (name.StartsWith("uni") && name.Right(4) == ".tmp") return true;
+    }
+    return false;
+  }
+
+  // The copy works on after the first stage has gone; the next test must
+  // not meet it.
+  static bool WaitForTemporaryCopyToEnd() {
+    for (DWORD waited = 0; waited < kEndTimeoutMs; waited += 100, Sleep(100))
+      if (!IsTemporaryCopyRunning()) return true;
+    return false;
   }
 
   CScratchFolder m_folder;
@@ -90,7 +124,8 @@ TEST_P(UninstallerStartTest, AsksConfirmationAndNoChangesNothing) {
   EXPECT_EQ(IDNO, content.m_nDefaultId);
 
   ASSERT_TRUE(PressButton(box, IDNO, kEndTimeoutMs)) << "the box stayed after No";
-  ExpectEndedWithStatus0();
+  // The user stopped it.
+  ExpectEndedWithStatus(1602);
   EXPECT_EQ(before, TakeSnapshot(m_folder.GetPath())) << "the folder changed";
   EXPECT_FALSE(IsVendorKeyPresent()) << "HKLM\\SOFTWARE\\Corvantis appeared";
 }
@@ -111,15 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
     NameOf);
 
 // ---------------------------------------------------------------------------
-// "-s" in any case and position: nothing is shown and the program ends.
+// "-s" in any case and position: the uninstaller shows nothing, hands over
+// to its temporary copy and ends with 0; the copy deletes the uninstaller.
 
 class SilentStartTest : public RolesTest {};
 
-TEST_P(SilentStartTest, ShowsNothingAndEnds) {
+TEST_P(SilentStartTest, ShowsNothingAndHandsOver) {
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
-  ExpectEndedWithStatus0();
+  ExpectEndedWithStatus(0);
+  EXPECT_TRUE(WaitUntilGone(ProgramPath(GetParam().m_pszProgram))) << "the temporary copy did not remove it";
+  EXPECT_TRUE(WaitForTemporaryCopyToEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,22 +166,27 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"UninstallerLowerCase", "TslUnInst.exe", "-s"},
         StartCase{"UninstallerCapital", "TslUnInst.exe", "-S"},
         StartCase{"UninstallerLastArgument", "TslUnInst.exe", "x y -S"},
-        StartCase{"UninstallerAfterSlashS", "TslUnInst.exe", "/s -s"},
-        StartCase{"SetupName", "setup.exe", "-s"},
-        StartCase{"InstallOption", "TslUnInst.exe", "-install -S"}),
+        StartCase{"UninstallerAfterSlashS", "TslUnInst.exe", "/s -s"}),
     NameOf);
 
 // ---------------------------------------------------------------------------
 // Setup mode: "setup.exe" anywhere in the lower-cased program path, or
-// "-install" first in any case. No uninstall confirmation.
+// "-install" first in any case. No uninstall confirmation: the setup flow
+// runs, and in a folder without the package it ends with the damaged-setup
+// message (also when silent) and status 1.
 
 class SetupStartTest : public RolesTest {};
 
-TEST_P(SetupStartTest, RunsWithoutConfirmation) {
+TEST_P(SetupStartTest, RunsSetupWithoutConfirmation) {
+  CPageRecorder pages(m_folder.PathOf("pages.txt"));
+  ASSERT_TRUE(pages.IsActive());
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
-  CString shown;
-  EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
-  ExpectEndedWithStatus0();
+  HWND box = WaitForMessageBox(m_process, kShowTimeoutMs);
+  ASSERT_NE(nullptr, box) << "setup showed nothing";
+  const CString text = ReadMessageBox(box, kPaintTimeoutMs).m_strText;
+  EXPECT_EQ(0, text.Find("This setup files are damaged, installation aborted.")) << text.Str();
+  ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+  ExpectEndedWithStatus(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,21 +200,35 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"FolderNameInCapitals", "Disk1.SETUP.EXE\\prog.exe", ""},
         StartCase{"InstallFirst", "TslUnInst.exe", "-install"},
         StartCase{"InstallFirstInCapitals", "TslUnInst.exe", "-INSTALL x"},
-        StartCase{"UnknownArgumentsIgnored", "setup.exe", "-x /y -delself"}),
+        StartCase{"UnknownArgumentsIgnored", "setup.exe", "-x /y -delself"},
+        StartCase{"Silent", "setup.exe", "-s"},
+        StartCase{"InstallFirstSilent", "TslUnInst.exe", "-install -S"}),
     NameOf);
 
 // ---------------------------------------------------------------------------
 // Temporary uninstaller copy: "-delself" exactly, first, with a path after
-// it. It shows no confirmation and ends with status 0.
+// it. It asks nothing, deletes the uninstaller it is told about, and ends
+// with status 0: silently, or after string 20.
 
 class RemovalStageStartTest : public RolesTest {};
 
-TEST_P(RemovalStageStartTest, EndsWithoutConfirmation) {
+TEST_P(RemovalStageStartTest, RemovesWithoutConfirmation) {
+  const CString uninstaller = m_folder.PathOf("app\\TslUnInst.exe");
   ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), "app\\TslUnInst.exe"));
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
-  CString shown;
-  EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
-  ExpectEndedWithStatus0();
+  if (CString(GetParam().m_pszArguments).Find("-s") >= 0) {
+    CString shown;
+    EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  } else {
+    HWND box = WaitForMessageBox(m_process, kShowTimeoutMs);
+    ASSERT_NE(nullptr, box) << "no closing message";
+    const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+    EXPECT_EQ("Tessaly 6 has been completely uninstalled from this computer.", content.m_strText.Str());
+    EXPECT_EQ(kConfirmTitle, content.m_strTitle.Str());
+    ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+  }
+  ExpectEndedWithStatus(0);
+  EXPECT_FALSE(PathExists(uninstaller));
 }
 
 // The installed uninstaller that the copy is told about lies in "app".
