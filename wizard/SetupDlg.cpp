@@ -1,8 +1,181 @@
 #include "wizard/SetupDlg.h"
 
+#include "app/SetupSettings.h"
+#include "framework/MessageBox.h"
+#include "framework/ResourceString.h"
+#include "install/InstallRun.h"
 #include "res/resource.h"
+#include "wizard/AgreementDlg.h"
+#include "wizard/FolderDlg.h"
+#include "wizard/GroupDlg.h"
+#include "wizard/IntoDlg.h"
+#include "wizard/StartDlg.h"
 
-// The pages are not built yet: the frame alone, on its template.
+CString g_strNextCaption;
+CString g_strCancelCaption;
+
+namespace {
+// Positions of the wizard, in the order the user meets them.
+enum WizardPosition {
+  kWelcome = 0,
+  kAgreement = 1,
+  kFolder = 2,
+  kGroup = 3,
+  kReady = 4,
+  kInstalled = 5,
+};
+
+template <class TPage>
+std::unique_ptr<CDialog> OpenPage(UINT nIDTemplate, CWnd* pFrame) {
+  auto page = std::make_unique<TPage>();
+  page->Create(nIDTemplate, pFrame);
+  return page;
+}
+
+void ShowItem(CWnd& page, int nID, int nCmdShow) {
+  if (CWnd* item = page.GetDlgItem(nID)) item->ShowWindow(nCmdShow);
+}
+
+void SetItemText(CWnd& page, int nID, UINT nIDText) {
+  if (CWnd* item = page.GetDlgItem(nID)) item->SetWindowText(AfxLoadString(nIDText));
+}
+
+bool IsItemChecked(CWnd& page, int nID) {
+  CWnd* item = page.GetDlgItem(nID);
+  return item != nullptr && item->SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
+
+// The text that tells the user how the installation went.
+UINT InstallResultText(const InstallOutcome& outcome) {
+  if (!outcome.m_bAllPlaced) return IDS_INSTALL_INCOMPLETE;
+  if (outcome.m_bRestartNeeded) return IDS_RESTART_NEEDED;
+  return IDS_INSTALLED;
+}
+}  // namespace
+
 CSetupDlg::CSetupDlg() : CDialog(IDD_SETUP_DIALOG) {}
 
 CSetupDlg::~CSetupDlg() = default;
+
+const AFX_MSGMAP* CSetupDlg::GetMessageMap() const {
+  static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(IDC_BACK, &CSetupDlg::OnBack), {0, nullptr}};
+  static const AFX_MSGMAP map = {CDialog::GetMessageMap(), entries};
+  return &map;
+}
+
+void CSetupDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Control(pDX, IDCANCEL, m_btnCancel);
+  DDX_Control(pDX, IDC_PICTURE, m_wndPicture);
+  DDX_Control(pDX, IDC_BACK, m_btnBack);
+  DDX_Control(pDX, IDOK, m_btnNext);
+}
+
+BOOL CSetupDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_btnNext.GetWindowText(g_strNextCaption);
+  m_btnCancel.GetWindowText(g_strCancelCaption);
+  Advance();
+  return FALSE;  // Advance has given Next the focus
+}
+
+void CSetupDlg::OnOK() { Advance(); }
+
+void CSetupDlg::OnBack() {
+  const int nPageBefore = m_nPage;
+  m_nPage -= 2;
+  if (!Advance()) m_nPage = nPageBefore;  // the page refused to be left
+}
+
+void CSetupDlg::OnCancel() {
+  // Once the installation has run, Finish is the only way out.
+  if (!::IsWindowEnabled(m_btnCancel.m_hWnd)) return;
+  if (AfxMessageBox(IDS_CANCEL_QUESTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) CDialog::OnCancel();
+}
+
+bool CSetupDlg::Advance() {
+  if (m_pPage && m_nPage < kReady) {
+    if (!m_pPage->DestroyWindow()) return false;
+    m_pPage.reset();
+  }
+  ++m_nPage;
+  if (m_strTitle.IsEmpty()) GetWindowText(m_strTitle);
+  if (m_nPage != kAgreement) {
+    m_btnNext.SetWindowText(g_strNextCaption);
+    m_btnCancel.SetWindowText(g_strCancelCaption);
+  }
+  switch (m_nPage) {
+    case kWelcome:
+      m_pPage = OpenPage<CIntoDlg>(IDD_INTO, this);
+      m_btnBack.ShowWindow(SW_HIDE);
+      ShowPlacedPage();
+      break;
+    case kAgreement:
+      m_btnNext.SetWindowText(AfxLoadString(IDS_YES));
+      m_btnCancel.SetWindowText(AfxLoadString(IDS_NO));
+      m_btnBack.ShowWindow(SW_SHOW);
+      m_wndPicture.ShowWindow(SW_HIDE);
+      m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this);  // places and shows itself
+      SetWindowText(AfxLoadString(IDS_ACCEPT_AGREEMENT));
+      break;
+    case kFolder:
+      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this);
+      ShowPlacedPage();
+      break;
+    case kGroup:
+      m_pPage = OpenPage<CGroupDlg>(IDD_GROUP, this);
+      ShowPlacedPage();
+      break;
+    case kReady:
+      m_pPage = OpenPage<CStartDlg>(IDD_START, this);
+      ShowPlacedPage();
+      break;
+    case kInstalled:
+      RunInstallation();
+      break;
+    default:
+      FinishWizard();
+      break;
+  }
+  return true;
+}
+
+void CSetupDlg::ShowPlacedPage() {
+  SetWindowText(m_strTitle);
+  m_wndPicture.ShowWindow(SW_SHOW);
+  m_btnNext.EnableWindow(TRUE);
+  m_btnNext.SetFocus();
+  RECT picture;
+  m_wndPicture.GetWindowRect(&picture);
+  ScreenToClient(&picture);
+  m_pPage->SetWindowPos(&wndTop, picture.right + 4, picture.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void CSetupDlg::RunInstallation() {
+  CDialog& page = *m_pPage;
+  ShowItem(page, IDC_READY_TEXT, SW_HIDE);
+  ShowItem(page, IDC_READY_HINT, SW_HIDE);
+  ShowItem(page, IDC_INSTALLING, SW_SHOW);
+  page.UpdateWindow();
+  m_btnBack.EnableWindow(FALSE);
+  m_btnNext.EnableWindow(FALSE);
+  m_btnCancel.EnableWindow(FALSE);
+  ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+
+  m_outcome = RunInstall();
+
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  m_btnNext.EnableWindow(TRUE);
+  m_btnNext.SetWindowText(AfxLoadString(IDS_FINISH));
+  ShowItem(page, IDC_INSTALLING, SW_HIDE);
+  ShowItem(page, IDC_RUN_AFTER, SW_SHOW);
+  SetItemText(page, IDC_READY_TEXT, InstallResultText(m_outcome));
+  SetItemText(page, IDC_READY_HINT, IDS_PRESS_FINISH);
+  ShowItem(page, IDC_READY_TEXT, SW_SHOW);
+  ShowItem(page, IDC_READY_HINT, SW_SHOW);
+  m_btnNext.SetFocus();
+}
+
+void CSetupDlg::FinishWizard() {
+  SetupSettings.m_bRunAfter = IsItemChecked(*m_pPage, IDC_RUN_AFTER) ? 1 : 0;
+  CDialog::OnOK();
+}

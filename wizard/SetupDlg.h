@@ -2,8 +2,17 @@
 // The setup wizard: a modal frame with Back, Next and Cancel and a side
 // picture, showing one page at a time (welcome, agreement, folder, group,
 // ready), which runs the installation on its last page.
+#include <memory>
+
+#include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/String.h"
 #include "install/InstallOutcome.h"
+
+// The captions the Next and Cancel buttons have in the frame's template,
+// put back whenever the agreement page has changed them.
+extern CString g_strNextCaption;
+extern CString g_strCancelCaption;
 
 class CSetupDlg : public CDialog {
  public:
@@ -13,6 +22,29 @@ class CSetupDlg : public CDialog {
   // What the installation on the ready page achieved; read after Finish.
   const InstallOutcome& GetInstallOutcome() const { return m_outcome; }
 
+  const AFX_MSGMAP* GetMessageMap() const override;
+  void OnBack();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
  private:
+  // Leaves the current page for the next position; false when the page
+  // refused to be left.
+  bool Advance();
+  void ShowPlacedPage();
+  void RunInstallation();
+  void FinishWizard();
+
+  CButton m_btnCancel;
+  CStatic m_wndPicture;
+  CButton m_btnBack;
+  CButton m_btnNext;
+  int m_nPage = -1;
+  std::unique_ptr<CDialog> m_pPage;
+  CString m_strTitle;
   InstallOutcome m_outcome;
 };

@@ -1,0 +1,288 @@
+#pragma once
+// Drives the real setup wizard as a person would: the wizard runs modally on
+// a thread of its own while the test finds its windows, reads them and
+// presses their buttons. The test itself touches the wizard's windows only
+// through their handles.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "install/InstallOutcome.h"
+#include "res/resource.h"
+#include "wizard/SetupDlg.h"
+
+namespace wizard_test {
+
+inline std::string TextOf(HWND window) {
+  if (window == nullptr) return "<no window>";
+  char text[4096] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+inline std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+inline bool IsDialogWindow(HWND window) { return ClassOf(window) == "#32770"; }
+
+// Waits until the condition holds; false after the timeout.
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// Which page a page window is, told by a control that only it has.
+inline const char* PageKindOf(HWND page) {
+  if (page == nullptr) return "none";
+  if (GetDlgItem(page, IDC_VERSION) != nullptr) return "welcome";
+  if (GetDlgItem(page, IDC_BROWSE) != nullptr) return "folder";
+  if (GetDlgItem(page, IDC_AUTOSTART) != nullptr) return "group";
+  if (GetDlgItem(page, IDC_READY_TEXT) != nullptr) return "ready";
+  if (GetDlgItem(page, IDC_AGREEMENT_TEXT) != nullptr) return "agreement";
+  return "unknown";
+}
+
+// A rectangle of a window in its parent's client coordinates.
+inline RECT RectInParent(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
+  return rect;
+}
+
+// What a message box (or another dialog box) shows.
+struct BoxView {
+  HWND window = nullptr;
+  std::string title;
+  std::string text;  // the message box's text, control 0xFFFF
+  std::vector<int> buttons;
+  int defaultButton = 0;  // the button drawn as the default one
+  HICON icon = nullptr;
+};
+
+inline BoxView ReadBox(HWND box) {
+  BoxView view;
+  view.window = box;
+  view.title = TextOf(box);
+  view.text = TextOf(GetDlgItem(box, 0xFFFF));
+  for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+    const HWND button = GetDlgItem(box, id);
+    if (button == nullptr) continue;
+    view.buttons.push_back(id);
+    if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) view.defaultButton = id;
+  }
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      view.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+  return view;
+}
+
+// Answers the message boxes that code on this thread's side shows, as a
+// person would: a second thread finds each message box of the process,
+// notes what it shows and presses OK.
+class CBoxAnswerer {
+ public:
+  CBoxAnswerer() : m_thread([this] { Watch(); }) {}
+  ~CBoxAnswerer() {
+    m_bStop = true;
+    m_thread.join();
+  }
+  CBoxAnswerer(const CBoxAnswerer&) = delete;
+  CBoxAnswerer& operator=(const CBoxAnswerer&) = delete;
+
+  std::vector<BoxView> Seen() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seen;
+  }
+
+ private:
+  // A message box: a dialog box of this process with a message text.
+  static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !IsDialogWindow(window) ||
+        GetDlgItem(window, 0xFFFF) == nullptr)
+      return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+
+  void Watch() {
+    while (!m_bStop) {
+      HWND box = nullptr;
+      EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+      if (box == nullptr) {
+        Sleep(10);
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back(ReadBox(box));
+      }
+      PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      WaitFor([box] { return !IsWindow(box); });  // never answer it twice
+    }
+  }
+
+  std::atomic<bool> m_bStop{false};
+  std::mutex m_mutex;
+  std::vector<BoxView> m_seen;
+  std::thread m_thread;
+};
+
+// The setup wizard, run on its own thread from construction until it ends.
+class CWizardRun {
+ public:
+  CWizardRun() : m_thread([this] { Run(); }) {
+    WaitFor([this] { return Frame() != nullptr && VisiblePage() != nullptr; });
+    Sync();
+  }
+  ~CWizardRun() {
+    CloseIfOpen();
+    m_thread.join();
+  }
+  CWizardRun(const CWizardRun&) = delete;
+  CWizardRun& operator=(const CWizardRun&) = delete;
+
+  HWND Frame() const {
+    if (m_nThreadId == 0) return nullptr;
+    HWND found = nullptr;
+    EnumThreadWindows(
+        m_nThreadId,
+        [](HWND window, LPARAM param) -> BOOL {
+          if (!IsDialogWindow(window) || GetWindow(window, GW_OWNER) != nullptr || !IsWindowVisible(window))
+            return TRUE;
+          *reinterpret_cast<HWND*>(param) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  HWND Item(int id) const { return GetDlgItem(Frame(), id); }
+  std::string Caption() const { return TextOf(Frame()); }
+  std::string ItemText(int id) const { return TextOf(Item(id)); }
+  bool IsShown(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
+  bool IsEnabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+  HWND Focus() const {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(m_nThreadId, &info) ? info.hwndFocus : nullptr;
+  }
+
+  // The page the frame shows; null between pages.
+  HWND VisiblePage() const {
+    const HWND frame = Frame();
+    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsDialogWindow(child) && IsWindowVisible(child)) return child;
+    return nullptr;
+  }
+  std::string PageKind() const { return PageKindOf(VisiblePage()); }
+  // Page windows of the frame, shown or not.
+  int PageCount() const {
+    int count = 0;
+    for (HWND child = GetWindow(Frame(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsDialogWindow(child)) ++count;
+    return count;
+  }
+
+  // Presses a frame button and returns when the wizard has handled the click.
+  void Click(int id) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(Item(id), BM_CLICK, 0, 0, SMTO_NORMAL, 60000, &ignored);
+  }
+  // Presses a frame button that opens a box; the box, or null after the timeout.
+  HWND ClickExpectingBox(int id) {
+    PostMessageA(Item(id), BM_CLICK, 0, 0);
+    return WaitForBox();
+  }
+  // Sends the frame a command as the keyboard or the close box would.
+  HWND CommandExpectingBox(UINT message, WPARAM wParam) {
+    PostMessageA(Frame(), message, wParam, 0);
+    return WaitForBox();
+  }
+  // A box owned by the wizard's windows, shown by its thread.
+  HWND WaitForBox(DWORD timeoutMs = 10000) const {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = OpenBox()) != nullptr; }, timeoutMs);
+    return box;
+  }
+  HWND OpenBox() const {
+    if (m_nThreadId == 0) return nullptr;
+    HWND found = nullptr;
+    EnumThreadWindows(
+        m_nThreadId,
+        [](HWND window, LPARAM param) -> BOOL {
+          if (!IsDialogWindow(window) || GetWindow(window, GW_OWNER) == nullptr || !IsWindowVisible(window))
+            return TRUE;
+          *reinterpret_cast<HWND*>(param) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  // Presses a button of a box and returns when the wizard has gone on.
+  void Answer(HWND box, int id) {
+    PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0);
+    WaitFor([box] { return !IsWindow(box); });
+    if (!IsDone()) Sync();
+  }
+
+  // Returns once the wizard's thread has handled everything sent before.
+  void Sync() const {
+    DWORD_PTR ignored = 0;
+    const HWND frame = Frame();
+    if (frame != nullptr) SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+  }
+
+  bool IsDone() const { return m_bDone; }
+  // The DoModal result once the wizard has ended; -3 when it did not end in time.
+  INT_PTR WaitForResult(DWORD timeoutMs = 10000) {
+    WaitFor([this] { return IsDone(); }, timeoutMs);
+    return IsDone() ? m_nResult.load() : -3;
+  }
+  const InstallOutcome& Outcome() const { return m_outcome; }
+
+ private:
+  void Run() {
+    m_nThreadId = GetCurrentThreadId();
+    CSetupDlg dlg;
+    m_nResult = dlg.DoModal();
+    m_outcome = dlg.GetInstallOutcome();
+    m_bDone = true;
+  }
+
+  // A failed test may leave the wizard open: answer what it asks and leave
+  // it by whatever way is open, until it ends.
+  void CloseIfOpen() {
+    for (int attempt = 0; attempt < 500 && !IsDone(); ++attempt) {
+      if (const HWND box = OpenBox()) {
+        const int button = GetDlgItem(box, IDYES) ? IDYES : GetDlgItem(box, IDCANCEL) ? IDCANCEL : IDOK;
+        PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+      } else if (const HWND frame = Frame()) {
+        PostMessageA(frame, WM_COMMAND, IsWindowEnabled(GetDlgItem(frame, IDCANCEL)) ? IDCANCEL : IDOK, 0);
+      }
+      Sleep(50);
+    }
+  }
+
+  std::atomic<DWORD> m_nThreadId{0};
+  std::atomic<INT_PTR> m_nResult{0};
+  std::atomic<bool> m_bDone{false};
+  InstallOutcome m_outcome;
+  std::thread m_thread;
+};
+
+}  // namespace wizard_test

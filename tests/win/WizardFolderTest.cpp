@@ -1,0 +1,215 @@
+#include "wizard/FolderDlg.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/win/WizardDriver.h"
+#include "tests/win/WizardFixture.h"
+#include "wizard/FolderEntries.h"
+
+using namespace wizard_test;
+
+namespace {
+
+const char kTemplateNote[] = "To install into a different folder, Click Browse, and select another one.";
+
+using WizardFolderEntriesTest = WizardTestBase;
+
+TEST_F(WizardFolderEntriesTest, CountsFilesAndFoldersButNotTheDots) {
+  ASSERT_TRUE(m_tree.MakeFolders("empty"));
+  ASSERT_TRUE(m_tree.MakeFile("mixed\\a.txt"));
+  ASSERT_TRUE(m_tree.MakeFile("mixed\\.hidden"));
+  ASSERT_TRUE(m_tree.MakeFolders("mixed\\sub\\deeper"));
+  ASSERT_TRUE(m_tree.MakeFile("one\\TslyCap6.exe"));
+  const std::string nearLimit = m_tree.MakeFolderOfLength(MAX_PATH - 3);  // + "\*" is 259 bytes
+  const std::string overLimit = m_tree.MakeFolderOfLength(MAX_PATH - 2);  // + "\*" needs 261 bytes
+  ASSERT_FALSE(nearLimit.empty());
+  ASSERT_FALSE(overLimit.empty());
+  ASSERT_TRUE(MakeFileWithText(nearLimit + "\\f", "x"));
+  ASSERT_TRUE(MakeFileWithText(overLimit + "\\f", "x"));
+  struct Case {
+    std::string folder;
+    int count;
+  };
+  const Case cases[] = {
+      {m_tree.PathOf("missing"), 0}, {m_tree.PathOf("empty"), 0}, {m_tree.PathOf("mixed"), 3},
+      {m_tree.PathOf("one"), 1},     {nearLimit, 1},              {overLimit, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.count, CountFolderEntries(c.folder.c_str())) << c.folder;
+}
+
+class WizardFolderTest : public WizardTestBase {
+ protected:
+  std::string Label(int id) const { return TextOf(GetDlgItem(m_page.m_hWnd, id)); }
+  bool IsChecked(int id) const { return IsDlgButtonChecked(m_page.m_hWnd, id) == BST_CHECKED; }
+  void Open() { ASSERT_TRUE(m_page.Create(IDD_FOLDER, &m_host)); }
+
+  CPageHost m_host;
+  CFolderDlg m_page;
+};
+
+TEST_F(WizardFolderTest, OpensOnTheStoredScopeAndFolder) {
+  SetupSettings.m_bAllUsers = 1;
+  Open();
+  EXPECT_EQ(InstallDir(), Label(IDC_FOLDER));
+  EXPECT_FALSE(IsChecked(IDC_CURRENT_USER));
+  EXPECT_TRUE(IsChecked(IDC_ALL_USERS));
+  EXPECT_EQ(kTemplateNote, Label(IDC_FOLDER_NOTE));
+
+  CFolderDlg currentUser;
+  SetupSettings.m_bAllUsers = 0;
+  ASSERT_TRUE(currentUser.Create(IDD_FOLDER, &m_host));
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(currentUser.m_hWnd, IDC_CURRENT_USER));
+  EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(currentUser.m_hWnd, IDC_ALL_USERS));
+}
+
+TEST_F(WizardFolderTest, NoteWarnsOfAPreviousCopyOnlyWhenSetupFoundAnEarlierInstallation) {
+  ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\TslyCap6.exe"));
+  ASSERT_TRUE(m_tree.MakeFile("other\\readme.txt"));
+  struct Case {
+    int freshInstall;
+    const char* folder;
+    bool warns;
+  };
+  for (const Case c : {Case{0, "app\\Tessaly 6", true}, Case{1, "app\\Tessaly 6", false}, Case{0, "other", false},
+                       Case{0, "missing", false}}) {
+    SCOPED_TRACE(std::string(c.folder) + (c.freshInstall ? ", fresh" : ", earlier installation"));
+    SetupSettings.m_bFreshInstall = c.freshInstall;
+    SetupSettings.m_strInstallDir = m_tree.PathOf(c.folder).c_str();
+    CFolderDlg page;
+    ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
+    EXPECT_EQ(c.warns ? StringOf(IDS_PREVIOUS_COPY) : kTemplateNote, TextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
+  }
+}
+
+TEST_F(WizardFolderTest, LeavingStoresTheScopeChosen) {
+  struct Case {
+    int before;
+    int click;  // 0: none
+    int stored;
+  };
+  for (const Case c : {Case{0, IDC_ALL_USERS, 1}, Case{1, IDC_CURRENT_USER, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.click);
+    SetupSettings.m_bAllUsers = c.before;
+    CFolderDlg page;
+    ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
+    if (c.click != 0) SendMessageA(GetDlgItem(page.m_hWnd, c.click), BM_CLICK, 0, 0);
+    EXPECT_EQ(c.before, SetupSettings.m_bAllUsers) << "nothing stored before the page is left";
+    EXPECT_TRUE(page.DestroyWindow());
+    EXPECT_EQ(c.stored, SetupSettings.m_bAllUsers);
+    EXPECT_EQ(nullptr, page.m_hWnd);
+  }
+}
+
+TEST_F(WizardFolderTest, BrowsedFolderIsTakenAsItIsOrGetsASubfolderOrIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // made below the chosen folder "pick"
+    bool makeFolder;
+    const char* destination;  // below the tree; null: refused, the destination stays
+    bool folderRemains;
+  };
+  const Case cases[] = {
+      {"other contents", {"notes.txt"}, true, "pick\\Tessaly 6", true},
+      {"only a subfolder", {"sub\\x.txt"}, true, "pick\\Tessaly 6", true},
+      {"this version", {"TslyCap6.exe", "notes.txt"}, true, "pick", true},
+      {"empty folder", {}, true, "pick", false},
+      {"missing folder", {}, false, "pick", false},
+      {"version 4", {"TslyCap.exe"}, true, nullptr, true},
+      {"version 5", {"TslyCap5.exe"}, true, nullptr, true},
+      {"version 5 beside this version", {"TslyCap5.exe", "TslyCap6.exe"}, true, nullptr, true},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(m_tree.PathOf("pick"));
+    if (c.makeFolder) {
+      ASSERT_TRUE(m_tree.MakeFolders("pick"));
+    }
+    for (const std::string& file : c.files) ASSERT_TRUE(m_tree.MakeFile("pick\\" + file));
+    const std::string before = "C:\\Before\\" + std::string(c.name);
+    SetupSettings.m_strInstallDir = before.c_str();
+    m_page.GetDlgItem(IDC_FOLDER)->SetWindowText(before.c_str());
+
+    CBoxAnswerer boxes;
+    const bool taken = m_page.TakeBrowsedFolder(m_tree.PathOf("pick").c_str());
+
+    const std::vector<BoxView> seen = boxes.Seen();
+    const std::string expected = c.destination ? m_tree.PathOf(c.destination) : before;
+    EXPECT_EQ(c.destination != nullptr, taken);
+    EXPECT_EQ(expected, SetupSettings.m_strInstallDir.Str());
+    EXPECT_EQ(expected, Label(IDC_FOLDER));
+    EXPECT_EQ(c.folderRemains, m_tree.Exists("pick"));
+    if (c.destination != nullptr) {
+      EXPECT_TRUE(seen.empty());
+    } else {
+      ASSERT_EQ(1u, seen.size());
+      EXPECT_EQ(StringOf(IDS_OLD_VERSION_FOLDER), seen[0].text);
+      EXPECT_EQ("Tessaly Setup", seen[0].title);
+      EXPECT_EQ(std::vector<int>{IDOK}, seen[0].buttons);
+    }
+  }
+}
+
+TEST_F(WizardFolderTest, NoteFollowsTheBrowsedFolderAfterAnEarlierInstallation) {
+  ASSERT_TRUE(m_tree.MakeFile("copy\\TslyCap6.exe"));
+  ASSERT_TRUE(m_tree.MakeFolders("new"));
+  for (int fresh : {0, 1}) {
+    SCOPED_TRACE(fresh ? "first installation" : "earlier installation");
+    SetupSettings.m_bFreshInstall = fresh;
+    CFolderDlg page;
+    ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
+    ASSERT_TRUE(page.TakeBrowsedFolder(m_tree.PathOf("copy").c_str()));
+    EXPECT_EQ(fresh ? kTemplateNote : StringOf(IDS_PREVIOUS_COPY), TextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
+    ASSERT_TRUE(page.TakeBrowsedFolder(m_tree.PathOf("new").c_str()));
+    EXPECT_EQ(kTemplateNote, TextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
+  }
+}
+
+// The shell's folder browser, opened for real and cancelled.
+TEST_F(WizardFolderTest, CancelledBrowserChangesNothingAndLeavesNoFolderBehind) {
+  Open();
+  std::atomic<bool> sawBrowser{false};
+  std::atomic<bool> folderExistedMeanwhile{false};
+  std::string browserTexts;
+  const DWORD testThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    HWND browser = nullptr;
+    WaitFor([&] {
+      EnumThreadWindows(
+          testThread,
+          [](HWND window, LPARAM found) -> BOOL {
+            if (!IsWindowVisible(window) || !IsDialogWindow(window) || GetWindow(window, GW_OWNER) == nullptr)
+              return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&browser));
+      return browser != nullptr;
+    });
+    if (browser == nullptr) return;
+    sawBrowser = true;
+    folderExistedMeanwhile = PathExists(InstallDir());
+    for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+      browserTexts += TextOf(child) + "|";
+    PostMessageA(GetDlgItem(browser, IDCANCEL), BM_CLICK, 0, 0);
+  });
+  ASSERT_TRUE(m_tree.MakeFolders("app"));
+  m_page.OnBrowse();
+  driver.join();
+
+  EXPECT_TRUE(sawBrowser);
+  EXPECT_TRUE(folderExistedMeanwhile) << "made so that the browser can select it";
+  EXPECT_NE(std::string::npos, browserTexts.find(StringOf(IDS_BROWSE_TITLE))) << browserTexts;
+  EXPECT_FALSE(PathExists(InstallDir()));
+  EXPECT_EQ(InstallDir(), SetupSettings.m_strInstallDir.Str());
+  EXPECT_EQ(InstallDir(), Label(IDC_FOLDER));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "wizard/SetupDlg.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/win/RegistryTestSupport.h"
+#include "tests/win/WizardDriver.h"
+#include "tests/win/WizardFixture.h"
+
+using namespace wizard_test;
+
+namespace {
+
+// A setup folder with a small payload, the shell folders of the tree, and
+// the wizard walked up to its ready page.
+class WizardInstallTest : public WizardTestBase {
+ protected:
+  void SetUp() override {
+    WizardTestBase::SetUp();
+    for (const char* folder : {"setup", "cwd", "user\\Programs", "user\\Desktop", "user\\Startup", "common\\Programs",
+                               "common\\Desktop", "common\\Startup"})
+      ASSERT_TRUE(m_tree.MakeFolders(folder)) << folder;
+    m_folders = std::make_unique<CTestShellFolders>(m_tree.Root());
+    m_cwd = std::make_unique<CCurrentDirectory>(m_tree.PathOf("cwd"));
+    DeleteProductKeys();
+  }
+  void TearDown() override {
+    m_cwd.reset();
+    m_folders.reset();
+    DeleteProductKeys();
+  }
+
+  void Payload(const std::vector<std::string>& files, const std::vector<std::string>& list) {
+    for (const std::string& file : files) ASSERT_TRUE(m_tree.MakeFile("setup\\" + file, "new " + file));
+    ASSERT_FALSE(m_tree.WriteLog(list, "setup\\TslUnInst.log").empty());
+  }
+
+  static void WalkToReadyPage(CWizardRun& wizard) {
+    for (int i = 0; i < 4; ++i) wizard.Click(IDOK);
+    ASSERT_EQ("ready", wizard.PageKind());
+  }
+
+  static std::string PageText(CWizardRun& wizard, int id) { return TextOf(GetDlgItem(wizard.VisiblePage(), id)); }
+  static bool PageItemShown(CWizardRun& wizard, int id) {
+    return IsWindowVisible(GetDlgItem(wizard.VisiblePage(), id)) != FALSE;
+  }
+
+  std::unique_ptr<CTestShellFolders> m_folders;
+  std::unique_ptr<CCurrentDirectory> m_cwd;
+};
+
+TEST_F(WizardInstallTest, ReadyPageInstallsAndTurnsNextIntoFinish) {
+  Payload({"TslyCap6.exe", "readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
+  CWizardRun wizard;
+  WalkToReadyPage(wizard);
+  const HWND readyPage = wizard.VisiblePage();
+  EXPECT_EQ("You are now ready to install Tessaly.", PageText(wizard, IDC_READY_TEXT));
+  EXPECT_FALSE(PageItemShown(wizard, IDC_INSTALLING));
+  EXPECT_FALSE(PageItemShown(wizard, IDC_RUN_AFTER));
+  EXPECT_TRUE(wizard.IsEnabled(IDC_BACK));
+  EXPECT_TRUE(wizard.IsEnabled(IDCANCEL));
+
+  wizard.Click(IDOK);
+
+  EXPECT_EQ(readyPage, wizard.VisiblePage()) << "the ready page stays for the result";
+  EXPECT_EQ(1, wizard.PageCount());
+  EXPECT_TRUE(PathExists(InstallDir() + "\\TslyCap6.exe"));
+  EXPECT_TRUE(PathExists(InstallDir() + "\\readme.txt"));
+  EXPECT_EQ(StringOf(IDS_INSTALLED), PageText(wizard, IDC_READY_TEXT));
+  EXPECT_EQ(StringOf(IDS_PRESS_FINISH), PageText(wizard, IDC_READY_HINT));
+  EXPECT_TRUE(PageItemShown(wizard, IDC_READY_TEXT));
+  EXPECT_TRUE(PageItemShown(wizard, IDC_READY_HINT));
+  EXPECT_FALSE(PageItemShown(wizard, IDC_INSTALLING));
+  EXPECT_TRUE(PageItemShown(wizard, IDC_RUN_AFTER));
+  EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(readyPage, IDC_RUN_AFTER), BM_GETCHECK, 0, 0));
+  EXPECT_EQ("&Finish >", wizard.ItemText(IDOK));
+  EXPECT_TRUE(wizard.IsEnabled(IDOK));
+  EXPECT_EQ(wizard.Item(IDOK), wizard.Focus());
+  EXPECT_FALSE(wizard.IsEnabled(IDC_BACK));
+  EXPECT_FALSE(wizard.IsEnabled(IDCANCEL));
+  EXPECT_EQ("Tessaly Setup", wizard.Caption());
+  EXPECT_FALSE(wizard.IsDone());
+}
+
+TEST_F(WizardInstallTest, AfterTheInstallationOnlyFinishEndsTheWizard) {
+  Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
+  CWizardRun wizard;
+  WalkToReadyPage(wizard);
+  wizard.Click(IDOK);
+  ASSERT_EQ("&Finish >", wizard.ItemText(IDOK));
+
+  // Back and Cancel are disabled; the close box and Escape's command do nothing.
+  PostMessageA(wizard.Frame(), WM_CLOSE, 0, 0);
+  PostMessageA(wizard.Frame(), WM_COMMAND, IDCANCEL, 0);
+  wizard.Sync();
+  EXPECT_EQ(nullptr, wizard.WaitForBox(500));
+  EXPECT_FALSE(wizard.IsDone());
+  EXPECT_EQ("ready", wizard.PageKind());
+  EXPECT_EQ("&Finish >", wizard.ItemText(IDOK));
+
+  wizard.Click(IDOK);
+  EXPECT_EQ(IDOK, wizard.WaitForResult());
+  EXPECT_TRUE(wizard.Outcome().m_bAllPlaced);
+  EXPECT_FALSE(wizard.Outcome().m_bRestartNeeded);
+}
+
+TEST_F(WizardInstallTest, FinishStoresTheRunCheckBoxWhateverTheCommandLineSaid) {
+  Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
+  struct Case {
+    int runAfterBefore;
+    bool tick;
+    int runAfter;
+  };
+  for (const Case c : {Case{1, false, 0}, Case{0, true, 1}, Case{0, false, 0}}) {
+    SCOPED_TRACE(c.tick ? "ticked" : "not ticked");
+    SetupSettings.m_bRunAfter = c.runAfterBefore;
+    {
+      CWizardRun wizard;
+      WalkToReadyPage(wizard);
+      wizard.Click(IDOK);
+      if (c.tick) SendMessageA(GetDlgItem(wizard.VisiblePage(), IDC_RUN_AFTER), BM_CLICK, 0, 0);
+      wizard.Click(IDOK);
+      EXPECT_EQ(IDOK, wizard.WaitForResult());
+    }
+    EXPECT_EQ(c.runAfter, SetupSettings.m_bRunAfter);
+  }
+}
+
+TEST_F(WizardInstallTest, ResultTextTellsWhatTheInstallationAchieved) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    bool holdReadme;  // the installed readme is open, unshared, during the run
+    UINT text;
+    bool allPlaced;
+    bool restartNeeded;
+  };
+  const Case cases[] = {
+      {"all placed", {"TslyCap6.exe", "readme.txt"}, false, IDS_INSTALLED, true, false},
+      {"a listed file is missing", {"readme.txt"}, false, IDS_INSTALL_INCOMPLETE, false, false},
+      {"a file in use", {"TslyCap6.exe", "readme.txt"}, true, IDS_RESTART_NEEDED, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(m_tree.PathOf("setup"));
+    RemoveTree(m_tree.PathOf("app"));
+    ASSERT_TRUE(m_tree.MakeFolders("setup"));
+    Payload(c.files, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
+    UniqueFile held;
+    if (c.holdReadme) {
+      ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\readme.txt", "old"));
+      held.Reset(CreateFileA((InstallDir() + "\\readme.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                             nullptr));
+      ASSERT_TRUE(held);
+    }
+    CWizardRun wizard;
+    WalkToReadyPage(wizard);
+    wizard.Click(IDOK);
+    EXPECT_EQ(StringOf(c.text), PageText(wizard, IDC_READY_TEXT));
+    EXPECT_EQ(StringOf(IDS_PRESS_FINISH), PageText(wizard, IDC_READY_HINT));
+    EXPECT_EQ("&Finish >", wizard.ItemText(IDOK));
+    wizard.Click(IDOK);
+    EXPECT_EQ(IDOK, wizard.WaitForResult());
+    EXPECT_EQ(c.allPlaced, wizard.Outcome().m_bAllPlaced);
+    EXPECT_EQ(c.restartNeeded, wizard.Outcome().m_bRestartNeeded);
+  }
+}
+
+}  // namespace

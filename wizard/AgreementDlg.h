@@ -1,0 +1,19 @@
+#pragma once
+// The licence agreement page: the text of "agreement.txt" in the current
+// directory, shown read-only. It places itself over the side picture.
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+
+class CAgreementDlg : public CDialog {
+ public:
+  CAgreementDlg();
+  ~CAgreementDlg() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+ private:
+  CEdit m_wndText;
+  CString m_strText;
+};

@@ -1,0 +1,121 @@
+#include "wizard/FolderDlg.h"
+
+#include <shlobj.h>
+
+#include "app/SetupSettings.h"
+#include "framework/Handles.h"
+#include "framework/MessageBox.h"
+#include "framework/ResourceString.h"
+#include "res/resource.h"
+#include "wizard/FolderEntries.h"
+
+namespace {
+// The browser's item list, freed with the shell's allocator.
+struct ItemListTraits {
+  static LPITEMIDLIST Invalid() { return nullptr; }
+  static void Close(LPITEMIDLIST list) {
+    ComPtr<IMalloc> allocator;
+    if (SUCCEEDED(::SHGetMalloc(reinterpret_cast<IMalloc**>(allocator.ReceiveVoid())))) allocator->Free(list);
+  }
+};
+using UniqueItemList = UniqueResource<LPITEMIDLIST, ItemListTraits>;
+
+// A drive's root comes back with its backslash; no second one is added.
+CString JoinPath(const CString& folder, const char* name) {
+  return folder.EndsWith('\\') ? folder + name : folder + "\\" + name;
+}
+
+bool PathExists(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+}  // namespace
+
+CFolderDlg::CFolderDlg() : CDialog(IDD_FOLDER) {}
+
+CFolderDlg::~CFolderDlg() = default;
+
+const AFX_MSGMAP* CFolderDlg::GetMessageMap() const {
+  static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(IDC_BROWSE, &CFolderDlg::OnBrowse), {0, nullptr}};
+  static const AFX_MSGMAP map = {CDialog::GetMessageMap(), entries};
+  return &map;
+}
+
+void CFolderDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Control(pDX, IDC_FOLDER, m_wndFolder);
+  DDX_Radio(pDX, IDC_CURRENT_USER, m_nInstallFor);
+}
+
+BOOL CFolderDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (CWnd* note = GetDlgItem(IDC_FOLDER_NOTE)) note->GetWindowText(m_strNote);
+  UpdateFolderNote();
+  m_wndFolder.SetWindowText(SetupSettings.m_strInstallDir);
+  m_nInstallFor = SetupSettings.m_bAllUsers;
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+BOOL CFolderDlg::DestroyWindow() {
+  UpdateData(TRUE);
+  SetupSettings.m_bAllUsers = m_nInstallFor == 1 ? 1 : 0;
+  return CDialog::DestroyWindow();
+}
+
+void CFolderDlg::UpdateFolderNote() {
+  CWnd* note = GetDlgItem(IDC_FOLDER_NOTE);
+  if (note == nullptr) return;
+  const bool holdsThisVersion = PathExists(JoinPath(SetupSettings.m_strInstallDir, "TslyCap6.exe"));
+  if (!SetupSettings.m_bFreshInstall && holdsThisVersion)
+    note->SetWindowText(AfxLoadString(IDS_PREVIOUS_COPY));
+  else
+    note->SetWindowText(m_strNote);
+}
+
+void CFolderDlg::OnBrowse() {
+  const CString strTitle = AfxLoadString(IDS_BROWSE_TITLE);
+  char displayName[MAX_PATH] = "";
+  BROWSEINFOA info = {};
+  info.hwndOwner = m_hWnd;
+  info.pidlRoot = nullptr;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = strTitle;
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
+  info.lpfn = &CFolderDlg::BrowseCallback;
+  info.lParam = 0;
+
+  // The browser can select the destination only while it exists.
+  ::CreateDirectoryA(SetupSettings.m_strInstallDir, nullptr);
+  UniqueItemList chosen(::SHBrowseForFolderA(&info));
+  ::RemoveDirectoryA(SetupSettings.m_strInstallDir);
+  if (!chosen) return;
+
+  char path[MAX_PATH] = "";
+  if (!::SHGetPathFromIDListA(chosen.Get(), path)) return;
+  TakeBrowsedFolder(path);
+}
+
+bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
+  // An empty folder, perhaps just made in the browser; the install run makes it again.
+  ::RemoveDirectoryA(strFolder);
+  if (PathExists(JoinPath(strFolder, "TslyCap.exe")) || PathExists(JoinPath(strFolder, "TslyCap5.exe"))) {
+    AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK);
+    return false;
+  }
+  if (!PathExists(JoinPath(strFolder, "TslyCap6.exe")) && CountFolderEntries(strFolder) > 0)
+    strFolder = JoinPath(strFolder, "Tessaly 6");
+  SetupSettings.m_strInstallDir = strFolder;
+  m_wndFolder.SetWindowText(strFolder);
+  UpdateFolderNote();
+  return true;
+}
+
+int CALLBACK CFolderDlg::BrowseCallback(HWND hWnd, UINT message, LPARAM, LPARAM) {
+  switch (message) {
+    case BFFM_INITIALIZED:
+      ::SendMessageA(hWnd, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(SetupSettings.m_strInstallDir.GetString()));
+      return 0;
+    case BFFM_VALIDATEFAILEDA:
+      AfxMessageBox(IDS_INVALID_FOLDER, MB_OK);
+      return 1;  // keeps the browser open
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The destination folder page: installation for the current user or for all
+// users, and the destination folder, which Browse changes at once.
+#include <windows.h>
+
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+
+class CFolderDlg : public CDialog {
+ public:
+  CFolderDlg();
+  ~CFolderDlg() override;
+
+  const AFX_MSGMAP* GetMessageMap() const override;
+  // Stores the scope; the page never refuses to be left.
+  BOOL DestroyWindow() override;
+
+  void OnBrowse();
+  // Takes a folder the browser returned as the destination, unless it holds
+  // version 4 or 5; a folder with other contents gets a "Tessaly 6" subfolder.
+  // False when the folder was refused.
+  bool TakeBrowsedFolder(CString strFolder);
+  // The note warns when the destination already holds this version.
+  void UpdateFolderNote();
+  static int CALLBACK BrowseCallback(HWND hWnd, UINT message, LPARAM lParam, LPARAM lpData);
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+ private:
+  CString m_strNote;
+  CStatic m_wndFolder;
+  int m_nInstallFor = -1;
+};

@@ -1,0 +1,62 @@
+#include "wizard/GroupDlg.h"
+
+#include "app/SetupSettings.h"
+#include "framework/MessageBox.h"
+#include "install/Registry.h"
+#include "res/resource.h"
+
+namespace {
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// The folder's own name, lower-cased: the part after the last backslash.
+CString LowerLastComponent(CString path) {
+  path = path.Mid(path.ReverseFind('\\') + 1);
+  path.MakeLower();
+  return path;
+}
+}  // namespace
+
+CGroupDlg::CGroupDlg() : CDialog(IDD_GROUP) {}
+
+CGroupDlg::~CGroupDlg() = default;
+
+void CGroupDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Control(pDX, IDC_GROUP, m_wndGroup);
+  DDX_Check(pDX, IDC_AUTOSTART, m_nAutoStartCheck);
+  DDX_Check(pDX, IDC_DESKTOP_ICON, m_nDesktopIconCheck);
+  DDX_Text(pDX, IDC_GROUP, m_strGroup);
+}
+
+BOOL CGroupDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_nAutoStartCheck = SetupSettings.m_bAutoStart;
+  m_nDesktopIconCheck = SetupSettings.m_bDesktopIcon;
+  m_strGroup = SetupSettings.m_strGroupName;
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+BOOL CGroupDlg::DestroyWindow() {
+  if (!UpdateData(TRUE)) return FALSE;
+  m_strGroup.TrimLeft();
+  m_strGroup.TrimRight();
+  if (m_strGroup.GetLength() < 3) {
+    AfxMessageBox(IDS_GROUP_TOO_SHORT, MB_OK);
+    return FALSE;
+  }
+  CString strLowerGroup = m_strGroup;
+  strLowerGroup.MakeLower();
+  // Shortcuts in a group named like the Startup folder would start with Windows.
+  const CString strUserStartup =
+      LowerLastComponent(ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Startup"));
+  const CString strCommonStartup =
+      LowerLastComponent(ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Startup"));
+  if (strLowerGroup == strUserStartup || strLowerGroup == strCommonStartup) {
+    AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK);
+    return FALSE;
+  }
+  SetupSettings.m_bAutoStart = m_nAutoStartCheck;
+  SetupSettings.m_bDesktopIcon = m_nDesktopIconCheck;
+  SetupSettings.m_strGroupName = m_strGroup;
+  return CDialog::DestroyWindow();
+}
