@@ -22,6 +22,7 @@
 #include "tests/e2e/ScratchFolder.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
+#include "tests/e2e/WizardDriver.h"
 #include "tests/win/PlacementFixture.h"
 
 namespace {
@@ -97,6 +98,24 @@ void EndProcesses(const std::vector<DWORD>& ids) {
     TerminateProcess(process.Get(), 0);
     WaitForSingleObject(process.Get(), 5000);
   }
+}
+
+// Every page with its default answers, then Finish with "Run Tessaly" as
+// it starts: not ticked.
+void ClickThroughTheWizard(const CTestProcess& process) {
+  CWizardDriver wizard(process);
+  ASSERT_TRUE(wizard.WaitForFrame(kShowTimeoutMs)) << "the wizard did not open";
+  for (WizardPage page : {WizardPage::Welcome, WizardPage::Agreement, WizardPage::Folder, WizardPage::Group,
+                          WizardPage::Ready}) {
+    ASSERT_TRUE(wizard.WaitForPage(page, kShowTimeoutMs)) << "expected the page " << page;
+    ASSERT_TRUE(wizard.ClickFrameButton(IDOK));
+  }
+  const DWORD start = GetTickCount();
+  while (wizard.GetFrameControl(IDOK).m_strText != "&Finish >" || !wizard.GetFrameControl(IDOK).m_bEnabled) {
+    ASSERT_LT(GetTickCount() - start, kEndTimeoutMs) << "the installation did not end";
+    Sleep(50);
+  }
+  ASSERT_TRUE(wizard.ClickFrameButton(IDOK));
 }
 
 class SetupFlowTest : public testing::Test {
@@ -411,4 +430,43 @@ TEST_F(SetupFlowTest, FileInUseEndsWith3010) {
   const std::vector<PendingOperation> pending = ReadPendingOperations();
   RemovePendingOperationsUnder(GetDefaultInstallDir().Str());
   EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), PendingOperation{(readme + ".new").Str(), readme.Str()}));
+}
+
+// The page opened at the end: after an upgrade "installed.asp" whatever the
+// web shortcut holds; after a repeated setup of the same version none. The
+// wizard's unticked "Run Tessaly" outweighs "-runafter".
+TEST_F(SetupFlowTest, UpgradeThroughTheWizardOpensTheInstalledPage) {
+  ASSERT_NO_FATAL_FAILURE(InstallEarlierVersion("6.1.0.0"));
+  EndProcesses(FindProcesses("TslyCap6.exe"));
+  CSetupFolder setup;
+  SetupFolderContents contents;
+  contents.m_homePage = std::string("[InternetShortcut]\r\nURL=http://www.corvantis.com/?ref=upgrade\r\n");
+  ASSERT_TRUE(setup.Make(contents));
+  CTestProcess process;
+  ASSERT_TRUE(setup.Start(process, "-runafter"));
+  ASSERT_NO_FATAL_FAILURE(ClickThroughTheWizard(process));
+  ASSERT_TRUE(process.WaitForExit(kEndTimeoutMs));
+  EXPECT_EQ(0u, process.GetExitCode());
+  ASSERT_TRUE(m_pages.WaitForPages(1, kEndTimeoutMs)) << "no page opened";
+  EXPECT_EQ((std::vector<CString>{"http://www.corvantis.com/tspro/installed.asp"}), m_pages.GetPages());
+  EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.0")), ReadFileBytes(GetDefaultInstallDir() + "\\TslyCap6.exe"));
+  EXPECT_TRUE(FindProcesses("TslyCap6.exe").empty()) << "the application started";
+}
+
+TEST_F(SetupFlowTest, SameVersionAgainThroughTheWizardOpensNoPage) {
+  ASSERT_NO_FATAL_FAILURE(InstallEarlierVersion("6.2.1.0"));
+  CSetupFolder setup;
+  SetupFolderContents contents;
+  contents.m_homePage = std::string("[InternetShortcut]\r\nURL=http://www.corvantis.com/?ref=again\r\n");
+  ASSERT_TRUE(setup.Make(contents));
+  CTestProcess process;
+  ASSERT_TRUE(setup.Start(process, ""));
+  HWND question = WaitForMessageBox(process, kShowTimeoutMs);
+  ASSERT_NE(nullptr, question);
+  ASSERT_TRUE(PressButton(question, IDYES, kEndTimeoutMs));
+  ASSERT_NO_FATAL_FAILURE(ClickThroughTheWizard(process));
+  ASSERT_TRUE(process.WaitForExit(kEndTimeoutMs));
+  EXPECT_EQ(0u, process.GetExitCode());
+  EXPECT_TRUE(NoPageOpened()) << m_pages.GetPages().front().Str();
+  EXPECT_TRUE(PathExists(GetDefaultInstallDir() + "\\HomePage.url"));
 }
