@@ -1,5 +1,6 @@
 #include "tests/e2e/WizardDriver.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -206,11 +207,154 @@ HWND CWizardDriver::WaitForFolderBrowser(DWORD timeoutMs) const {
   return browser;
 }
 
-bool ChooseFolder(HWND browser, const CString& folder, DWORD timeoutMs) {
+namespace {
+
+// A block of memory in the process that owns a window, for the messages
+// whose arguments point at memory, which the system does not carry across.
+class CRemoteBlock {
+ public:
+  CRemoteBlock(HWND wnd, SIZE_T size)
+      : m_process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, GetProcessOf(wnd))) {
+    if (m_process)
+      m_pBlock = VirtualAllocEx(m_process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~CRemoteBlock() {
+    if (m_pBlock != nullptr) VirtualFreeEx(m_process.Get(), m_pBlock, 0, MEM_RELEASE);
+  }
+  CRemoteBlock(const CRemoteBlock&) = delete;
+  CRemoteBlock& operator=(const CRemoteBlock&) = delete;
+
+  bool IsValid() const { return m_pBlock != nullptr; }
+  char* At(SIZE_T offset) const { return static_cast<char*>(m_pBlock) + offset; }
+  bool Write(SIZE_T offset, const void* bytes, SIZE_T size) const {
+    SIZE_T done = 0;
+    return WriteProcessMemory(m_process.Get(), At(offset), bytes, size, &done) && done == size;
+  }
+  bool Read(SIZE_T offset, void* bytes, SIZE_T size) const {
+    SIZE_T done = 0;
+    return ReadProcessMemory(m_process.Get(), At(offset), bytes, size, &done) && done == size;
+  }
+
+ private:
+  UniqueHandle m_process;
+  void* m_pBlock = nullptr;
+};
+
+// The browser's tree, walked as a person opens it: from "My Computer" to the
+// drive and down the folders of the path. Wine's browser neither takes a
+// name typed into its box nor a path given with BFFM_SETSELECTION, so the
+// item is selected in the tree itself.
+class CBrowserTree {
+ public:
+  explicit CBrowserTree(HWND browser)
+      : m_tree(FindWindowExA(browser, nullptr, "SysTreeView32", nullptr)),
+        m_block(browser, sizeof(TVITEMA) + kTextSize) {}
+
+  bool IsValid() const { return m_tree != nullptr && m_block.IsValid(); }
+
+  HTREEITEM Next(HTREEITEM item, UINT relation) const {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(m_tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG,
+                        kSendTimeoutMs, &result);
+    return reinterpret_cast<HTREEITEM>(result);
+  }
+
+  CString GetText(HTREEITEM item) const {
+    TVITEMA request = {};
+    request.mask = TVIF_TEXT | TVIF_HANDLE;
+    request.hItem = item;
+    request.pszText = m_block.At(sizeof request);
+    request.cchTextMax = kTextSize;
+    DWORD_PTR result = 0;
+    char text[kTextSize] = "";
+    if (!m_block.Write(0, &request, sizeof request) ||
+        !SendMessageTimeoutA(m_tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(m_block.At(0)), SMTO_ABORTIFHUNG,
+                             kSendTimeoutMs, &result) ||
+        !result || !m_block.Read(sizeof request, text, sizeof text))
+      return CString();
+    text[kTextSize - 1] = '\0';
+    return text;
+  }
+
+  // The child of `parent` (the tree's top when null) whose name passes.
+  template <class Match>
+  HTREEITEM FindChild(HTREEITEM parent, Match match) const {
+    if (parent != nullptr) Expand(parent);
+    HTREEITEM found = nullptr;
+    WaitUntil(kStepMs, [&] {
+      HTREEITEM child = parent ? Next(parent, TVGN_CHILD) : Next(nullptr, TVGN_ROOT);
+      for (; child != nullptr; child = Next(child, TVGN_NEXT))
+        if (match(GetText(child))) return (found = child) != nullptr;
+      return false;
+    });
+    return found;
+  }
+
+  // "My Computer" lies below the desktop, the tree's top item.
+  HTREEITEM FindComputer() const {
+    auto isComputer = [](const CString& text) { return text.CompareNoCase("My Computer") == 0; };
+    HTREEITEM top = Next(nullptr, TVGN_ROOT);
+    if (top != nullptr && isComputer(GetText(top))) return top;
+    return top ? FindChild(top, isComputer) : nullptr;
+  }
+
+  bool Select(HTREEITEM item) const {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG,
+                               kSendTimeoutMs, &result) &&
+           result;
+  }
+
+ private:
+  static constexpr int kTextSize = MAX_PATH;
+  static constexpr DWORD kStepMs = 3000;
+
+  void Expand(HTREEITEM item) const {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG,
+                        kSendTimeoutMs, &result);
+  }
+
+  HWND m_tree;
+  CRemoteBlock m_block;
+};
+
+// The drive item reads like "(C:)" or "System (C:)".
+bool IsDriveItem(const CString& text, char drive) {
+  CString wanted = "(";
+  wanted += drive;
+  wanted += ":)";
+  CString lower = text;
+  return lower.MakeUpper().Find(wanted.MakeUpper()) >= 0;
+}
+
+bool SelectInBrowser(HWND browser, const CString& folder) {
+  CBrowserTree tree(browser);
+  if (!tree.IsValid() || folder.GetLength() < 3 || folder.GetAt(1) != ':') return false;
+  HTREEITEM item = tree.FindComputer();
+  const char drive = folder.GetAt(0);
+  if (item != nullptr) item = tree.FindChild(item, [&](const CString& text) { return IsDriveItem(text, drive); });
+  CString rest = folder.Mid(3);
+  while (item != nullptr && !rest.IsEmpty()) {
+    const int cut = rest.Find('\\');
+    const CString name = cut < 0 ? rest : rest.Left(cut);
+    rest = cut < 0 ? CString() : rest.Mid(cut + 1);
+    item = tree.FindChild(item, [&](const CString& text) { return text.CompareNoCase(name) == 0; });
+  }
+  return item != nullptr && tree.Select(item);
+}
+
+}  // namespace
+
+CString GetFolderBrowserName(HWND browser) {
   HWND edit = FindWindowExA(browser, nullptr, "Edit", nullptr);
-  DWORD_PTR done = 0;
-  if (edit == nullptr || !SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.GetString()),
-                                              SMTO_ABORTIFHUNG, kSendTimeoutMs, &done))
+  return edit ? ReadText(edit) : CString();
+}
+
+bool ChooseFolder(HWND browser, const CString& folder, DWORD timeoutMs) {
+  const CString name = folder.Mid(folder.ReverseFind('\\') + 1);
+  if (!SelectInBrowser(browser, folder) ||
+      !WaitUntil(timeoutMs, [&] { return GetFolderBrowserName(browser).CompareNoCase(name) == 0; }))
     return false;
   return PostClick(GetDlgItem(browser, IDOK)) && WaitUntil(timeoutMs, [&] { return !IsWindow(browser); });
 }

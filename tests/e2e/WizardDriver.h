@@ -76,7 +76,9 @@ class CWizardDriver {
   HWND m_frame = nullptr;
 };
 
-// Chooses `folder` in the folder browser and presses OK; false when the
+// The folder name that the browser's box shows: the selected folder's.
+CString GetFolderBrowserName(HWND browser);
+// Selects `folder` in the folder browser and presses OK; false when the
 // browser did not take it or did not close in time.
 bool ChooseFolder(HWND browser, const CString& folder, DWORD timeoutMs);
 // Closes the browser with Cancel.

@@ -1,5 +1,8 @@
 #include "tests/e2e/WizardFixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/ProductRegistry.h"
@@ -64,8 +67,10 @@ void WizardFixture::Press(int button, WizardPage expected) {
 void WizardFixture::GoForwardTo(WizardPage page) {
   const WizardPage order[] = {WizardPage::Welcome, WizardPage::Agreement, WizardPage::Folder, WizardPage::Group,
                               WizardPage::Ready};
-  for (size_t step = 1; step < sizeof order / sizeof order[0] && m_wizard.GetPage() != page; ++step)
-    ASSERT_NO_FATAL_FAILURE(Press(kNextButton, order[step]));
+  const WizardPage* current = std::find(std::begin(order), std::end(order), m_wizard.GetPage());
+  ASSERT_NE(std::end(order), current) << "no page is shown";
+  for (const WizardPage* next = current + 1; next != std::end(order) && m_wizard.GetPage() != page; ++next)
+    ASSERT_NO_FATAL_FAILURE(Press(kNextButton, *next));
   ASSERT_EQ(page, m_wizard.GetPage());
 }
 
