@@ -27,11 +27,13 @@ DWORD GetProcessOf(HWND wnd) {
   return processId;
 }
 
-// Asks the control itself, since an edit box keeps its own text.
+// An edit box keeps its own text and is asked for it; every other window's
+// text is read without a message, so that it can be read while setup's
+// thread is busy installing.
 CString ReadText(HWND wnd) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
-    // A busy thread (the install run) still lets the window's own text be read.
+  if (GetClass(wnd).CompareNoCase("Edit") != 0 ||
+      !SendMessageTimeoutA(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
     CString text;
     const int size = GetWindowTextLengthA(wnd);
     GetWindowTextA(wnd, text.GetBuffer(size + 1), size + 1);
