@@ -16,6 +16,7 @@
 #include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/ProductRegistry.h"
 #include "tests/e2e/ScratchFolder.h"
+#include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 
@@ -92,6 +93,9 @@ TEST_P(DamagedSetupTest, ShowsMessage18OpensTheSiteAndEndsWithStatus1) {
   EXPECT_EQ((std::vector<int>{IDOK}), content.GetButtonIds());
   EXPECT_EQ(BoxIcon::Hand, content.m_icon);
   EXPECT_TRUE(pages.GetPages().empty()) << "a page opened before the message was answered";
+  if (param.m_pszArguments[0] == '\0' && param.m_bPayloadList == false) {
+    EXPECT_TRUE(SaveWindowPicture(box, "message-18"));
+  }
 
   ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
   ASSERT_TRUE(process.WaitForExit(kEndTimeoutMs)) << "setup did not end";

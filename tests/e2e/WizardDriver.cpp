@@ -243,9 +243,9 @@ class CRemoteBlock {
 };
 
 // The browser's tree, walked as a person opens it: from "My Computer" to the
-// drive and down the folders of the path. Wine's browser neither takes a
-// name typed into its box nor a path given with BFFM_SETSELECTION, so the
-// item is selected in the tree itself.
+// drive and down the folders of the path. Wine's browser passes over a name
+// typed into its box and returns the folder selected in the tree, so the
+// folder is selected there.
 class CBrowserTree {
  public:
   explicit CBrowserTree(HWND browser)
