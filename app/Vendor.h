@@ -1,4 +1,6 @@
 #pragma once
-// The vendor's web site: the damaged-setup message, the closing pages and the
-// uninstall entry's "URLInfoAbout" all point here.
-constexpr const char kVendorWebSite[] = "http://www.corvantis.com";
+// The vendor's web site: the damaged-setup message, the closing pages, the
+// uninstall entry's "URLInfoAbout" and the welcome page all point here.
+#include "res/vendor.h"
+
+constexpr const char kVendorWebSite[] = TSL_VENDOR_WEB_SITE;
