@@ -8,6 +8,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 root="${TSL_BUILD_ROOT:-$top/build}"
 win64="$root/win64"
 env_dir="$root/demo-env"
+package_dir="$env_dir/package"
+# The driver saves a PNG of each wizard page and message box here.
+pictures_dir="$env_dir/pictures"
 source "$top/scripts/wine-env.sh"
 
 failed_steps=0
@@ -50,7 +53,13 @@ check_shipped_exe() {
   "$top/scripts/check-pe.sh" "$root/win32/setup.exe" 2>&1 | sed 's/^/  /'
 }
 
-start_environment() { wine_env_start "$env_dir"; }
+start_environment() {
+  wine_env_start "$env_dir" || return 1
+  rm -rf "$package_dir" "$pictures_dir"
+  mkdir -p "$pictures_dir"
+  export TSL_PICTURE_DIR
+  TSL_PICTURE_DIR=$(windows_path "$pictures_dir")
+}
 
 stand_in_versions() {
   local ok=0 folder
@@ -108,8 +117,15 @@ demo_step "The stand-in shows a main window titled \"Tessaly...\" and ends when 
   driver stand-in 6.20.1.0
 demo_step "setup.exe installed as \"TslUnInst.exe\" is the uninstaller: it asks first; the demo answers No" \
   uninstaller_answered_no
-demo_step "The uninstaller with \"-s\" asks nothing" driver silent
-demo_step "Started as \"setup.exe\" it is the setup program: no uninstall question" driver setup
+demo_step "A sample package, as the vendor ships it: setup.exe, the application, its files and the payload list" \
+  driver package "$(windows_path "$package_dir")"
+demo_step "Install it through the wizard, page by page, as a person clicks (pictures in $pictures_dir)" \
+  driver install "$(windows_path "$package_dir")"
+demo_step "What the installation left: files, registry entries, program group, desktop shortcut" \
+  driver installed
+demo_step "Uninstall with the installed TslUnInst.exe: confirm, hand over to the temporary copy, closing message" \
+  driver uninstall
+demo_step "Nothing of the installation is left" driver removed
 
 echo
 if [ $failed_steps -eq 0 ]; then

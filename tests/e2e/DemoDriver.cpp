@@ -3,18 +3,23 @@
 //   demo_driver version <folder> <version|none>   the stand-in's file version
 //   demo_driver stand-in <folder>                 start the stand-in, close it
 //   demo_driver uninstaller-no [<signal file>]    the confirmation, answered No
-//   demo_driver silent                            the uninstaller with "-s"
-//   demo_driver setup                             setup.exe under its own name
+//   demo_driver package <folder>                  a sample package to install
+//   demo_driver install <folder>                  the package's wizard, clicked through
+//   demo_driver installed                         what the installation left
+//   demo_driver uninstall                         the installed uninstaller, answered Yes
+//   demo_driver removed                           nothing of the installation is left
 // The exit status is 0 when the step went as expected.
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/Deadline.h"
+#include "tests/e2e/DemoInstall.h"
+#include "tests/e2e/DemoSay.h"
+#include "tests/e2e/DemoUninstall.h"
 #include "tests/e2e/FileVersion.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/ProductRegistry.h"
@@ -30,31 +35,6 @@ constexpr DWORD kScreenshotTimeoutMs = 30000;
 
 const char kConfirmText[] = "This will completely uninstall Tessaly 6.\nDo you want to continue?";
 
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::fputs("  ", stdout);
-  std::vfprintf(stdout, format, args);
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
-  va_end(args);
-}
-
-bool Fail(const char* what) {
-  Say("NOT AS EXPECTED: %s", what);
-  return false;
-}
-
-// Indents every line of a multi-line description under the step's text.
-void SayBlock(const CString& block) {
-  CString indented = block;
-  indented.Replace("\n", "\n    ");
-  Say("  %s", indented.GetString());
-}
-
-bool Expect(bool condition, const char* what) { return condition || Fail(what); }
-
 // A copy of setup.exe under `name` in a fresh folder, started with `arguments`.
 bool StartSetupCopy(const CScratchFolder& folder, const char* name, const char* arguments, CTestProcess& process) {
   if (!folder.IsValid() || !folder.CopyIn(GetBuiltSetupPath(), name)) return Fail("could not copy setup.exe");
@@ -63,20 +43,10 @@ bool StartSetupCopy(const CScratchFolder& folder, const char* name, const char* 
   return true;
 }
 
-bool SayEnd(CTestProcess& process) {
+bool SayEnd(CTestProcess& process, DWORD expectedStatus = 0) {
   if (!process.WaitForExit(kEndTimeoutMs)) return Fail("the program did not end");
   Say("the program ended with exit status %lu", process.GetExitCode());
-  return Expect(process.GetExitCode() == 0, "exit status 0");
-}
-
-bool ShowsNothing(CTestProcess& process) {
-  CString shown;
-  if (!WaitForExitShowingNothing(process, kEndTimeoutMs, &shown)) {
-    Say("it showed %s", shown.GetString());
-    return Fail("nothing shown");
-  }
-  Say("it showed no window at all");
-  return SayEnd(process);
+  return Expect(process.GetExitCode() == expectedStatus, "the exit status");
 }
 
 // Lets the demo script photograph the screen: the signal file tells that
@@ -140,7 +110,8 @@ bool RunUninstallerAnsweredNo(const char* signalFile) {
 
   Say("answering No");
   if (!PressButton(box, IDNO, kEndTimeoutMs)) return Fail("the box to go away");
-  ok = SayEnd(process) && ok;
+  // 1602: the user stopped it.
+  ok = SayEnd(process, 1602) && ok;
   const bool unchanged = TakeSnapshot(folder.GetPath()) == before;
   Say("the folder is %s", unchanged ? "unchanged" : "CHANGED");
   const bool noKey = !IsVendorKeyPresent();
@@ -148,23 +119,10 @@ bool RunUninstallerAnsweredNo(const char* signalFile) {
   return ok && unchanged && noKey;
 }
 
-bool RunSilentUninstaller() {
-  CScratchFolder folder;
-  CTestProcess process;
-  return StartSetupCopy(folder, "TslUnInst.exe", "-s", process) && ShowsNothing(process);
-}
-
-bool RunSetupName() {
-  CScratchFolder folder;
-  CTestProcess process;
-  if (!StartSetupCopy(folder, "setup.exe", "", process) || !ShowsNothing(process)) return false;
-  Say("setup mode: no uninstall confirmation (the setup flow itself is still to come)");
-  return true;
-}
-
 int Usage() {
   std::fputs("usage: demo_driver version <folder> <version|none> | stand-in <folder> |\n"
-             "       uninstaller-no [<signal file>] | silent | setup\n",
+             "       uninstaller-no [<signal file>] | package <folder> | install <folder> |\n"
+             "       installed | uninstall | removed\n",
              stderr);
   return 2;
 }
@@ -179,7 +137,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(step, "stand-in") == 0 && argc == 3) return outcome(RunStandIn(argv[2]));
   if (std::strcmp(step, "uninstaller-no") == 0 && argc <= 3)
     return outcome(RunUninstallerAnsweredNo(argc == 3 ? argv[2] : nullptr));
-  if (std::strcmp(step, "silent") == 0 && argc == 2) return outcome(RunSilentUninstaller());
-  if (std::strcmp(step, "setup") == 0 && argc == 2) return outcome(RunSetupName());
+  if (std::strcmp(step, "package") == 0 && argc == 3) return outcome(MakeSamplePackage(argv[2]));
+  if (std::strcmp(step, "install") == 0 && argc == 3) return outcome(InstallThroughWizard(argv[2]));
+  if (std::strcmp(step, "installed") == 0 && argc == 2) return outcome(ShowInstallation());
+  if (std::strcmp(step, "uninstall") == 0 && argc == 2) return outcome(UninstallAsUser());
+  if (std::strcmp(step, "removed") == 0 && argc == 2) return outcome(ShowNothingLeft());
   return Usage();
 }
