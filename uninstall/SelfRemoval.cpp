@@ -1,9 +1,84 @@
 #include "uninstall/SelfRemoval.h"
 
+#include <windows.h>
+#include <process.h>
+
+#include <cstdint>
 #include <cstdlib>
 
-// Removal is not built yet: the first stage reports that no copy was
-// started, and the second stage ends at once, through the normal exit.
-void StartSelfRemoval() {}
+#include "app/ExitStatus.h"
+#include "app/SetupSettings.h"
+#include "framework/Handles.h"
+#include "framework/MessageBox.h"
+#include "install/RestartOperations.h"
+#include "res/resource.h"
+#include "uninstall/RemovalPaths.h"
+#include "uninstall/RemovalStageArguments.h"
+#include "uninstall/UninstallRun.h"
 
-void RunRemovalStage(const char* /*uninstallerPath*/) { std::exit(0); }
+namespace {
+
+// Long enough for the first stage to have ended and let go of its file.
+constexpr DWORD kFirstStageEndMs = 1000;
+
+bool GetTemporaryFolder(char (&folder)[kPathBufferSize]) {
+  const DWORD length = GetTempPathA(kPathBufferSize, folder);
+  return length != 0 && length < kPathBufferSize;
+}
+
+// A cut path would name another file: it counts as no path at all.
+bool GetOwnProgramPath(CString& path) {
+  char buffer[kPathBufferSize] = "";
+  const DWORD length = GetModuleFileNameA(nullptr, buffer, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) return false;
+  path = CString(buffer, static_cast<int>(length));
+  return true;
+}
+
+// Starts the copy and lets it run on its own. The runtime's _execv would
+// start it and end this process in one call, but it ends the process
+// without the program's normal end, which leaves this process on the list
+// of running instances: the caller ends the process itself instead.
+bool StartRemovalStage(const char* temporaryPath, const char* uninstallerPath) {
+  const CString programArgument = QuoteIfBlank(temporaryPath);
+  const CString pathArgument = QuoteIfBlank(uninstallerPath);
+  const char* arguments[] = {programArgument, "-delself", pathArgument, nullptr, nullptr};
+  if (SetupSettings.m_bSilent) arguments[3] = "-s";
+  const intptr_t started = _spawnv(_P_NOWAIT, temporaryPath, arguments);
+  if (started == -1) return false;
+  const UniqueHandle copy(reinterpret_cast<HANDLE>(started));
+  return true;
+}
+
+}  // namespace
+
+void StartSelfRemoval() {
+  char temporaryFolder[kPathBufferSize] = "";
+  if (!GetTemporaryFolder(temporaryFolder)) return;
+  char temporaryPath[kPathBufferSize] = "";
+  if (GetTempFileNameA(temporaryFolder, "uni", 0, temporaryPath) == 0) return;
+
+  CString programPath;
+  if (GetOwnProgramPath(programPath) && CopyFileA(programPath, temporaryPath, FALSE) &&
+      StartRemovalStage(temporaryPath, programPath))
+    std::exit(kExitCompleted);
+
+  // No copy runs: the file made for it is of no use to anyone.
+  DeleteFileA(temporaryPath);
+}
+
+void RunRemovalStage(const char* uninstallerPath) {
+  Sleep(kFirstStageEndMs);
+
+  CString ownPath;
+  if (GetOwnProgramPath(ownPath)) ScheduleDeleteAtRestart(ownPath);
+
+  CString installDir;
+  if (!GetUninstallerFolder(uninstallerPath, installDir)) std::exit(kExitInstallFailed);
+
+  DeleteFileA(uninstallerPath);
+  RunUninstall(installDir);
+
+  if (!SetupSettings.m_bSilent) AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
+  std::exit(kExitCompleted);
+}

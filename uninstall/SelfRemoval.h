@@ -1,11 +1,18 @@
 #pragma once
-// The uninstaller works in two processes: the installed one hands over to a
-// temporary copy of itself, which removes the installation.
+// The uninstaller works in two processes: a running program cannot delete
+// its own file nor the folder that holds it, so the installed one hands over
+// to a temporary copy of itself, which removes the installation.
 
-// First stage: copies the program to the temporary folder and starts that
-// copy with "-delself". Returns only when the copy could not be started.
+// First stage: copies the program into the temporary folder and starts that
+// copy with "-delself" and the program's own path (and "-s" in a silent
+// run), then ends the process with status 0. Returns only when the copy
+// could not be made or started; the temporary file is then deleted again.
 void StartSelfRemoval();
 
-// Second stage, given the path of the installed uninstaller. Ends the
-// process with exit status 0.
+// Second stage, given the path of the installed uninstaller: waits for the
+// first stage to be gone, has its own file deleted at the next restart,
+// deletes the installed uninstaller and uninstalls from its folder, tells the
+// user unless silent, and ends the process with status 0. A path that does
+// not fit a path buffer or names no folder uninstalls nothing and ends with
+// the status of a failed run.
 [[noreturn]] void RunRemovalStage(const char* uninstallerPath);

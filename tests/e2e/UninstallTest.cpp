@@ -1,0 +1,253 @@
+// Uninstalling as a person would and as the uninstaller's own temporary
+// copy does: the installed "TslUnInst.exe" started with and without "-s",
+// its temporary copy found and watched, its message boxes read and
+// answered, and what it left on disk and in the registry looked at.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/InstanceListAccess.h"
+#include "tests/e2e/TestProcess.h"
+#include "tests/e2e/UninstallFixture.h"
+
+using namespace uninstall_e2e;
+
+namespace {
+
+const char kConfirmText[] = "This will completely uninstall Tessaly 6.\nDo you want to continue?";
+constexpr DWORD kRestartTimeoutMs = 100000;
+
+// ---------------------------------------------------------------------------
+// The temporary copy started directly, silently, on a hand-made
+// installation: what stays and what goes.
+
+struct RemovalCase {
+  const char* m_pszTestName;
+  const char* m_pszExtraFile;       // put into the installation folder; no log names it
+  bool m_bOtherProduct;             // the maker has another product's key
+  bool m_bUninstallEntrySubkey;     // the entry among installed programs has a subkey
+  const char* m_pszArgumentName;    // the file that the copy is told to delete
+  std::vector<std::string> m_remaining;  // left in the installation folder
+};
+
+std::ostream& operator<<(std::ostream& out, const RemovalCase& c) { return out << c.m_pszTestName; }
+
+class RemovalStageTest : public CUninstallFixture, public testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RemovalStageTest, RemovesTheInstallationSilently) {
+  const RemovalCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  ASSERT_NO_FATAL_FAILURE(AddLeftoversOfEarlierVersions());
+  if (c.m_pszExtraFile != nullptr) {
+    ASSERT_TRUE(MakeInstalledFile(c.m_pszExtraFile));
+  }
+  if (c.m_bOtherProduct) {
+    ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Other Product", "Path", "C:\\"));
+  }
+  const std::string entrySubkey = std::string(kUninstallKey) + "\\Tessaly 6\\Details";
+  if (c.m_bUninstallEntrySubkey) {
+    ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, entrySubkey));
+  }
+  const CString copy = MakeTemporaryCopy();
+  ASSERT_FALSE(copy.IsEmpty());
+
+  CTestProcess stage;
+  ASSERT_TRUE(stage.Start(copy, "-delself \"" + InstallPath(c.m_pszArgumentName) + "\" -s", m_strTempDir))
+      << "error " << stage.GetStartError();
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(stage, kStageTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ASSERT_TRUE(stage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(0u, stage.GetExitCode());
+
+  ExpectInstallationRemoved(c.m_remaining);
+  ExpectImageTypesGivenBack();
+  EXPECT_EQ(c.m_bOtherProduct, IsKeyPresent(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_EQ(c.m_bUninstallEntrySubkey, IsKeyPresent(HKEY_LOCAL_MACHINE, entrySubkey));
+  EXPECT_EQ(c.m_bUninstallEntrySubkey, IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  EXPECT_TRUE(IsPresent(copy)) << "the running copy cannot go before the restart";
+  EXPECT_TRUE(IsDeletePending(copy.Str())) << copy.Str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, RemovalStageTest,
+    testing::Values(RemovalCase{"EverythingGoes", nullptr, false, false, "TslUnInst.exe", {}},
+                    RemovalCase{"UsersOwnFileKeepsTheFolder", "My notes.txt", false, false, "TslUnInst.exe",
+                                {"My notes.txt"}},
+                    RemovalCase{"UnnamedOldLogKeepsTheFolder", "install.log", false, false, "TslUnInst.exe",
+                                {"install.log"}},
+                    RemovalCase{"MakerKeyOfAnotherProductStays", nullptr, true, false, "TslUnInst.exe", {}},
+                    RemovalCase{"UninstallEntryWithSubkeyStays", nullptr, false, true, "TslUnInst.exe", {}},
+                    // Nothing is deleted by the path itself; the run still works on its folder.
+                    RemovalCase{"PathNamingNoFile", nullptr, false, false, "No such uninstaller.exe",
+                                {"TslUnInst.exe"}}),
+    [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.m_pszTestName); });
+
+// ---------------------------------------------------------------------------
+// A path that cannot name the installed uninstaller's folder whole is no
+// installation to remove: nothing is touched, nothing is said, and the run
+// ends as a failed one. Its own file still goes at the next restart.
+
+struct RefusedCase {
+  const char* m_pszTestName;
+  std::string m_strArgument;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.m_pszTestName; }
+
+class RefusedRemovalStageTest : public CUninstallFixture, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRemovalStageTest, TouchesNothing) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  const FolderSnapshot before = TakeSnapshot(m_strInstallDir);
+  const CString copy = MakeTemporaryCopy();
+  ASSERT_FALSE(copy.IsEmpty());
+
+  // The copy's current folder is the installation folder, where a bare name
+  // would otherwise be looked for.
+  CTestProcess stage;
+  ASSERT_TRUE(stage.Start(copy, CString("-delself ") + GetParam().m_strArgument.c_str(), m_strInstallDir));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(stage, kStageTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ASSERT_TRUE(stage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(1603u, stage.GetExitCode());
+
+  EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
+  EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
+  EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));
+  EXPECT_TRUE(IsDeletePending(copy.Str())) << copy.Str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, RefusedRemovalStageTest,
+    testing::Values(RefusedCase{"BareName", "TslUnInst.exe"},
+                    RefusedCase{"DriveWithoutFolder", "C:TslUnInst.exe"},
+                    // Cut to the path limit it would name a folder that is not the installation's.
+                    RefusedCase{"LongerThanThePathLimit",
+                                "\"C:\\Program Files (x86)\\" + std::string(240, 'x') + "\\TslUnInst.exe\""}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.m_pszTestName); });
+
+// ---------------------------------------------------------------------------
+// The installed uninstaller started by a person, in its own folder:
+// confirmation, hand-over to the temporary copy, removal, closing message.
+
+class UninstallByUserTest : public CUninstallFixture {
+ protected:
+  // Starts "TslUnInst.exe" with the arguments, answers the confirmation when
+  // one is due, and finds the temporary copy that it started.
+  void StartUninstaller(const char* arguments, bool confirm) {
+    ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), arguments, m_strInstallDir))
+        << "error " << m_firstStage.GetStartError();
+    // Held open from here on, the list outlives every process of the run,
+    // so that an entry left behind stays to be seen.
+    ASSERT_TRUE(WaitUntilListed(m_list, m_firstStage.GetId(), kStageTimeoutMs));
+    if (confirm) {
+      HWND box = WaitForMessageBox(m_firstStage, kStageTimeoutMs);
+      ASSERT_NE(nullptr, box) << "no confirmation";
+      EXPECT_EQ(kConfirmText, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
+      ASSERT_TRUE(PressButton(box, IDYES, kStageTimeoutMs));
+    }
+    ASSERT_TRUE(m_secondStage.Find(m_firstStage.GetId(), "uni", kStageTimeoutMs)) << "no temporary copy started";
+    ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs)) << "the installed uninstaller did not end";
+    EXPECT_EQ(0u, m_firstStage.GetExitCode());
+    EXPECT_FALSE(IsListed(m_firstStage.GetId())) << "the installed uninstaller ended without leaving the list";
+
+    // The copy runs from the one new "uni*.tmp" file of the temporary folder,
+    // whose path has a blank in it, as the installation folder's has.
+    m_strCopy = FindTemporaryCopy();
+    ASSERT_FALSE(m_strCopy.IsEmpty()) << "not exactly one uni*.tmp in " << m_strTempDir.Str();
+    EXPECT_EQ(0, lstrcmpiA(m_secondStage.GetName().c_str(), m_strCopy.Mid(m_strCopy.ReverseFind('\\') + 1)))
+        << m_secondStage.GetName();
+  }
+
+  bool IsListed(DWORD id) {
+    const std::vector<std::uint32_t> ids = m_list.GetIds();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+
+  CInstanceListAccess m_list;
+  CTestProcess m_firstStage;
+  CChildProcess m_secondStage;
+  CString m_strCopy;
+};
+
+TEST_F(UninstallByUserTest, ConfirmedUninstallRemovesEverythingAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  ASSERT_NO_FATAL_FAILURE(AddLeftoversOfEarlierVersions());
+  ASSERT_NO_FATAL_FAILURE(StartUninstaller("", true));
+
+  HWND box = WaitForBoxOf(m_secondStage.GetId(), kStageTimeoutMs);
+  ASSERT_NE(nullptr, box) << "no closing message";
+  const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+  SCOPED_TRACE(DescribeMessageBox(content).Str());
+  EXPECT_EQ(kTitle, content.m_strTitle.Str());
+  EXPECT_EQ(kUninstalledText, content.m_strText.Str());
+  EXPECT_EQ(std::vector<int>{IDOK}, content.GetButtonIds());
+  EXPECT_EQ(BoxIcon::Exclamation, content.m_icon);
+  EXPECT_EQ(1u, FindVisibleWindows(m_secondStage.GetId()).size()) << "only the message is shown";
+
+  // The message comes after the work: all is gone while it shows.
+  ExpectInstallationRemoved();
+  ExpectImageTypesGivenBack();
+  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+
+  // The copy is on the list of running instances while it runs, and off
+  // it once it has ended.
+  EXPECT_TRUE(IsListed(m_secondStage.GetId()));
+
+  ASSERT_TRUE(PressButton(box, IDOK, kStageTimeoutMs));
+  ASSERT_TRUE(m_secondStage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(0u, m_secondStage.GetExitCode());
+  EXPECT_FALSE(IsListed(m_secondStage.GetId())) << "the copy ended without leaving the list";
+  EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
+}
+
+TEST_F(UninstallByUserTest, SilentUninstallShowsNothingAndTheCopyGoesAtRestart) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  ASSERT_NO_FATAL_FAILURE(AddLeftoversOfEarlierVersions());
+  ASSERT_NO_FATAL_FAILURE(StartUninstaller("-s", false));
+
+  bool showedWindow = false;
+  const bool ended = WaitUntil(kStageTimeoutMs, [&] {
+    if (!FindVisibleWindows(m_secondStage.GetId()).empty()) showedWindow = true;
+    return m_secondStage.WaitForExit(0);
+  });
+  ASSERT_TRUE(ended) << "the temporary copy did not end";
+  EXPECT_FALSE(showedWindow);
+  EXPECT_EQ(0u, m_secondStage.GetExitCode());
+  ExpectInstallationRemoved();
+  ExpectImageTypesGivenBack();
+  EXPECT_TRUE(IsPresent(m_strCopy));
+  EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
+
+  char system[MAX_PATH] = "";
+  ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
+  CTestProcess restart;
+  ASSERT_TRUE(restart.Start(CString(system) + "\\wineboot.exe", "-r", system));
+  ASSERT_TRUE(restart.WaitForExit(kRestartTimeoutMs)) << "the simulated restart did not end";
+  EXPECT_FALSE(IsPresent(m_strCopy)) << m_strCopy.Str();
+  EXPECT_FALSE(IsDeletePending(m_strCopy.Str()));
+}
+
+TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  const FolderSnapshot before = TakeSnapshot(m_strInstallDir);
+  ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), "", m_strInstallDir));
+  HWND box = WaitForMessageBox(m_firstStage, kStageTimeoutMs);
+  ASSERT_NE(nullptr, box);
+  ASSERT_TRUE(PressButton(box, IDNO, kStageTimeoutMs));
+  ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(1602u, m_firstStage.GetExitCode());
+  EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 1500)) << m_secondStage.GetName();
+  EXPECT_TRUE(FindTemporaryCopy().IsEmpty());
+  EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
+  EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "uninstall/RemovalStageArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/unit/Cp932.h"
+
+namespace {
+
+struct QuoteCase {
+  const char* path;
+  const char* expected;
+};
+
+TEST(RemovalStageArgumentsTest, QuotesOnlyPathsWithBlankOrTab) {
+  const QuoteCase cases[] = {
+      {"C:\\Users\\ann\\Temp\\uni1A2B.tmp", "C:\\Users\\ann\\Temp\\uni1A2B.tmp"},
+      {"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe", "\"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe\""},
+      {"C:\\Tab\there\\TslUnInst.exe", "\"C:\\Tab\there\\TslUnInst.exe\""},
+      {" ", "\" \""},
+      {"C:\\trailing\\blank ", "\"C:\\trailing\\blank \""},
+      // Only blank and tab count: other white space is no separator on a command line.
+      {"C:\\line\nfeed", "C:\\line\nfeed"},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const QuoteCase& c : cases)
+    EXPECT_EQ(CString(c.expected), QuoteIfBlank(c.path)) << (c.path ? c.path : "(null)");
+}
+
+TEST(RemovalStageArgumentsTest, QuotesDoubleBytePathsWhole) {
+  ScopedCp932 cp932;
+  // 0x95 0x5C is one character whose trail byte equals a backslash.
+  EXPECT_EQ(CString("\"C:\\\x95\x5C \x95\x5C\\TslUnInst.exe\""), QuoteIfBlank("C:\\\x95\x5C \x95\x5C\\TslUnInst.exe"));
+  EXPECT_EQ(CString("C:\\\x95\x5C\\TslUnInst.exe"), QuoteIfBlank("C:\\\x95\x5C\\TslUnInst.exe"));
+}
+
+struct FolderCase {
+  const char* path;
+  const char* expected;
+};
+
+TEST(RemovalStageArgumentsTest, FolderIsDriveAndFolderWithTheLastSeparator) {
+  const FolderCase cases[] = {
+      {"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe", "C:\\Program Files (x86)\\Tessaly 6\\"},
+      {"C:\\TslUnInst.exe", "C:\\"},
+      {"\\\\server\\share\\Tessaly 6\\TslUnInst.exe", "\\\\server\\share\\Tessaly 6\\"},
+      {"\\TslUnInst.exe", "\\"},
+      {"C:/Tessaly 6/TslUnInst.exe", "C:/Tessaly 6/"},
+      {"C:\\Tessaly 6/sub\\TslUnInst.exe", "C:\\Tessaly 6/sub\\"},
+      {"C:/Tessaly 6\\sub/TslUnInst.exe", "C:/Tessaly 6\\sub/"},
+      // A path that names a folder keeps all of it; no file is named.
+      {"C:\\Tessaly 6\\", "C:\\Tessaly 6\\"},
+      {"C:\\Tessaly 6\\no such file.exe", "C:\\Tessaly 6\\"},
+      {"relative\\TslUnInst.exe", "relative\\"},
+  };
+  for (const FolderCase& c : cases) {
+    CString folder("<untouched>");
+    EXPECT_TRUE(GetUninstallerFolder(c.path, folder)) << c.path;
+    EXPECT_EQ(CString(c.expected), folder) << c.path;
+  }
+}
+
+TEST(RemovalStageArgumentsTest, PathWithoutFolderIsRefused) {
+  for (const char* path : {"TslUnInst.exe", "C:TslUnInst.exe", "", static_cast<const char*>(nullptr)}) {
+    CString folder("<untouched>");
+    EXPECT_FALSE(GetUninstallerFolder(path, folder)) << (path ? path : "(null)");
+    EXPECT_EQ(CString("<untouched>"), folder) << (path ? path : "(null)");
+  }
+}
+
+// "C:\" + a folder of the given length in all + "\TslUnInst.exe".
+std::string UninstallerPathOfLength(size_t length) {
+  const std::string name = "\\TslUnInst.exe";
+  return "C:\\" + std::string(length - 3 - name.size(), 'd') + name;
+}
+
+TEST(RemovalStageArgumentsTest, PathMustFitThePathBuffer) {
+  // 259 bytes and the terminator fill the buffer exactly.
+  const std::string fits = UninstallerPathOfLength(259);
+  CString folder("<untouched>");
+  ASSERT_TRUE(GetUninstallerFolder(fits.c_str(), folder));
+  EXPECT_EQ(CString(fits.substr(0, fits.size() - std::string("TslUnInst.exe").size()).c_str()), folder);
+
+  // One more byte would be cut; even its folder part alone would fit, yet
+  // the path is refused as a whole, untouched.
+  for (size_t length : {260u, 261u, 400u}) {
+    const std::string tooLong = UninstallerPathOfLength(length);
+    CString untouched("<untouched>");
+    EXPECT_FALSE(GetUninstallerFolder(tooLong.c_str(), untouched)) << length;
+    EXPECT_EQ(CString("<untouched>"), untouched) << length;
+  }
+}
+
+TEST(RemovalStageArgumentsTest, TrailByteIsNoSeparator) {
+  ScopedCp932 cp932;
+  const FolderCase cases[] = {
+      // The name ends in a character whose trail byte equals a backslash.
+      {"C:\\Tessaly 6\\\x95\x5C", "C:\\Tessaly 6\\"},
+      {"C:\\\x95\x5C\\TslUnInst.exe", "C:\\\x95\x5C\\"},
+      {"C:\\\x95\x5C/\x95\x5C", "C:\\\x95\x5C/"},
+  };
+  for (const FolderCase& c : cases) {
+    CString folder("<untouched>");
+    EXPECT_TRUE(GetUninstallerFolder(c.path, folder)) << c.path;
+    EXPECT_EQ(CString(c.expected), folder) << c.path;
+  }
+  CString folder("<untouched>");
+  EXPECT_FALSE(GetUninstallerFolder("\x95\x5C", folder)) << "a lone double-byte name has no folder";
+}
+
+}  // namespace

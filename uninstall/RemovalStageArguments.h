@@ -1,0 +1,16 @@
+#pragma once
+// The command line that the installed uninstaller gives its temporary copy,
+// and the installation folder that the copy reads back from it.
+#include "framework/String.h"
+
+// The runtime joins the arguments of a started program with single blanks
+// and quotes nothing: a path with a blank or a tab goes in double quotes, so
+// that the new process's own split gives it back whole.
+CString QuoteIfBlank(const char* path);
+
+// Drive and folder of the installed uninstaller's path, ending with its last
+// backslash or slash: the installation folder. False, and the folder left
+// untouched, for a path that does not fit a path buffer (it would have to be
+// cut into another path) and for one without a folder that ends in a
+// separator, such as a bare name or "C:name".
+bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir);
