@@ -218,10 +218,11 @@ class CUninstallFixture : public testing::Test {
   void PointShellFoldersIntoScratch() {
     const std::string defaultKey = std::string(kDefaultProfile) + "\\" + kShellFolders;
     for (const char* name : {"Programs", "Desktop", "Startup"}) {
-      ASSERT_NO_FATAL_FAILURE(
-          PointShellFolder(HKEY_LOCAL_MACHINE, kShellFolders, (std::string("Common ") + name).c_str(),
-                           ShellFolder("common", name)));
-      // The shell rewrites the current user's values from "User Shell Folders".
+      // The shell rewrites the "Shell Folders" values from "User Shell
+      // Folders" whenever it looks a folder up, also while a link is made.
+      for (const char* key : {kUserShellFolders, kShellFolders})
+        ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_LOCAL_MACHINE, key, (std::string("Common ") + name).c_str(),
+                                                 ShellFolder("common", name)));
       ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_CURRENT_USER, kUserShellFolders, name, ShellFolder("user", name)));
       ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_CURRENT_USER, kShellFolders, name, ShellFolder("user", name)));
       ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_USERS, defaultKey, name, ShellFolder("default", name)));

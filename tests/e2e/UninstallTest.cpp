@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/InstanceListAccess.h"
+#include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallFixture.h"
 
@@ -233,6 +234,45 @@ TEST_F(UninstallByUserTest, SilentUninstallShowsNothingAndTheCopyGoesAtRestart) 
   ASSERT_TRUE(restart.WaitForExit(kRestartTimeoutMs)) << "the simulated restart did not end";
   EXPECT_FALSE(IsPresent(m_strCopy)) << m_strCopy.Str();
   EXPECT_FALSE(IsDeletePending(m_strCopy.Str()));
+}
+
+// A package installed silently by its own setup.exe for all users, then
+// uninstalled by the uninstaller that it installed.
+TEST_F(UninstallByUserTest, WhatSetupInstalledIsRemovedWhole) {
+  SetupFolderContents contents;
+  contents.m_files = {{"readme.txt", "read me\r\n"}, {"plugins\\jpeg.dll", "jpeg"}, {"plugins\\tiff.dll", "tiff"}};
+  contents.m_payloadList = {"File Copy: TslyCap6.exe", "File Copy: readme.txt", "File Copy: setup.exe > TslUnInst.exe",
+                            "Make Dir: plugins", "File Copy: plugins\\*.dll"};
+  CSetupFolder package;
+  ASSERT_TRUE(package.Make(contents));
+  CTestProcess setup;
+  ASSERT_TRUE(package.Start(setup, "-s -autostart -instdir \"" + m_strInstallDir + "\""));
+  ASSERT_TRUE(setup.WaitForExit(kStageTimeoutMs)) << "setup did not end";
+  ASSERT_EQ(0u, setup.GetExitCode());
+
+  // What the uninstall has to remove is there to begin with.
+  const CString group = ShellFolder("common", "Programs") + "\\Tessaly 6";
+  for (const CString& installed :
+       {InstallPath("TslyCap6.exe"), InstallPath("readme.txt"), InstallPath("TslUnInst.exe"),
+        InstallPath("TslUnInst.log"), InstallPath("plugins\\jpeg.dll"), InstallPath("plugins\\tiff.dll"), group,
+        ShellFolder("common", "Desktop") + "\\Tessaly 6.lnk", ShellFolder("common", "Startup") + "\\Tessaly 6.lnk"})
+    ASSERT_TRUE(IsPresent(installed)) << installed.Str();
+  ASSERT_FALSE(TakeSnapshot(group).empty()) << "no shortcuts in the program group";
+  ASSERT_EQ(m_strInstallDir.Str(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
+  ASSERT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+
+  ASSERT_NO_FATAL_FAILURE(StartUninstaller("", true));
+  HWND box = WaitForBoxOf(m_secondStage.GetId(), kStageTimeoutMs);
+  ASSERT_NE(nullptr, box) << "no closing message";
+  EXPECT_EQ(kUninstalledText, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
+  ASSERT_TRUE(PressButton(box, IDOK, kStageTimeoutMs));
+  ASSERT_TRUE(m_secondStage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(0u, m_secondStage.GetExitCode());
+
+  ExpectInstallationRemoved();
+  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
 }
 
 TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {
