@@ -12,6 +12,8 @@ namespace {
 
 // A read of another process's control never waits longer than this.
 constexpr UINT kSendTimeoutMs = 2000;
+// The frame's thread may be busy for a while with what a click started.
+constexpr UINT kIdleTimeoutMs = 10000;
 
 CString GetClass(HWND wnd) {
   char name[256] = "";
@@ -143,7 +145,16 @@ HWND CWizardDriver::GetPageWindow() const {
 WizardPage CWizardDriver::GetPage() const { return IdentifyPage(GetPageWindow()); }
 
 bool CWizardDriver::WaitForPage(WizardPage page, DWORD timeoutMs) const {
-  return WaitUntil(timeoutMs, [&] { return GetPage() == page && !IsMessageBoxOpen(); });
+  return WaitUntil(timeoutMs, [&] { return GetPage() == page && !IsMessageBoxOpen(); }) && WaitUntilIdle() &&
+         GetPage() == page;
+}
+
+bool CWizardDriver::WaitUntilIdle() const {
+  // A sent message is taken only between two messages: once it is answered,
+  // the click that showed the page has been handled to its end (the frame
+  // sets its caption after the page has shown itself).
+  DWORD_PTR result = 0;
+  return m_frame != nullptr && SendMessageTimeoutA(m_frame, WM_NULL, 0, 0, SMTO_NORMAL, kIdleTimeoutMs, &result);
 }
 
 CString CWizardDriver::GetCaption() const { return m_frame ? ReadText(m_frame) : CString(); }

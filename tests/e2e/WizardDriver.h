@@ -40,8 +40,10 @@ class CWizardDriver {
   // The page shown now: the visible child dialog of the frame.
   HWND GetPageWindow() const;
   WizardPage GetPage() const;
-  // Waits until the page is shown and no message box is open.
+  // Waits until the page is shown, no message box is open and the frame
+  // has finished handling the click that led there.
   bool WaitForPage(WizardPage page, DWORD timeoutMs) const;
+  bool WaitUntilIdle() const;
 
   CString GetCaption() const;
   ControlState GetFrameControl(int id) const;

@@ -190,6 +190,7 @@ TEST_F(WizardFinishTest, InstallingShowsTheWaitTextWithEveryButtonDisabled) {
   EXPECT_FALSE(m_wizard.GetFrameControl(kNextButton).m_bEnabled) << "the installation ended before the picture";
 
   ASSERT_TRUE(WaitUntil(kInstallTimeoutMs, [&] { return m_wizard.GetFrameControl(kNextButton).m_bEnabled; }));
+  ASSERT_TRUE(m_wizard.WaitUntilIdle());
   EXPECT_EQ(InstalledLook(), ReadLook());
   ASSERT_NO_FATAL_FAILURE(Finish(kExitCompleted));
   EXPECT_EQ(300ull << 20, [&] {

@@ -82,6 +82,8 @@ void WizardFixture::Install() {
     return next.m_bEnabled && next.m_strText == "&Finish >";
   })) << "Finish did not come; next: "
       << m_wizard.GetFrameControl(kNextButton);
+  // The page gets its closing texts after Finish is enabled.
+  ASSERT_TRUE(m_wizard.WaitUntilIdle());
 }
 
 void WizardFixture::Finish(DWORD exitStatus) {
