@@ -105,4 +105,27 @@ TEST_F(WizardTest, FirstInstallationThroughEveryPage) {
   EXPECT_EQ((std::vector<CString>{kInstalledPage}), m_pages->GetPages());
 }
 
+TEST_F(WizardTest, AllUsersInstallationUsesTheCommonFoldersAndIsRecordedSo) {
+  ASSERT_NO_FATAL_FAILURE(StartWizard());
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
+  ASSERT_TRUE(m_wizard.SetPageCheck(kAllUsersRadio, true, kStepTimeoutMs));
+  EXPECT_FALSE(m_wizard.IsPageControlChecked(kCurrentUserRadio));
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Group));
+  ASSERT_TRUE(m_wizard.SetPageCheck(kAutoStartCheck, true, kStepTimeoutMs));
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Ready));
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_NO_FATAL_FAILURE(Finish(kExitCompleted));
+
+  const CString group = CString(m_shellFolders->CommonPrograms().c_str()) + "\\Tessaly 6";
+  for (const CString& link : GroupLinkNames()) EXPECT_TRUE(PathExists(group + "\\" + link)) << link.Str();
+  EXPECT_TRUE(PathExists(CString(m_shellFolders->CommonDesktop().c_str()) + "\\Tessaly 6.lnk"));
+  EXPECT_TRUE(PathExists(CString(m_shellFolders->CommonStartup().c_str()) + "\\Tessaly 6.lnk"));
+  EXPECT_FALSE(PathExists(CString(UserPrograms().c_str()) + "\\Tessaly 6")) << "the user's own group was made";
+  EXPECT_FALSE(PathExists(CString(UserDesktop().c_str()) + "\\Tessaly 6.lnk"));
+  EXPECT_EQ("B", ReadMachineValue(kProductKeyPath, "AllUsers").Str());
+  const std::string log = ReadFileBytes(InstallDir() + "\\TslUnInst.log");
+  EXPECT_NE(std::string::npos, log.find("\r\nMade Dir: " + group.Str() + "\r\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("Shell Link: " + m_shellFolders->CommonStartup() + "\\Tessaly 6.lnk\r\n")) << log;
+}
+
 }  // namespace
