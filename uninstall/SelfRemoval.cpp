@@ -46,7 +46,8 @@ bool StartRemovalStage(const char* temporaryPath, const char* uninstallerPath) {
   if (SetupSettings.m_bSilent) arguments[3] = "-s";
   const intptr_t started = _spawnv(_P_NOWAIT, temporaryPath, arguments);
   if (started == -1) return false;
-  const UniqueHandle copy(reinterpret_cast<HANDLE>(started));
+  // Nothing here waits for the copy: its handle goes at once.
+  UniqueHandle(reinterpret_cast<HANDLE>(started)).Reset();
   return true;
 }
 
