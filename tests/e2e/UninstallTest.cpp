@@ -290,4 +290,44 @@ TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {
   EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
 }
 
+// ---------------------------------------------------------------------------
+// A first stage that cannot make its temporary copy starts nothing, ends as
+// a failed run, and leaves the installation as it was.
+
+struct NoCopyCase {
+  const char* m_pszTestName;
+  const char* m_pszTemporaryFolder;  // below the test's folder
+};
+
+std::ostream& operator<<(std::ostream& out, const NoCopyCase& c) { return out << c.m_pszTestName; }
+
+class FirstStageWithoutCopyTest : public UninstallByUserTest, public testing::WithParamInterface<NoCopyCase> {};
+
+TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  const FolderSnapshot before = TakeSnapshot(m_strInstallDir);
+  const CString temporaryFolder = m_scratch.PathOf(GetParam().m_pszTemporaryFolder);
+  for (const char* variable : {"TMP", "TEMP"}) ASSERT_TRUE(SetEnvironmentVariableA(variable, temporaryFolder));
+
+  ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), "-s", m_strInstallDir));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(m_firstStage, kStageTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(1603u, m_firstStage.GetExitCode());
+  EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 1500)) << m_secondStage.GetName();
+  EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
+  EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
+  EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, FirstStageWithoutCopyTest,
+    testing::Values(NoCopyCase{"TemporaryFolderMissing", "no such folder"},
+                    // Its path does not fit the path buffer: a cut path would be another folder.
+                    NoCopyCase{"TemporaryFolderPathTooLong",
+                               "temp folder\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                               "\\bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+                               "\\cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"}),
+    [](const testing::TestParamInfo<NoCopyCase>& info) { return std::string(info.param.m_pszTestName); });
+
 }  // namespace
