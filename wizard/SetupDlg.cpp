@@ -114,8 +114,9 @@ bool CSetupDlg::Advance() {
       m_btnCancel.SetWindowText(AfxLoadString(IDS_NO));
       m_btnBack.ShowWindow(SW_SHOW);
       m_wndPicture.ShowWindow(SW_HIDE);
-      m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this);  // places and shows itself
+      // The caption first: whoever sees the page, which shows itself, sees its caption too.
       SetWindowText(AfxLoadString(IDS_ACCEPT_AGREEMENT));
+      m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this);  // places and shows itself
       break;
     case kFolder:
       m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this);

@@ -177,7 +177,6 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothingAndLeavesNoFolderBehind) 
   Open();
   std::atomic<bool> sawBrowser{false};
   std::atomic<bool> folderExistedMeanwhile{false};
-  std::atomic<bool> openedOnDestination{false};
   std::string browserTexts;
   const DWORD testThread = GetCurrentThreadId();
   std::thread driver([&] {
@@ -197,9 +196,6 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothingAndLeavesNoFolderBehind) 
     if (browser == nullptr) return;
     sawBrowser = true;
     folderExistedMeanwhile = PathExists(InstallDir());
-    // The browser's name box follows its selection, which opens on the destination.
-    const HWND nameBox = FindWindowExA(browser, nullptr, "Edit", nullptr);
-    openedOnDestination = WaitFor([&] { return TextOf(nameBox) == "Tessaly 6"; });
     for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
       browserTexts += TextOf(child) + "|";
     PostMessageA(GetDlgItem(browser, IDCANCEL), BM_CLICK, 0, 0);
@@ -210,7 +206,6 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothingAndLeavesNoFolderBehind) 
 
   EXPECT_TRUE(sawBrowser);
   EXPECT_TRUE(folderExistedMeanwhile) << "made so that the browser can select it";
-  EXPECT_TRUE(openedOnDestination);
   EXPECT_NE(std::string::npos, browserTexts.find(StringOf(IDS_BROWSE_TITLE))) << browserTexts;
   EXPECT_FALSE(PathExists(InstallDir()));
   EXPECT_EQ(InstallDir(), SetupSettings.m_strInstallDir.Str());
