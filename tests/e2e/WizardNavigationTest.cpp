@@ -89,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(Wizard, WizardCancelTest,
 
 TEST_F(WizardNavigationTest, EscapeAsksTheCancelQuestionToo) {
   ASSERT_NO_FATAL_FAILURE(StartWizard());
-  ASSERT_TRUE(PostMessageA(m_wizard.GetFrame(), WM_COMMAND, IDCANCEL, 0));
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(m_wizard.GetFrame(), nullptr), &info));
+  ASSERT_NE(nullptr, info.hwndFocus);
+  // The key as the keyboard delivers it, to the window with the focus.
+  ASSERT_TRUE(PostMessageA(info.hwndFocus, WM_KEYDOWN, VK_ESCAPE, 0x00010001));
+  ASSERT_TRUE(PostMessageA(info.hwndFocus, WM_KEYUP, VK_ESCAPE, 0xC0010001));
   HWND box = m_wizard.WaitForMessageBox(kStepTimeoutMs);
   ASSERT_NE(nullptr, box) << "no cancel question";
   EXPECT_EQ(kCancelQuestion, ReadMessageBox(box, kBoxPaintTimeoutMs).m_strText.Str());

@@ -59,8 +59,10 @@ TEST_F(WizardTest, FirstInstallationThroughEveryPage) {
   EXPECT_FALSE(m_wizard.GetPageControl(kInstallingLabel).m_bVisible);
   EXPECT_FALSE(m_wizard.GetPageControl(kRunAfterCheck).m_bVisible);
   SavePicture("wizard-ready");
+  HWND readyPage = m_wizard.GetPageWindow();
 
   ASSERT_NO_FATAL_FAILURE(Install());
+  EXPECT_EQ(readyPage, m_wizard.GetPageWindow()) << "the ready page was not kept for the installation";
   EXPECT_EQ(InstalledLook(), ReadLook());
   EXPECT_EQ(kNextButton, m_wizard.GetFocusId());
   EXPECT_EQ(kInstalledText, m_wizard.GetPageControl(kReadyLabel).m_strText.Str());
