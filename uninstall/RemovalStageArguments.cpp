@@ -10,10 +10,25 @@ CString QuoteIfBlank(const char* path) {
   return quoted;
 }
 
+namespace {
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// "X:\..." or "\\server\...", with either separator.
+bool IsFullyQualified(const CString& path) {
+  if (path.GetLength() >= 3 && IsAsciiLetter(path.GetAt(0)) && path.GetAt(1) == ':' && IsSeparator(path.GetAt(2)))
+    return true;
+  return path.GetLength() >= 2 && IsSeparator(path.GetAt(0)) && IsSeparator(path.GetAt(1));
+}
+
+}  // namespace
+
 bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir) {
   if (uninstallerPath == nullptr) return false;
   const CString path(uninstallerPath);
-  if (path.GetLength() >= kPathBufferSize) return false;
+  if (path.GetLength() >= kPathBufferSize || !IsFullyQualified(path)) return false;
   const int backslash = path.ReverseFind('\\');
   const int slash = path.ReverseFind('/');
   const int last = backslash > slash ? backslash : slash;

@@ -11,6 +11,8 @@ CString QuoteIfBlank(const char* path);
 // Drive and folder of the installed uninstaller's path, ending with its last
 // backslash or slash: the installation folder. False, and the folder left
 // untouched, for a path that does not fit a path buffer (it would have to be
-// cut into another path) and for one without a folder that ends in a
-// separator, such as a bare name or "C:name".
+// cut into another path) and for one that is not fully qualified by a drive
+// and a root separator or as a network path: the uninstall makes the
+// drive's root the current folder before it removes the installation
+// folder, and a relative folder would then name another one.
 bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir);

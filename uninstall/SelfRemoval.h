@@ -13,6 +13,6 @@ void StartSelfRemoval();
 // first stage to be gone, has its own file deleted at the next restart,
 // deletes the installed uninstaller and uninstalls from its folder, tells the
 // user unless silent, and ends the process with status 0. A path that does
-// not fit a path buffer or names no folder uninstalls nothing and ends with
-// the status of a failed run.
+// not fit a path buffer or is not fully qualified uninstalls nothing and
+// ends with the status of a failed run.
 [[noreturn]] void RunRemovalStage(const char* uninstallerPath);

@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     Uninstall, RefusedRemovalStageTest,
     testing::Values(RefusedCase{"BareName", "TslUnInst.exe"},
                     RefusedCase{"DriveWithoutFolder", "C:TslUnInst.exe"},
+                    // Relative to the current folder, the installation folder here, it
+                    // would name another folder once the drive's root is made current.
+                    RefusedCase{"RelativeFolder", "plugins\\jpeg.dll"},
                     // Cut to the path limit it would name a folder that is not the installation's.
                     RefusedCase{"LongerThanThePathLimit",
                                 "\"C:\\Program Files (x86)\\" + std::string(240, 'x') + "\\TslUnInst.exe\""}),

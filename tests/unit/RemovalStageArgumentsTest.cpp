@@ -46,14 +46,14 @@ TEST(RemovalStageArgumentsTest, FolderIsDriveAndFolderWithTheLastSeparator) {
       {"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe", "C:\\Program Files (x86)\\Tessaly 6\\"},
       {"C:\\TslUnInst.exe", "C:\\"},
       {"\\\\server\\share\\Tessaly 6\\TslUnInst.exe", "\\\\server\\share\\Tessaly 6\\"},
-      {"\\TslUnInst.exe", "\\"},
       {"C:/Tessaly 6/TslUnInst.exe", "C:/Tessaly 6/"},
       {"C:\\Tessaly 6/sub\\TslUnInst.exe", "C:\\Tessaly 6/sub\\"},
       {"C:/Tessaly 6\\sub/TslUnInst.exe", "C:/Tessaly 6\\sub/"},
       // A path that names a folder keeps all of it; no file is named.
       {"C:\\Tessaly 6\\", "C:\\Tessaly 6\\"},
       {"C:\\Tessaly 6\\no such file.exe", "C:\\Tessaly 6\\"},
-      {"relative\\TslUnInst.exe", "relative\\"},
+      {"c:/TslUnInst.exe", "c:/"},
+      {"//server/share/TslUnInst.exe", "//server/share/"},
   };
   for (const FolderCase& c : cases) {
     CString folder("<untouched>");
@@ -62,8 +62,12 @@ TEST(RemovalStageArgumentsTest, FolderIsDriveAndFolderWithTheLastSeparator) {
   }
 }
 
-TEST(RemovalStageArgumentsTest, PathWithoutFolderIsRefused) {
-  for (const char* path : {"TslUnInst.exe", "C:TslUnInst.exe", "", static_cast<const char*>(nullptr)}) {
+// Relative folders would name another folder once the uninstall has made
+// the drive's root the current folder.
+TEST(RemovalStageArgumentsTest, PathThatIsNotFullyQualifiedIsRefused) {
+  for (const char* path : {"TslUnInst.exe", "C:TslUnInst.exe", "C:Tessaly 6\\TslUnInst.exe", "relative\\TslUnInst.exe",
+                           "..\\TslUnInst.exe", "\\Tessaly 6\\TslUnInst.exe", "/TslUnInst.exe", "1:\\TslUnInst.exe", "",
+                           static_cast<const char*>(nullptr)}) {
     CString folder("<untouched>");
     EXPECT_FALSE(GetUninstallerFolder(path, folder)) << (path ? path : "(null)");
     EXPECT_EQ(CString("<untouched>"), folder) << (path ? path : "(null)");
@@ -108,6 +112,8 @@ TEST(RemovalStageArgumentsTest, TrailByteIsNoSeparator) {
   }
   CString folder("<untouched>");
   EXPECT_FALSE(GetUninstallerFolder("\x95\x5C", folder)) << "a lone double-byte name has no folder";
+  EXPECT_FALSE(GetUninstallerFolder("\x95\x5C\\TslUnInst.exe", folder)) << "a relative double-byte folder";
+  EXPECT_EQ(CString("<untouched>"), folder);
 }
 
 }  // namespace
