@@ -2,14 +2,12 @@
 // a copy of the built program is started as a person would start it, in a
 // folder of its own, and what it shows and how it ends is watched.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
 
-#include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/MessageBoxDriver.h"
@@ -17,6 +15,7 @@
 #include "tests/e2e/ProductRegistry.h"
 #include "tests/e2e/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
+#include "tests/e2e/UninstallStages.h"
 
 namespace {
 
@@ -72,28 +71,6 @@ class RolesTest : public testing::TestWithParam<StartCase> {
   static bool WaitUntilGone(const CString& path) {
     for (DWORD waited = 0; waited < kEndTimeoutMs; waited += 100, Sleep(100))
       if (!PathExists(path)) return true;
-    return false;
-  }
-
-  // Whether a temporary copy ("uni*.tmp") is still running.
-  static bool IsTemporaryCopyRunning() {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
-      CString name(entry.szExeFile);
-      name.MakeLower();
-      if (name.StartsWith("uni") && name.Right(4) == ".tmp") return true;
-    }
-    return false;
-  }
-
-  // The copy works on after the first stage has gone; the next test must
-  // not meet it.
-  static bool WaitForTemporaryCopyToEnd() {
-    for (DWORD waited = 0; waited < kEndTimeoutMs; waited += 100, Sleep(100))
-      if (!IsTemporaryCopyRunning()) return true;
     return false;
   }
 
@@ -156,8 +133,13 @@ TEST_P(SilentStartTest, ShowsNothingAndHandsOver) {
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
   ExpectEndedWithStatus(0);
+  // The copy works on after the first stage has gone; the next test must
+  // not meet it.
+  uninstall_e2e::CChildProcess copy;
+  ASSERT_TRUE(copy.Find(m_process.GetId(), "uni", kShowTimeoutMs)) << "no temporary copy started";
   EXPECT_TRUE(WaitUntilGone(ProgramPath(GetParam().m_pszProgram))) << "the temporary copy did not remove it";
-  EXPECT_TRUE(WaitForTemporaryCopyToEnd());
+  ASSERT_TRUE(copy.WaitForExit(kEndTimeoutMs)) << "the temporary copy did not end";
+  EXPECT_EQ(0u, copy.GetExitCode());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,8 +16,10 @@
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/InstanceListAccess.h"
 #include "tests/e2e/MessageBoxDriver.h"
+#include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
+#include "tests/e2e/UninstallStages.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ const char kAborted[] =
     "Setup of Tessaly aborted. Please close other instances of Tessaly manually, saving any editing work you have "
     "done in them, then restart this setup program.";
 const char kConfirmUninstall[] = "This will completely uninstall Tessaly 6.\nDo you want to continue?";
+const char kDamagedSetup[] = "This setup files are damaged, installation aborted.";
+const char kUninstalled[] = "Tessaly 6 has been completely uninstalled from this computer.";
 
 // One line as the stand-in writes it for each message it receives.
 std::string Line(UINT message, unsigned long long wParam, unsigned long long lParam) {
@@ -54,7 +58,10 @@ class RunningCopiesTest : public testing::Test {
     DWORD Id() const { return m_process.GetId(); }
   };
 
-  void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(m_folder.IsValid());
+    ASSERT_TRUE(m_pages.IsActive());
+  }
 
   // Starts a stand-in with `options` and waits until it is listed (unless
   // the list is full) and shows its window. Whatever it receives goes to a
@@ -102,6 +109,37 @@ class RunningCopiesTest : public testing::Test {
     EXPECT_EQ(0u, process.GetExitCode()) << what;
   }
 
+  // Past the running copies setup goes on with its flow, which finds no
+  // package beside setup.exe here: the damaged-setup message, status 1.
+  static void ExpectSetupWentOn(CTestProcess& setup) {
+    HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+    ASSERT_NE(nullptr, box) << "setup stopped before its flow";
+    const CString text = ReadMessageBox(box, kPaintTimeoutMs).m_strText;
+    EXPECT_EQ(0, text.Find(kDamagedSetup)) << text.Str();
+    ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+    ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs)) << "setup did not end";
+    EXPECT_EQ(1u, setup.GetExitCode());
+  }
+
+  // The uninstaller hands over to its temporary copy; the copy removes the
+  // package folder's installation and ends, after its message unless silent.
+  static void ExpectRemovalStageRan(const CTestProcess& uninstaller, bool silent) {
+    uninstall_e2e::CChildProcess copy;
+    ASSERT_TRUE(copy.Find(uninstaller.GetId(), "uni", kShowTimeoutMs)) << "no temporary copy started";
+    if (!silent) {
+      HWND box = nullptr;
+      ASSERT_TRUE(WaitUntil(kShowTimeoutMs, [&] {
+        const std::vector<HWND> boxes = FindMessageBoxes(copy.GetId());
+        box = boxes.empty() ? nullptr : boxes.front();
+        return box != nullptr && IsWindowVisible(box);
+      })) << "the copy showed no message";
+      EXPECT_EQ(kUninstalled, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
+      ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+    }
+    ASSERT_TRUE(copy.WaitForExit(kEndTimeoutMs)) << "the temporary copy did not end";
+    EXPECT_EQ(0u, copy.GetExitCode());
+  }
+
   // The question of a setup that sees running copies, then the answer.
   static void AnswerQuestion(CTestProcess& setup, const char* expectedText, int answer) {
     HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
@@ -129,11 +167,13 @@ class RunningCopiesTest : public testing::Test {
     EXPECT_EQ(BoxIcon::Information, content.m_icon);
     ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
     ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs)) << "setup went on after No";
+    EXPECT_EQ(1602u, setup.GetExitCode()) << "the user stopped it";
   }
 
   // Declared first: the list stays open until every process is gone.
   CInstanceListAccess m_list;
   CScratchFolder m_folder;
+  CPageRecorder m_pages{m_folder.PathOf("pages.txt")};
   std::vector<std::unique_ptr<StandIn>> m_standIns;
 };
 
@@ -160,8 +200,8 @@ TEST_F(RunningCopiesTest, OneInstanceYesClosesIt) {
   CTestProcess setup;
   ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
   ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, kOneInstance, IDYES));
-  ExpectEndedWithStatus0(setup, "setup");
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
   EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()), CloseRequest()}), Received(standIn));
 }
 
@@ -170,7 +210,7 @@ TEST_F(RunningCopiesTest, ThreeInstancesAreCountedAndAllClosed) {
   CTestProcess setup;
   ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
   ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, kThreeInstances, IDYES));
-  ExpectEndedWithStatus0(setup, "setup");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
   for (auto& standIn : m_standIns) {
     ExpectEndedWithStatus0(standIn->m_process, "a stand-in");
     const std::vector<std::string> lines = Received(*standIn);
@@ -200,10 +240,8 @@ TEST_P(NoQuestionOptionTest, DecidesWhetherSetupAsks) {
     ASSERT_NO_FATAL_FAILURE(DeclineAndSeeAborted(setup, kOneInstance));
     EXPECT_TRUE(standIn.m_process.IsRunning());
   } else {
-    CString shown;
-    EXPECT_TRUE(WaitForExitShowingNothing(setup, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
-    EXPECT_EQ(0u, setup.GetExitCode());
     ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+    ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
   }
 }
 
@@ -227,6 +265,7 @@ TEST_F(RunningCopiesTest, SilentUninstallerEndsRunningCopiesWithoutAsking) {
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  ASSERT_NO_FATAL_FAILURE(ExpectRemovalStageRan(uninstaller, true));
 }
 
 TEST_F(RunningCopiesTest, UninstallerAsksOnlyItsConfirmation) {
@@ -241,6 +280,7 @@ TEST_F(RunningCopiesTest, UninstallerAsksOnlyItsConfirmation) {
   EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
   EXPECT_EQ(CloseRequest(), Received(standIn).back());
+  ASSERT_NO_FATAL_FAILURE(ExpectRemovalStageRan(uninstaller, false));
 }
 
 // ---------------------------------------------------------------------------
@@ -261,9 +301,9 @@ TEST_P(CloseRequestTest, EndsTheInstanceAskedOrNot) {
   StandIn& standIn = StartStandIn(GetParam().m_pszOptions);
   CTestProcess setup;
   ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", "x /s"));
-  ExpectEndedWithStatus0(setup, "setup");
   // It stays open on its own; status 0 is the termination's.
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
   const std::vector<std::string> asked{Line(kInstanceAdded, 0, setup.GetId()), CloseRequest()};
   EXPECT_EQ(GetParam().m_bAsked ? asked : std::vector<std::string>{}, Received(standIn));
 }
@@ -288,9 +328,9 @@ TEST_F(RunningCopiesTest, SecondSetupProcessIsEndedLikeAnyInstance) {
 
   CTestProcess second;
   ASSERT_NO_FATAL_FAILURE(StartSetup(second, "setup.exe", "x /s", "second"));
-  ExpectEndedWithStatus0(second, "the second setup");
   ExpectEndedWithStatus0(first, "the first setup");
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(second));
 }
 
 // The stand-ins stay open on the close request: termination ends them and
@@ -305,7 +345,7 @@ TEST_F(RunningCopiesTest, OwnEntryIsSkippedWithLaterInstancesBehindIt) {
   ASSERT_EQ((std::vector<std::uint32_t>{before.Id(), setup.GetId(), after.Id()}), m_list.GetIds());
 
   ASSERT_TRUE(PressButton(box, IDYES, kEndTimeoutMs));
-  ExpectEndedWithStatus0(setup, "setup");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
   ExpectEndedWithStatus0(before.m_process, "the stand-in listed before setup");
   ExpectEndedWithStatus0(after.m_process, "the stand-in listed after setup");
   // Setup went on past its own entry and took it out at its end; the
@@ -397,7 +437,7 @@ TEST_F(RunningCopiesTest, StaleEntryOfAnUnrelatedProgramLeavesItRunning) {
 
   CTestProcess setup;
   ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", "x /s"));
-  ExpectEndedWithStatus0(setup, "setup");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
   EXPECT_TRUE(notepad.IsRunning()) << "an unrelated program was ended";
 
