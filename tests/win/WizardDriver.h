@@ -6,12 +6,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "install/InstallOutcome.h"
 #include "res/resource.h"
@@ -147,7 +148,10 @@ class CBoxAnswerer {
 class CWizardRun {
  public:
   CWizardRun() : m_thread([this] { Run(); }) {
-    WaitFor([this] { return Frame() != nullptr && VisiblePage() != nullptr; });
+    WaitFor([this] { return IsDone() || (Frame() != nullptr && VisiblePage() != nullptr); }, 30000);
+    if (Frame() == nullptr)
+      ADD_FAILURE() << "the wizard did not show: " << (IsDone() ? "DoModal gave " : "still starting, ")
+                    << m_nResult.load() << ", error " << m_nError.load();
     Sync();
   }
   ~CWizardRun() {
@@ -260,6 +264,7 @@ class CWizardRun {
     m_nThreadId = GetCurrentThreadId();
     CSetupDlg dlg;
     m_nResult = dlg.DoModal();
+    m_nError = GetLastError();
     m_outcome = dlg.GetInstallOutcome();
     m_bDone = true;
   }
@@ -280,6 +285,7 @@ class CWizardRun {
 
   std::atomic<DWORD> m_nThreadId{0};
   std::atomic<INT_PTR> m_nResult{0};
+  std::atomic<DWORD> m_nError{0};
   std::atomic<bool> m_bDone{false};
   InstallOutcome m_outcome;
   std::thread m_thread;
