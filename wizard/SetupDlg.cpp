@@ -160,6 +160,10 @@ void CSetupDlg::RunInstallation() {
   m_btnBack.EnableWindow(FALSE);
   m_btnNext.EnableWindow(FALSE);
   m_btnCancel.EnableWindow(FALSE);
+  // The run blocks this thread: show the buttons disabled before it starts.
+  m_btnBack.UpdateWindow();
+  m_btnNext.UpdateWindow();
+  m_btnCancel.UpdateWindow();
   ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 
   m_outcome = RunInstall();
