@@ -16,6 +16,7 @@
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/InstallCleanup.h"
+#include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/ProductRegistry.h"
@@ -33,22 +34,9 @@ constexpr DWORD kPaintTimeoutMs = 5000;
 // How long a page that must not come is waited for.
 constexpr DWORD kNoPageWaitMs = 1500;
 
-const char kProductKey[] = "SOFTWARE\\Corvantis\\Tessaly 6";
-
-CString ReadProductValue(const char* name) {
-  UniqueRegKey key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_WOW64_32KEY, key.Receive()) != ERROR_SUCCESS)
-    return "<no key>";
-  char buffer[1024] = "";
-  DWORD size = sizeof buffer - 1;
-  if (RegQueryValueExA(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
-    return "<no value>";
-  return buffer;
-}
-
 bool WriteProductValue(const char* name, const CString& value) {
   UniqueRegKey key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr,
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKeyPath, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr,
                       key.Receive(), nullptr) != ERROR_SUCCESS)
     return false;
   return RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
@@ -142,7 +130,7 @@ class SetupFlowTest : public testing::Test {
     contents.m_strVersion = version;
     ASSERT_TRUE(m_earlier.Make(contents));
     ASSERT_EQ(0u, RunSilently(m_earlier, "-s"));
-    ASSERT_EQ(GetDefaultInstallDir(), ReadProductValue("Path"));
+    ASSERT_EQ(GetDefaultInstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
   }
 
   bool NoPageOpened() const { return !m_pages.WaitForPages(1, kNoPageWaitMs); }
@@ -166,8 +154,8 @@ TEST_F(SetupFlowTest, SilentFirstInstallationForAllUsers) {
   EXPECT_EQ(ReadFileBytes(setup.PathOf("TslyCap6.exe")), ReadFileBytes(folder + "\\TslyCap6.exe"));
   EXPECT_EQ("Tessaly 6 read me.\r\n", ReadFileBytes(folder + "\\readme.txt"));
   EXPECT_TRUE(PathExists(folder + "\\TslUnInst.log"));
-  EXPECT_EQ(folder, ReadProductValue("Path"));
-  EXPECT_EQ("B", ReadProductValue("AllUsers").Str());
+  EXPECT_EQ(folder, ReadMachineValue(kProductKeyPath, "Path"));
+  EXPECT_EQ("B", ReadMachineValue(kProductKeyPath, "AllUsers").Str());
   EXPECT_TRUE(PathExists(ReadShellFolder(true, "Programs") + "\\Tessaly 6\\Tessaly 6.lnk"));
   EXPECT_FALSE(PathExists(ReadShellFolder(false, "Programs") + "\\Tessaly 6"));
   EXPECT_TRUE(NoPageOpened()) << m_pages.GetPages().front().Str();
@@ -199,7 +187,7 @@ TEST_P(InstallDirOptionTest, ChoosesTheInstallFolder) {
 
   const CString expected = param.m_bIntoGivenFolder ? target.GetPath() : GetDefaultInstallDir();
   const CString other = param.m_bIntoGivenFolder ? GetDefaultInstallDir() : target.GetPath();
-  EXPECT_EQ(expected, ReadProductValue("Path"));
+  EXPECT_EQ(expected, ReadMachineValue(kProductKeyPath, "Path"));
   EXPECT_TRUE(PathExists(expected + "\\TslyCap6.exe"));
   EXPECT_FALSE(PathExists(other + "\\TslyCap6.exe"));
 }
@@ -409,7 +397,7 @@ TEST_F(SetupFlowTest, MissingPackageFileEndsWith1603) {
   EXPECT_EQ(1603u, RunSilently(setup, "-s"));
   // Everything else went in.
   EXPECT_EQ(ReadFileBytes(setup.PathOf("TslyCap6.exe")), ReadFileBytes(GetDefaultInstallDir() + "\\TslyCap6.exe"));
-  EXPECT_EQ(GetDefaultInstallDir(), ReadProductValue("Path"));
+  EXPECT_EQ(GetDefaultInstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
 }
 
 // ... and one that finishes at the next restart of Windows.
