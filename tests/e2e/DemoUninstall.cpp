@@ -1,17 +1,16 @@
 #include "tests/e2e/DemoUninstall.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <vector>
 
-#include "framework/Handles.h"
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/DemoSay.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/MessageBoxDriver.h"
+#include "tests/e2e/ProcessList.h"
 #include "tests/e2e/ProductRegistry.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/TestProcess.h"
@@ -53,17 +52,13 @@ HWND WaitForUninstalledBox() {
   return found.m_hWnd;
 }
 
-// The running temporary copies ("uni*.tmp"), with their paths.
+// The running temporary copies ("uni*.tmp").
 std::vector<CString> FindTemporaryCopies() {
   std::vector<CString> copies;
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.Get() == INVALID_HANDLE_VALUE) return copies;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
-    CString name(entry.szExeFile);
+  for (const RunningProcess& process : ListProcesses()) {
+    CString name = process.m_strExeFile;
     name.MakeLower();
-    if (name.StartsWith("uni") && name.Right(4) == ".tmp") copies.push_back(entry.szExeFile);
+    if (name.StartsWith("uni") && name.Right(4) == ".tmp") copies.push_back(process.m_strExeFile);
   }
   return copies;
 }

@@ -4,7 +4,6 @@
 // folder is started as a person would start it; the result is looked at on
 // disk, in the registry, in the recorded web pages and in the exit status.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
+#include "tests/e2e/ProcessList.h"
 #include "tests/e2e/ProductRegistry.h"
 #include "tests/e2e/ScratchFolder.h"
 #include "tests/e2e/SetupFolder.h"
@@ -70,12 +70,8 @@ HWND WaitForBoxBeside(const CTestProcess& process, HWND wizard, DWORD timeoutMs)
 // Ids of the running processes of an executable name.
 std::vector<DWORD> FindProcesses(const char* exeName) {
   std::vector<DWORD> ids;
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.Get() == INVALID_HANDLE_VALUE) return ids;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry))
-    if (lstrcmpiA(entry.szExeFile, exeName) == 0) ids.push_back(entry.th32ProcessID);
+  for (const RunningProcess& process : ListProcesses())
+    if (process.m_strExeFile.CompareNoCase(exeName) == 0) ids.push_back(process.m_nId);
   return ids;
 }
 

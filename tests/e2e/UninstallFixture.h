@@ -117,7 +117,7 @@ class CUninstallFixture : public testing::Test {
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProductKey, "Window", "0 0 640 480"));
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(kDefaultProfile) + "\\" + kProductKey, "Window", "0 0 640 480"));
     ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, "TY6.Document\\shell\\open\\command", nullptr, "TslyCap6.exe \"%1\""));
-    m_bMadeFileExts = !IsKeyPresent(HKEY_CURRENT_USER, kFileExts);
+    m_bMadeFileExts = !KeyExists(HKEY_CURRENT_USER, kFileExts);
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, std::string(kFileExts) + "\\.png", "Application", "TslyCap6.exe"));
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, std::string(kFileExts) + "\\.png", "TslyCapOld", "OtherViewer.exe"));
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, std::string(kFileExts) + "\\.jpg", "Application", "OtherViewer.exe"));
@@ -147,11 +147,11 @@ class CUninstallFixture : public testing::Test {
       EXPECT_TRUE(IsPresent(ShellFolder(owner, "Desktop") + "\\Other.lnk"));
     }
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-      EXPECT_FALSE(IsKeyPresent(root, kProductKey)) << (root == HKEY_LOCAL_MACHINE ? "HKLM" : "HKCU");
-    EXPECT_FALSE(IsKeyPresent(HKEY_USERS, std::string(kDefaultProfile) + "\\" + kProductKey));
-    EXPECT_FALSE(IsKeyPresent(HKEY_CURRENT_USER, kMakerKey));
-    EXPECT_FALSE(IsKeyPresent(HKEY_CLASSES_ROOT, "TY6.Document"));
-    EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kAppPathsKey) + "\\TslyCap6.exe"));
+      EXPECT_FALSE(KeyExists(root, kProductKey)) << (root == HKEY_LOCAL_MACHINE ? "HKLM" : "HKCU");
+    EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(kDefaultProfile) + "\\" + kProductKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kMakerKey));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "TY6.Document"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kAppPathsKey) + "\\TslyCap6.exe"));
   }
 
   void ExpectImageTypesGivenBack() {

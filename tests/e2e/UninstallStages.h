@@ -3,13 +3,13 @@
 // process that the installed uninstaller started, with a program file from
 // the temporary folder, watched until it ends and its message answered.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <string>
 
 #include "framework/Handles.h"
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/MessageBoxDriver.h"
+#include "tests/e2e/ProcessList.h"
 
 namespace uninstall_e2e {
 
@@ -39,25 +39,19 @@ class CChildProcess {
 
  private:
   bool FindOnce(DWORD parentId, const char* namePrefix) {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return false;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
     const int prefixLength = lstrlenA(namePrefix);
-    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
-      if (entry.th32ParentProcessID != parentId) continue;
-      if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, entry.szExeFile, prefixLength, namePrefix,
-                         prefixLength) != CSTR_EQUAL)
-        continue;
-      m_process.Reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
-                                  entry.th32ProcessID));
+    for (const RunningProcess& process : ListProcesses()) {
+      if (process.m_nParentId != parentId) continue;
+      if (process.m_strExeFile.Left(prefixLength).CompareNoCase(namePrefix) != 0) continue;
+      m_process.Reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, process.m_nId));
       if (!m_process) return false;
-      m_nId = entry.th32ProcessID;
-      m_strName = entry.szExeFile;
+      m_nId = process.m_nId;
+      m_strName = process.m_strExeFile.Str();
       return true;
     }
     return false;
   }
+
   UniqueHandle m_process;
   DWORD m_nId = 0;
   std::string m_strName;

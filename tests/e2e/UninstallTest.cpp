@@ -68,9 +68,9 @@ TEST_P(RemovalStageTest, RemovesTheInstallationSilently) {
 
   ExpectInstallationRemoved(c.m_remaining);
   ExpectImageTypesGivenBack();
-  EXPECT_EQ(c.m_bOtherProduct, IsKeyPresent(HKEY_LOCAL_MACHINE, kMakerKey));
-  EXPECT_EQ(c.m_bUninstallEntrySubkey, IsKeyPresent(HKEY_LOCAL_MACHINE, entrySubkey));
-  EXPECT_EQ(c.m_bUninstallEntrySubkey, IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  EXPECT_EQ(c.m_bOtherProduct, KeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_EQ(c.m_bUninstallEntrySubkey, KeyExists(HKEY_LOCAL_MACHINE, entrySubkey));
+  EXPECT_EQ(c.m_bUninstallEntrySubkey, KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
   EXPECT_TRUE(IsPresent(copy)) << "the running copy cannot go before the restart";
   EXPECT_TRUE(IsDeletePending(copy.Str())) << copy.Str();
 }
@@ -119,7 +119,7 @@ TEST_P(RefusedRemovalStageTest, TouchesNothing) {
   EXPECT_EQ(1603u, stage.GetExitCode());
 
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
-  EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
   EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));
   EXPECT_TRUE(IsDeletePending(copy.Str())) << copy.Str();
 }
@@ -198,8 +198,8 @@ TEST_F(UninstallByUserTest, ConfirmedUninstallRemovesEverythingAndSaysSo) {
   // The message comes after the work: all is gone while it shows.
   ExpectInstallationRemoved();
   ExpectImageTypesGivenBack();
-  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, kMakerKey));
-  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
 
   // The copy is on the list of running instances while it runs, and off
   // it once it has ended.
@@ -262,7 +262,7 @@ TEST_F(UninstallByUserTest, WhatSetupInstalledIsRemovedWhole) {
     ASSERT_TRUE(IsPresent(installed)) << installed.Str();
   ASSERT_FALSE(TakeSnapshot(group).empty()) << "no shortcuts in the program group";
   ASSERT_EQ(m_strInstallDir.Str(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
-  ASSERT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
 
   ASSERT_NO_FATAL_FAILURE(StartUninstaller("", true));
   HWND box = WaitForBoxOf(m_secondStage.GetId(), kStageTimeoutMs);
@@ -273,8 +273,8 @@ TEST_F(UninstallByUserTest, WhatSetupInstalledIsRemovedWhole) {
   EXPECT_EQ(0u, m_secondStage.GetExitCode());
 
   ExpectInstallationRemoved();
-  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, kMakerKey));
-  EXPECT_FALSE(IsKeyPresent(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
   EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
 }
 
@@ -290,7 +290,7 @@ TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {
   EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 1500)) << m_secondStage.GetName();
   EXPECT_TRUE(FindTemporaryCopy().IsEmpty());
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
-  EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +319,7 @@ TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
   EXPECT_EQ(1603u, m_firstStage.GetExitCode());
   EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 1500)) << m_secondStage.GetName();
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
-  EXPECT_TRUE(IsKeyPresent(HKEY_LOCAL_MACHINE, kProductKey));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
   EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));
 }
 

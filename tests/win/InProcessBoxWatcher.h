@@ -1,48 +1,95 @@
 #pragma once
-// Answers the message boxes that the code under test shows in this process,
-// as a person would: a second thread finds each dialog box (class
-// "#32770") of the process, notes its title and text, and presses OK.
+// Windows of this process read as a person sees them, and the message boxes
+// that the code under test shows answered as a person would: a second thread
+// finds each message box of the process, notes what it shows and presses OK.
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct SeenBox {
+namespace in_process {
+
+inline std::string TextOf(HWND window) {
+  if (window == nullptr) return "<no window>";
+  char text[4096] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+inline std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+inline bool IsDialogWindow(HWND window) { return ClassOf(window) == "#32770"; }
+
+// Waits until the condition holds; false after the timeout.
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// What a message box (or another dialog box) shows.
+struct BoxView {
+  HWND window = nullptr;
   std::string title;
-  std::string text;
+  std::string text;  // the message box's text, control 0xFFFF
+  std::vector<int> buttons;
+  int defaultButton = 0;  // the button drawn as the default one
+  HICON icon = nullptr;
 };
 
-class InProcessBoxWatcher {
+inline BoxView ReadBox(HWND box) {
+  BoxView view;
+  view.window = box;
+  view.title = TextOf(box);
+  view.text = TextOf(GetDlgItem(box, 0xFFFF));
+  for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+    const HWND button = GetDlgItem(box, id);
+    if (button == nullptr) continue;
+    view.buttons.push_back(id);
+    if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) view.defaultButton = id;
+  }
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      view.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+  return view;
+}
+
+// Answers the message boxes that code on this thread's side shows, as a
+// person would: a second thread finds each message box of the process,
+// notes what it shows and presses OK.
+class CBoxAnswerer {
  public:
-  InProcessBoxWatcher() : m_thread([this] { Watch(); }) {}
-  ~InProcessBoxWatcher() {
+  CBoxAnswerer() : m_thread([this] { Watch(); }) {}
+  ~CBoxAnswerer() {
     m_bStop = true;
     m_thread.join();
   }
-  InProcessBoxWatcher(const InProcessBoxWatcher&) = delete;
-  InProcessBoxWatcher& operator=(const InProcessBoxWatcher&) = delete;
+  CBoxAnswerer(const CBoxAnswerer&) = delete;
+  CBoxAnswerer& operator=(const CBoxAnswerer&) = delete;
 
-  std::vector<SeenBox> Seen() {
+  std::vector<BoxView> Seen() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_seen;
   }
 
  private:
-  static std::string TextOf(HWND window) {
-    char buffer[1024] = "";
-    GetWindowTextA(window, buffer, sizeof buffer);
-    return buffer;
-  }
-
+  // A message box: a dialog box of this process with a message text.
   static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    char className[32] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (processId != GetCurrentProcessId() || std::string(className) != "#32770" || !IsWindowVisible(window))
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !IsDialogWindow(window) ||
+        GetDlgItem(window, 0xFFFF) == nullptr)
       return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
@@ -52,24 +99,23 @@ class InProcessBoxWatcher {
     while (!m_bStop) {
       HWND box = nullptr;
       EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
-      HWND okButton = box != nullptr ? GetDlgItem(box, IDOK) : nullptr;
-      if (okButton == nullptr) {
-        Sleep(20);
+      if (box == nullptr) {
+        Sleep(10);
         continue;
       }
       {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // 0xFFFF: the id of a message box's text.
-        m_seen.push_back({TextOf(box), TextOf(GetDlgItem(box, 0xFFFF))});
+        m_seen.push_back(ReadBox(box));
       }
-      SendMessageA(okButton, BM_CLICK, 0, 0);
-      // The box closes when its thread goes on; never answer it twice.
-      for (int i = 0; i < 250 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(20);
+      PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      WaitFor([box] { return !IsWindow(box); });  // never answer it twice
     }
   }
 
   std::atomic<bool> m_bStop{false};
   std::mutex m_mutex;
-  std::vector<SeenBox> m_seen;
+  std::vector<BoxView> m_seen;
   std::thread m_thread;
 };
+
+}  // namespace in_process

@@ -360,9 +360,9 @@ TEST_F(ShortcutsStandInTest, FailedSetPathOrSetDescriptionShowsItsBoxAndTheLinkI
     m_standIn.faults.setDescription = c.setDescription;
     const std::string link = UserDesktop() + "\\case" + std::to_string(n++) + ".lnk";
     HRESULT hr = E_UNEXPECTED;
-    std::vector<SeenBox> seen;
+    std::vector<in_process::BoxView> seen;
     {
-      InProcessBoxWatcher watcher;
+      in_process::CBoxAnswerer watcher;
       hr = CreateShortcut(Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%");
       seen = watcher.Seen();
     }
@@ -392,7 +392,7 @@ TEST_F(ShortcutsStandInTest, FailedCreationOrQueryReturnsItsResultAndRecordsNoth
     m_standIn.faults.create = c.create;
     m_standIn.faults.queryPersist = c.queryPersist;
     const std::string link = UserDesktop() + "\\Tessaly 6.lnk";
-    InProcessBoxWatcher watcher;
+    in_process::CBoxAnswerer watcher;
     EXPECT_EQ(c.expected, CreateShortcut(Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%"));
     EXPECT_FALSE(IsFile(link));
     EXPECT_TRUE(watcher.Seen().empty());

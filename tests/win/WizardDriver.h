@@ -15,35 +15,21 @@
 #include <gtest/gtest.h>
 
 #include "install/InstallOutcome.h"
+#include "tests/win/InProcessBoxWatcher.h"
 #include "res/resource.h"
 #include "wizard/SetupDlg.h"
 
 namespace wizard_test {
 
-inline std::string TextOf(HWND window) {
-  if (window == nullptr) return "<no window>";
-  char text[4096] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-inline std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-inline bool IsDialogWindow(HWND window) { return ClassOf(window) == "#32770"; }
-
-// Waits until the condition holds; false after the timeout.
-inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
+// Window reading, waiting and message-box answering shared with the other
+// in-process tests.
+using in_process::BoxView;
+using in_process::CBoxAnswerer;
+using in_process::ClassOf;
+using in_process::IsDialogWindow;
+using in_process::ReadBox;
+using in_process::TextOf;
+using in_process::WaitFor;
 
 // Which page a page window is, told by a control that only it has.
 inline const char* PageKindOf(HWND page) {
@@ -63,86 +49,6 @@ inline RECT RectInParent(HWND window) {
   MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
   return rect;
 }
-
-// What a message box (or another dialog box) shows.
-struct BoxView {
-  HWND window = nullptr;
-  std::string title;
-  std::string text;  // the message box's text, control 0xFFFF
-  std::vector<int> buttons;
-  int defaultButton = 0;  // the button drawn as the default one
-  HICON icon = nullptr;
-};
-
-inline BoxView ReadBox(HWND box) {
-  BoxView view;
-  view.window = box;
-  view.title = TextOf(box);
-  view.text = TextOf(GetDlgItem(box, 0xFFFF));
-  for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
-    const HWND button = GetDlgItem(box, id);
-    if (button == nullptr) continue;
-    view.buttons.push_back(id);
-    if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) view.defaultButton = id;
-  }
-  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    if (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-      view.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-  return view;
-}
-
-// Answers the message boxes that code on this thread's side shows, as a
-// person would: a second thread finds each message box of the process,
-// notes what it shows and presses OK.
-class CBoxAnswerer {
- public:
-  CBoxAnswerer() : m_thread([this] { Watch(); }) {}
-  ~CBoxAnswerer() {
-    m_bStop = true;
-    m_thread.join();
-  }
-  CBoxAnswerer(const CBoxAnswerer&) = delete;
-  CBoxAnswerer& operator=(const CBoxAnswerer&) = delete;
-
-  std::vector<BoxView> Seen() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_seen;
-  }
-
- private:
-  // A message box: a dialog box of this process with a message text.
-  static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !IsDialogWindow(window) ||
-        GetDlgItem(window, 0xFFFF) == nullptr)
-      return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-
-  void Watch() {
-    while (!m_bStop) {
-      HWND box = nullptr;
-      EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
-      if (box == nullptr) {
-        Sleep(10);
-        continue;
-      }
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_seen.push_back(ReadBox(box));
-      }
-      PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-      WaitFor([box] { return !IsWindow(box); });  // never answer it twice
-    }
-  }
-
-  std::atomic<bool> m_bStop{false};
-  std::mutex m_mutex;
-  std::vector<BoxView> m_seen;
-  std::thread m_thread;
-};
 
 // The setup wizard, run on its own thread from construction until it ends.
 class CWizardRun {
