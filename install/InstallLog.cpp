@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/Mbcs.h"
+
 void AppendLogLine(const char* logPath, const char* text) {
   FILE* log = std::fopen(logPath, "a");
   if (log == nullptr) return;
@@ -67,4 +69,47 @@ CString GetRemovalName(const CString& line, const char* tag) {
   // A note mark inside the tag's own trailing blank leaves no name at all.
   const int tagLength = static_cast<int>(std::strlen(tag));
   return GetInstalledName(kept.Mid(tagLength));
+}
+
+namespace {
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+// Windows drops trailing dots and blanks of a component, so "...", ".. " and
+// the like climb as ".." does.
+bool IsClimbingComponent(const char* begin, int length) {
+  int dots = 0;
+  for (int i = 0; i < length; ++i) {
+    if (begin[i] == '.')
+      ++dots;
+    else if (begin[i] != ' ')
+      return false;
+  }
+  return dots >= 2;
+}
+
+}  // namespace
+
+bool IsNameInsideFolder(const CString& name) {
+  const char* text = name.GetString();
+  const int length = name.GetLength();
+  if (length > 0 && IsSeparator(text[0])) return false;
+  int componentStart = 0;
+  for (int pos = 0; pos <= length;) {
+    if (pos == length || IsSeparator(text[pos])) {
+      if (IsClimbingComponent(text + componentStart, pos - componentStart)) return false;
+      componentStart = ++pos;
+      continue;
+    }
+    if (text[pos] == ':') return false;
+    pos += CharLengthAt(text, length, pos);
+  }
+  return true;
+}
+
+bool IsShortcutPath(const CString& path) {
+  const int length = path.GetLength();
+  // A colon past the drive's would name a stream of some other file.
+  const bool streamNamed = path.Find(':', 2) >= 0;
+  return length >= 4 && path.Right(4).CompareNoCase(".lnk") == 0 && !streamNamed;
 }

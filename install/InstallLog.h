@@ -63,3 +63,14 @@ CString GetInstalledName(const CString& argument);
 // The name that removal deletes for a file record of the tag: the record is
 // cut at its first " | " first, then the installed name is taken.
 CString GetRemovalName(const CString& line, const char* tag);
+
+// A name that a file or "Make Dir: " record gives relative to the install
+// folder stays inside that folder: it starts at no root, names no drive or
+// stream, and has no component that Windows reads as a step up (".." and
+// its forms with further dots or trailing blanks). An edited log could
+// otherwise make the uninstaller delete anywhere.
+bool IsNameInsideFolder(const CString& name);
+
+// The path ends in ".lnk", in any case, and names no stream: the only files
+// that "Shell Link: " records ever name.
+bool IsShortcutPath(const CString& path);

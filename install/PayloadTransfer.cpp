@@ -7,6 +7,7 @@
 #include "app/Wow64.h"
 #include "framework/Handles.h"
 #include "install/FilePlacement.h"
+#include "install/InsideFolder.h"
 #include "install/InstallLog.h"
 #include "install/LibraryProbe.h"
 
@@ -32,7 +33,18 @@ bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
   return false;
 }
 
+// A record that would place a file outside the install folder, or take one
+// from outside the setup folder, places nothing.
+bool StaysInsideFolders(const CString& argument) {
+  return IsNameInsideFolder(GetSourceName(argument)) &&
+         ResolvesInsideFolder(SetupSettings.m_strInstallDir, GetInstalledName(argument));
+}
+
 void CopyRecord(const CString& argument, InstallOutcome* outcome) {
+  if (!StaysInsideFolders(argument)) {
+    if (outcome) outcome->Note(Placement::kFailed);
+    return;
+  }
   CString name, installedName;
   if (SplitAtArrow(argument, name, installedName)) {
     const Placement placement =
@@ -94,7 +106,8 @@ void TransferPayload(const char* listPath, InstallOutcome* outcome) {
     } else if (GetRecordArgument(line, kTagFileCopyInd, argument)) {
       if (!IsLibraryOnMachine(SetupSettings.m_strSourceDir, GetSourceName(argument))) CopyRecord(argument, outcome);
     } else if (GetRecordArgument(line, kTagMakeDir, argument)) {
-      CreateDirectoryA(SetupSettings.m_strInstallDir + "\\" + argument, nullptr);
+      if (ResolvesInsideFolder(SetupSettings.m_strInstallDir, argument))
+        CreateDirectoryA(SetupSettings.m_strInstallDir + "\\" + argument, nullptr);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "install/InsideFolder.h"
 #include "install/InstallLog.h"
 #include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/RemovalPaths.h"
@@ -19,10 +20,11 @@ struct TagList {
   int nCount;
 };
 
+// Only shortcuts: an edited record must not delete some other file.
 void DeleteLinkedShortcuts(CLogReader& log) {
   CString line, linkPath;
   while (log.ReadLine(line))
-    if (GetRecordArgument(line, kTagShellLink, linkPath)) DeleteFileA(linkPath);
+    if (GetRecordArgument(line, kTagShellLink, linkPath) && IsShortcutPath(linkPath)) DeleteFileA(linkPath);
 }
 
 // Up the tree for as long as each folder comes out empty.
@@ -42,7 +44,8 @@ void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const TagList& ta
   while (log.ReadLine(line)) {
     for (int i = 0; i < tags.nCount; ++i) {
       if (!IsRecordOf(line, tags.pTags[i])) continue;
-      DeleteMatchingFiles(baseDir, GetRemovalName(line, tags.pTags[i]));
+      const CString name = GetRemovalName(line, tags.pTags[i]);
+      if (ResolvesInsideFolder(baseDir, name)) DeleteMatchingFiles(baseDir, name);
       break;
     }
   }
@@ -52,7 +55,8 @@ void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const TagList& ta
 void RemoveEmptySubfolders(CLogReader& log, const char* baseDir) {
   CString line, subfolder, folderPath;
   while (log.ReadLine(line))
-    if (GetRecordArgument(line, kTagMakeDir, subfolder) && ComposeSubfolderPath(baseDir, subfolder, folderPath))
+    if (GetRecordArgument(line, kTagMakeDir, subfolder) && ResolvesInsideFolder(baseDir, subfolder) &&
+        ComposeSubfolderPath(baseDir, subfolder, folderPath))
       RemoveDirectoryA(folderPath);
 }
 

@@ -289,3 +289,60 @@ TEST(InstallLogRecordTest, RemovalNameIsTheInstalledNameBeforeAnyNote) {
   };
   for (const Case& c : cases) EXPECT_EQ(CString(c.expected), GetRemovalName(CString(c.line), c.tag)) << c.line;
 }
+
+struct ContainmentCase {
+  const char* name;
+  bool inside;
+};
+
+TEST(InstallLogRecordTest, RecordNamesStayInsideTheInstallFolder) {
+  const ContainmentCase cases[] = {
+      {"TslyCap6.exe", true},
+      {"plugins\\*.dll", true},
+      {"plugins/sub/a.txt", true},
+      {".\\a.txt", true},
+      {"a..b.txt", true},
+      {"..a.txt", true},
+      {"", true},
+      {"..", false},
+      {"..\\victim\\*.*", false},
+      {"../victim/a.txt", false},
+      {"plugins\\..\\..\\a.txt", false},
+      {"plugins\\..", false},
+      {"...\\a.txt", false},
+      {".. \\a.txt", false},
+      {". .\\a.txt", false},
+      {"\\victim\\a.txt", false},
+      {"/victim/a.txt", false},
+      {"\\\\server\\share\\a.txt", false},
+      {"C:\\victim\\a.txt", false},
+      {"C:a.txt", false},
+      {"c:/victim/a.txt", false},
+      {"a.txt:stream", false},
+  };
+  for (const ContainmentCase& c : cases) EXPECT_EQ(IsNameInsideFolder(c.name), c.inside) << c.name;
+}
+
+TEST(InstallLogRecordTest, ContainmentReadsDoubleByteCharactersWhole) {
+  // 0x95 0x5C is one character in code page 932: its trail byte is no
+  // backslash, so ".." here is part of a name, not a component of its own.
+  const ScopedCp932 codePage;
+  EXPECT_TRUE(IsNameInsideFolder("\x95\x5C..\\a.txt"));
+  EXPECT_FALSE(IsNameInsideFolder("\x95\x5C\\..\\a.txt"));
+}
+
+TEST(InstallLogRecordTest, ShellLinkRecordsNameOnlyShortcuts) {
+  const ContainmentCase cases[] = {
+      {"C:\\Users\\u\\Start Menu\\Programs\\Tessaly 6\\Tessaly 6.lnk", true},
+      {"C:\\Users\\u\\Desktop\\TESSALY 6.LNK", true},
+      {"x.Lnk", true},
+      {".lnk", true},
+      {"C:\\victim\\important.txt", false},
+      {"C:\\victim\\a.lnk.txt", false},
+      {"C:\\victim\\lnk", false},
+      {"C:\\victim\\a.lnk ", false},
+      {"C:\\victim\\important.txt:.lnk", false},
+      {"", false},
+  };
+  for (const ContainmentCase& c : cases) EXPECT_EQ(IsShortcutPath(c.name), c.inside) << c.name;
+}

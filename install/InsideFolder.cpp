@@ -1,0 +1,46 @@
+#include "install/InsideFolder.h"
+
+#include <windows.h>
+
+#include "framework/String.h"
+#include "install/InstallLog.h"
+
+namespace {
+
+bool GetFullPath(const CString& path, CString& fullPath) {
+  char buffer[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return false;
+  fullPath = CString(buffer, static_cast<int>(length));
+  return true;
+}
+
+// Names compare without regard to case, as the file system compares them.
+bool StartsWithNoCase(const CString& text, const CString& prefix) {
+  return text.GetLength() >= prefix.GetLength() &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text, prefix.GetLength(), prefix, prefix.GetLength()) ==
+             CSTR_EQUAL;
+}
+
+bool IsReparsePoint(const CString& path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Each folder between the base and the last component; the last one itself
+// is what the record acts on, and a link there is removed, not followed.
+bool PassesThroughLink(const CString& target, int baseLength) {
+  for (int pos = target.Find('\\', baseLength); pos > 0; pos = target.Find('\\', pos + 1))
+    if (IsReparsePoint(target.Left(pos))) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ResolvesInsideFolder(const char* folder, const char* name) {
+  if (!IsNameInsideFolder(name)) return false;
+  CString base, target;
+  if (!GetFullPath(folder, base) || !GetFullPath(CString(folder) + "\\" + name, target)) return false;
+  if (!base.EndsWith('\\')) base += '\\';
+  return StartsWithNoCase(target, base) && !PassesThroughLink(target, base.GetLength());
+}
