@@ -77,6 +77,21 @@ TEST_F(PayloadTransferTest, MissingInstallFolderIsMadeByTheFirstMatchingPlainRec
   EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\late"));
 }
 
+// A record whose name would lead out of the install folder, or take a file
+// from outside the setup folder, places nothing and counts as not placed.
+TEST_F(PayloadTransferTest, RecordsLeadingOutOfTheFoldersPlaceNothing) {
+  ASSERT_TRUE(m_tree.MakeFile("outside.txt", "not payload"));
+  Payload({"a.txt"}, {"File Copy: a.txt", "Make Dir: ..\\made outside", "File Copy: a.txt > ..\\copied.txt",
+                      "File Copy: ..\\outside.txt", "File Copy: a.txt > " + m_tree.PathOf("absolute.txt")});
+  const InstallOutcome outcome = Transfer();
+
+  EXPECT_EQ("payload a.txt", Installed("a.txt"));
+  for (const char* outside : {"app\\made outside", "app\\copied.txt", "absolute.txt"})
+    EXPECT_FALSE(m_tree.Exists(outside)) << outside;
+  EXPECT_EQ("<missing>", Installed("outside.txt"));
+  EXPECT_FALSE(outcome.m_bAllPlaced);
+}
+
 TEST_F(PayloadTransferTest, SubfolderPatternNeedsAnEarlierMakeDir) {
   Payload({"plugins\\one.dll", "plugins\\two.dll", "extras\\x.dat"},
           {"File Copy: readme.txt", "File Copy: extras\\*.dat", "Make Dir: plugins", "File Copy: plugins\\*.dll"});
