@@ -8,6 +8,7 @@
 enum ExitStatus : int {
   kExitCompleted = 0,
   kExitDamagedSetup = 1,
+  kExitNeedsAdministrator = 740,  // an installation for all users without the rights for it
   kExitUserStopped = 1602,
   kExitInstallFailed = 1603,
   kExitRestartNeeded = 3010,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/ClosingPage.h"
+#include "app/Elevation.h"
 #include "app/ExitStatus.h"
 #include "app/FileVersion.h"
 #include "app/PreviousInstall.h"
@@ -122,6 +123,11 @@ int RunSetupFlow() {
   InstallOutcome outcome;
   if (settings.m_bSilent) {
     if (settings.m_bFreshInstall) settings.m_bAllUsers = 1;
+    // Half an installation for all users would be worse than none.
+    if (!MayInstallForScope(settings.m_bAllUsers != 0)) {
+      SetExitStatus(kExitNeedsAdministrator);
+      return 0;
+    }
     outcome = RunInstall();
   } else if (!RunWizard(outcome)) {
     return 1;

@@ -64,6 +64,8 @@
 // Install run outcomes the ready page reports beyond plain success
 #define IDS_INSTALL_INCOMPLETE 25
 #define IDS_RESTART_NEEDED 26
+// An installation for all users asked of a process without administrator rights
+#define IDS_ALL_USERS_NEEDS_ADMIN 27
 #define IDS_HELP_LINK 101
 #define IDS_README_LINK 102
 #define IDS_UNINSTALL_LINK 104

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "app/Elevation.h"
 #include "app/SetupSettings.h"
 #include "framework/Handles.h"
 #include "framework/MessageBox.h"
@@ -57,6 +58,13 @@ BOOL CFolderDlg::DestroyWindow() {
   UpdateData(TRUE);
   SetupSettings.m_bAllUsers = m_nInstallFor == 1 ? 1 : 0;
   return CDialog::DestroyWindow();
+}
+
+bool CFolderDlg::MayGoOn() {
+  UpdateData(TRUE);
+  if (MayInstallForScope(m_nInstallFor == 1)) return true;
+  AfxMessageBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+  return false;
 }
 
 void CFolderDlg::UpdateFolderNote() {

@@ -15,6 +15,10 @@ class CFolderDlg : public CDialog {
   // Stores the scope; the page never refuses to be left.
   BOOL DestroyWindow() override;
 
+  // On Next: an installation for all users needs administrator rights;
+  // without them the user is told so and stays on the page. False then.
+  bool MayGoOn();
+
   void OnBrowse();
   // Takes a folder the browser returned as the destination, unless it holds
   // version 4 or 5; a folder with other contents gets a "Tessaly 6" subfolder.

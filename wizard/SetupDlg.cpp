@@ -78,7 +78,11 @@ BOOL CSetupDlg::OnInitDialog() {
   return FALSE;  // Advance has given Next the focus
 }
 
-void CSetupDlg::OnOK() { Advance(); }
+void CSetupDlg::OnOK() {
+  // Back may always leave the folder page; Next only with the rights for the scope.
+  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn()) return;
+  Advance();
+}
 
 void CSetupDlg::OnBack() {
   const int nPageBefore = m_nPage;

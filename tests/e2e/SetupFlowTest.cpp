@@ -454,3 +454,59 @@ TEST_F(SetupFlowTest, SameVersionAgainThroughTheWizardOpensNoPage) {
   EXPECT_TRUE(NoPageOpened()) << m_pages.GetPages().front().Str();
   EXPECT_TRUE(PathExists(GetDefaultInstallDir() + "\\HomePage.url"));
 }
+
+// ---------------------------------------------------------------------------
+// A silent setup run by a standard user, whose process holds no
+// administrator rights: an installation for all users is refused before
+// anything is installed; one for the current user goes on as ever.
+
+namespace {
+
+struct StandardUserCase {
+  const char* m_pszTestName;
+  const char* m_pszEarlierAllUsers;  // the earlier installation's "AllUsers"; null: none
+  const char* m_pszArguments;
+  DWORD m_nExitStatus;
+};
+
+std::ostream& operator<<(std::ostream& out, const StandardUserCase& c) { return out << c.m_pszTestName; }
+
+class StandardUserSilentTest : public SetupFlowTest, public testing::WithParamInterface<StandardUserCase> {};
+
+TEST_P(StandardUserSilentTest, InstallsOnlyWhatTheUserMayInstall) {
+  const StandardUserCase& c = GetParam();
+  if (c.m_pszEarlierAllUsers != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(InstallEarlierVersion("6.1.0.0"));
+    ASSERT_TRUE(WriteProductValue("AllUsers", c.m_pszEarlierAllUsers));
+  }
+  const CString installed = GetDefaultInstallDir() + "\\TslyCap6.exe";
+  const std::string before = ReadFileBytes(installed);
+
+  CSetupFolder setup;
+  SetupFolderContents contents;
+  contents.m_strSetupProgram = GetBuiltStandardUserSetupPath();
+  contents.m_strVersion = "6.2.1.3";
+  ASSERT_TRUE(setup.Make(contents));
+  EXPECT_EQ(c.m_nExitStatus, RunSilently(setup, c.m_pszArguments));
+
+  if (c.m_nExitStatus == 0) {
+    EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.3")), ReadFileBytes(installed));
+  } else {
+    EXPECT_EQ(before, ReadFileBytes(installed)) << "the installation changed";
+    if (c.m_pszEarlierAllUsers == nullptr) {
+      EXPECT_FALSE(PathExists(GetDefaultInstallDir()));
+      EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setup, StandardUserSilentTest,
+    testing::Values(
+        // A first silent installation is one for all users.
+        StandardUserCase{"FirstInstallationIsRefused", nullptr, "-s", 740},
+        StandardUserCase{"UpgradeForTheCurrentUserGoesOn", "A", "-s", 0},
+        StandardUserCase{"UpgradeForAllUsersIsRefused", "B", "-s", 740}),
+    [](const testing::TestParamInfo<StandardUserCase>& info) { return std::string(info.param.m_pszTestName); });
+
+}  // namespace

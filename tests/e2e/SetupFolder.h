@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "framework/String.h"
+#include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
 
 struct SetupFolderContents {
+  // The program copied in as "setup.exe".
+  CString m_strSetupProgram = GetBuiltSetupPath();
   // The stand-in's folder under the build's demo folder ("6.2.1.0",
   // "noversion", ...); empty: the setup folder has no "TslyCap6.exe".
   CString m_strVersion = "6.2.1.0";

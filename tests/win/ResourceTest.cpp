@@ -2,6 +2,7 @@
 // manifest and version record, read from the built files as data. Both the
 // x86_64 build the tests run and the i686 build that ships are checked.
 #include <windows.h>
+#include <msxml2.h>
 
 #include <gtest/gtest.h>
 
@@ -509,6 +510,9 @@ const ExpectedString kStrings[] = {
      "Some files of Tessaly 6 could not be installed. Please close all programs and run this setup again."},
     {IDS_RESTART_NEEDED,
      "Tessaly 6 has been installed. Please restart Windows to finish replacing files that were in use."},
+    {IDS_ALL_USERS_NEEDS_ADMIN,
+     "Installing Tessaly 6 for all users needs administrator rights.\nPlease choose to install for the current user "
+     "only, or run this setup again as an administrator."},
     {IDS_HELP_LINK, "Tessaly 6 Help"},
     {IDS_README_LINK, "Read about Tessaly 6"},
     {IDS_UNINSTALL_LINK, "Uninstall Tessaly 6"},
@@ -644,6 +648,147 @@ TEST_P(ResourceTest, ManifestNamesTheAssemblyAndCommonControls) {
   EXPECT_EQ("6.0.0.0", Attribute(controls, "version"));
   EXPECT_EQ("6595b64144ccf1df", Attribute(controls, "publicKeyToken"));
   EXPECT_EQ(GetParam().manifestArch, Attribute(controls, "processorArchitecture"));
+}
+
+// The manifest read by Windows' own XML parser, so that a name in the wrong
+// namespace or a document that is not well formed fails as it would for the
+// loader. Element paths are XPath with the prefixes "a" (asm.v1), "v3"
+// (asm.v3) and "c" (compatibility.v1).
+const CLSID kDomDocument30 = {0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
+const IID kIXmlDomDocument2 = {0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+// A BSTR owned for one call.
+class CBstr {
+ public:
+  explicit CBstr(const wchar_t* text) : m_bstr(SysAllocString(text)) {}
+  ~CBstr() { SysFreeString(m_bstr); }
+  CBstr(const CBstr&) = delete;
+  CBstr& operator=(const CBstr&) = delete;
+  operator BSTR() const { return m_bstr; }  // NOLINT: passed to COM as is
+
+ private:
+  BSTR m_bstr;
+};
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+class CManifestDocument {
+ public:
+  // True when the text is well formed.
+  bool Load(const std::string& xml) {
+    if (FAILED(CoCreateInstance(kDomDocument30, nullptr, CLSCTX_INPROC_SERVER, kIXmlDomDocument2,
+                                m_document.ReceiveVoid())))
+      return false;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    m_document->put_async(VARIANT_FALSE);
+    if (FAILED(m_document->loadXML(CBstr(Widen(xml).c_str()), &loaded)) || loaded != VARIANT_TRUE) return false;
+    return SetProperty(L"SelectionLanguage", L"XPath") &&
+           SetProperty(L"SelectionNamespaces",
+                       L"xmlns:a='urn:schemas-microsoft-com:asm.v1' xmlns:v3='urn:schemas-microsoft-com:asm.v3' "
+                       L"xmlns:c='urn:schemas-microsoft-com:compatibility.v1'");
+  }
+
+  // The attribute of the one element at the path; "(missing)" when there
+  // is no such element or attribute.
+  std::string Attribute(const wchar_t* path, const wchar_t* name) const {
+    ComPtr<IXMLDOMNode> node;
+    if (m_document->selectSingleNode(CBstr(path), reinterpret_cast<IXMLDOMNode**>(node.ReceiveVoid())) != S_OK)
+      return "(missing)";
+    ComPtr<IXMLDOMElement> element;
+    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.ReceiveVoid()))) return "(missing)";
+    VARIANT value;
+    VariantInit(&value);
+    if (element->getAttribute(CBstr(name), &value) != S_OK || value.vt != VT_BSTR) {
+      VariantClear(&value);
+      return "(missing)";
+    }
+    const std::wstring wide(value.bstrVal, SysStringLen(value.bstrVal));
+    VariantClear(&value);
+    return std::string(wide.begin(), wide.end());
+  }
+
+  // The values of one attribute over every element at the path.
+  std::set<std::string> Attributes(const wchar_t* path, const wchar_t* name) const {
+    std::set<std::string> values;
+    ComPtr<IXMLDOMNodeList> nodes;
+    if (FAILED(m_document->selectNodes(CBstr(path), reinterpret_cast<IXMLDOMNodeList**>(nodes.ReceiveVoid()))))
+      return values;
+    long count = 0;
+    nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+      ComPtr<IXMLDOMNode> node;
+      if (nodes->get_item(i, reinterpret_cast<IXMLDOMNode**>(node.ReceiveVoid())) != S_OK) continue;
+      ComPtr<IXMLDOMElement> element;
+      if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.ReceiveVoid()))) continue;
+      VARIANT value;
+      VariantInit(&value);
+      if (element->getAttribute(CBstr(name), &value) == S_OK && value.vt == VT_BSTR) {
+        const std::wstring wide(value.bstrVal, SysStringLen(value.bstrVal));
+        values.insert(std::string(wide.begin(), wide.end()));
+      }
+      VariantClear(&value);
+    }
+    return values;
+  }
+
+ private:
+  bool SetProperty(const wchar_t* name, const wchar_t* text) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(text);
+    const HRESULT result = m_document->setProperty(CBstr(name), value);
+    VariantClear(&value);
+    return SUCCEEDED(result);
+  }
+
+  ComPtr<IXMLDOMDocument2> m_document;
+};
+
+// COM for the length of one test.
+class CComScope {
+ public:
+  CComScope() : m_result(CoInitialize(nullptr)) {}
+  ~CComScope() {
+    if (SUCCEEDED(m_result)) CoUninitialize();
+  }
+  CComScope(const CComScope&) = delete;
+  CComScope& operator=(const CComScope&) = delete;
+
+ private:
+  HRESULT m_result;
+};
+
+// The highest level the user has, so that Windows neither guesses by the
+// name "setup" nor virtualises writes, and every version from Vista on
+// declared, so that no older version's shims apply.
+TEST_P(ResourceTest, ManifestAsksForTheHighestAvailableLevelAndNamesTheSupportedWindows) {
+  const std::vector<BYTE> bytes = ResourceBytes(RT_MANIFEST, MAKEINTRESOURCEA(1));
+  ASSERT_FALSE(bytes.empty());
+  const CComScope com;
+  CManifestDocument manifest;
+  ASSERT_TRUE(manifest.Load(std::string(bytes.begin(), bytes.end()))) << "not well formed";
+
+  EXPECT_EQ("Corvantis.Software.TslUnInst", manifest.Attribute(L"/a:assembly/a:assemblyIdentity", L"name"));
+  EXPECT_EQ("5.0.0.0", manifest.Attribute(L"/a:assembly/a:assemblyIdentity", L"version"));
+  EXPECT_EQ(GetParam().manifestArch, manifest.Attribute(L"/a:assembly/a:assemblyIdentity", L"processorArchitecture"));
+  const wchar_t* const controls = L"/a:assembly/a:dependency/a:dependentAssembly/a:assemblyIdentity";
+  EXPECT_EQ("Microsoft.Windows.Common-Controls", manifest.Attribute(controls, L"name"));
+  EXPECT_EQ("6.0.0.0", manifest.Attribute(controls, L"version"));
+
+  const wchar_t* const level =
+      L"/a:assembly/v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel";
+  EXPECT_EQ("highestAvailable", manifest.Attribute(level, L"level"));
+  EXPECT_EQ("false", manifest.Attribute(level, L"uiAccess"));
+
+  const std::set<std::string> vistaToEleven = {
+      "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
+      "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+      "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+      "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+      "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+  };
+  EXPECT_EQ(vistaToEleven, manifest.Attributes(L"/a:assembly/c:compatibility/c:application/c:supportedOS", L"Id"));
 }
 
 // --------------------------------------------------------------- version
