@@ -224,17 +224,36 @@ void CString::Format(const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+#ifdef _WIN32
+// Windows' own C runtime formats the integers and texts that the program
+// formats exactly as the standard one does; the runtime's portable
+// replacement would add its floating-point code to the program's size.
+int MeasureFormatted(const char* format, va_list args) { return _vscprintf(format, args); }
+void WriteFormatted(char* buffer, size_t size, const char* format, va_list args) {
+  _vsnprintf(buffer, size, format, args);
+}
+#else
+int MeasureFormatted(const char* format, va_list args) { return std::vsnprintf(nullptr, 0, format, args); }
+void WriteFormatted(char* buffer, size_t size, const char* format, va_list args) {
+  std::vsnprintf(buffer, size, format, args);
+}
+#endif
+
+}  // namespace
+
 void CString::FormatV(const char* format, va_list args) {
   va_list measure;
   va_copy(measure, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, measure);
+  const int needed = MeasureFormatted(format, measure);
   va_end(measure);
   if (needed < 0) {
     m_text.clear();
     return;
   }
   std::string buffer(static_cast<size_t>(needed) + 1, '\0');
-  std::vsnprintf(&buffer[0], buffer.size(), format, args);
+  WriteFormatted(&buffer[0], buffer.size(), format, args);
   buffer.resize(static_cast<size_t>(needed));
   m_text.swap(buffer);
 }

@@ -7,7 +7,8 @@
 void AppendLogLine(const char* logPath, const char* text) {
   FILE* log = std::fopen(logPath, "a");
   if (log == nullptr) return;
-  std::fprintf(log, "%s\n", text ? text : "");
+  std::fputs(text ? text : "", log);
+  std::fputc('\n', log);
   std::fclose(log);
 }
 

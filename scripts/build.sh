@@ -9,7 +9,16 @@ case "$kind" in
   win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64.cmake"
                     -DCMAKE_CROSSCOMPILING_EMULATOR="$top/scripts/wine-run") ;;
   win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DBUILD_TESTING=OFF) ;;
+  # The shipped program alone, with the release flags; release64 is the
+  # same on x86_64, for the end-to-end tests that guard against faults that
+  # only the optimiser brings out.
+  release) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686-release.cmake" -DBUILD_TESTING=OFF) ;;
+  release64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64-release.cmake" -DBUILD_TESTING=OFF) ;;
   *) echo "unknown build: $kind" >&2; exit 2 ;;
 esac
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+case "$kind" in
+  release | release64) type=MinSizeRel targets=(--target setup) ;;
+  *) type=RelWithDebInfo targets=() ;;
+esac
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=$type "${toolchain[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

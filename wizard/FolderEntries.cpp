@@ -2,15 +2,17 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "framework/Handles.h"
 
 int CountFolderEntries(const char* folder) {
   char pattern[MAX_PATH];
-  const int length = std::snprintf(pattern, sizeof pattern, "%s\\%s", folder, "*");
-  if (length < 0 || length >= static_cast<int>(sizeof pattern)) return 0;
+  const size_t length = std::strlen(folder);
+  // The folder, "\" and "*" must fit with the terminator; a longer one is not searched.
+  if (length + 3 > sizeof pattern) return 0;
+  std::memcpy(pattern, folder, length);
+  std::memcpy(pattern + length, "\\*", 3);
   WIN32_FIND_DATAA found;
   UniqueFind search(::FindFirstFileA(pattern, &found));
   if (!search) return 0;
