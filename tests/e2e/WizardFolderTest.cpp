@@ -74,8 +74,8 @@ TEST_P(BrowseTest, ChosenFolderGivesTheDestination) {
   }
   // On a first installation the note never changes.
   EXPECT_EQ(note, m_wizard.GetPageControl(kFolderNote).m_strText);
-  // An empty folder is taken away again until the installation makes it.
-  EXPECT_EQ(!GetParam().m_files.empty(), PathExists(chosen));
+  // The chosen folder stays as it was, an empty one too.
+  EXPECT_TRUE(PathExists(chosen));
   EXPECT_FALSE(PathExists(InstallDir())) << "the default folder made for the browser stayed";
 }
 
@@ -98,6 +98,52 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothing) {
   ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
   EXPECT_EQ(InstallDir(), m_wizard.GetPageControl(kFolderLabel).m_strText);
   EXPECT_FALSE(PathExists(InstallDir())) << "a folder that did not exist before Browse exists after it";
+}
+
+// Whether a thread of the process owns COM's window of a single-threaded
+// apartment, found among the message-only and the top-level windows.
+bool HasApartmentWindow(DWORD processId, DWORD threadId) {
+  for (HWND parent : {HWND_MESSAGE, static_cast<HWND>(nullptr)})
+    for (HWND window = FindWindowExA(parent, nullptr, "OleMainThreadWndClass", nullptr); window != nullptr;
+         window = FindWindowExA(parent, window, "OleMainThreadWndClass", nullptr)) {
+      DWORD owner = 0;
+      if (GetWindowThreadProcessId(window, &owner) == threadId && owner == processId) return true;
+    }
+  return false;
+}
+
+// The folder browser needs the wizard's thread in a single-threaded
+// apartment before it is called. Wine's browser enters one of its own while
+// it is open, so the apartment is looked for on the page, before Browse,
+// and again after the browser has closed.
+TEST_F(WizardFolderTest, WizardRunsInASingleThreadedApartment) {
+  ASSERT_NO_FATAL_FAILURE(StartWizard());
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
+  const DWORD wizardThread = GetWindowThreadProcessId(m_wizard.GetFrame(), nullptr);
+  EXPECT_TRUE(HasApartmentWindow(m_process.GetId(), wizardThread)) << "no apartment before Browse";
+  HWND browser = OpenBrowser();
+  ASSERT_NE(nullptr, browser);
+  ASSERT_TRUE(CancelFolderBrowser(browser, kStepTimeoutMs));
+  ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
+  EXPECT_TRUE(HasApartmentWindow(m_process.GetId(), wizardThread)) << "no apartment after Browse";
+}
+
+// An empty destination that was there before ("-instdir" names it) is
+// not Browse's to take away: after Cancel nothing has changed.
+TEST_F(WizardFolderTest, BrowseThenCancelLeavesAnEarlierEmptyDestination) {
+  const CString destination = m_choices.PathOf("Empty destination");
+  ASSERT_TRUE(MakeFolders(destination));
+  ASSERT_NO_FATAL_FAILURE(StartWizard(SetupFolderContents(), "-instdir \"" + destination + "\""));
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
+  ASSERT_EQ(destination, m_wizard.GetPageControl(kFolderLabel).m_strText);
+  HWND browser = OpenBrowser();
+  ASSERT_NE(nullptr, browser);
+  ASSERT_TRUE(CancelFolderBrowser(browser, kStepTimeoutMs));
+  ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
+  EXPECT_TRUE(PathExists(destination)) << "Browse removed a folder it had not made";
+  ASSERT_NO_FATAL_FAILURE(AnswerCancelQuestion(kCancelButton, IDYES));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedWith(kExitUserStopped));
+  EXPECT_TRUE(PathExists(destination)) << "nothing was to change";
 }
 
 TEST_F(WizardFolderTest, InstallsIntoTheBrowsedFolder) {
