@@ -8,3 +8,8 @@ inline CString GetBuiltSetupPath() { return TSL_WIN_BUILD_DIR "\\setup.exe"; }
 inline CString GetStandInPath(const CString& folder) {
   return CString(TSL_WIN_BUILD_DIR "\\demo\\") + folder + "\\TslyCap6.exe";
 }
+
+// The planted-library test's library and its control program without the
+// hardening.
+inline CString GetPlantedLibraryPath() { return TSL_WIN_BUILD_DIR "\\planted\\planted.dll"; }
+inline CString GetUnhardenedProgramPath() { return TSL_WIN_BUILD_DIR "\\planted\\unhardened.exe"; }
