@@ -13,3 +13,6 @@ inline CString GetStandInPath(const CString& folder) {
 // hardening.
 inline CString GetPlantedLibraryPath() { return TSL_WIN_BUILD_DIR "\\planted\\planted.dll"; }
 inline CString GetUnhardenedProgramPath() { return TSL_WIN_BUILD_DIR "\\planted\\unhardened.exe"; }
+// The library that a test hooks into a running program to ask its COM
+// apartment from the inside.
+inline CString GetApartmentProbePath() { return TSL_WIN_BUILD_DIR "\\planted\\apartment_probe.dll"; }

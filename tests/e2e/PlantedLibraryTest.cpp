@@ -18,6 +18,7 @@
 
 #include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
+#include "tests/e2e/EnvironmentValue.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
@@ -29,27 +30,6 @@ using namespace uninstall_e2e;
 namespace {
 
 const char* const kPlantedNames[] = {"version.dll", "psapi.dll"};
-
-// An environment variable of this process, and so of the programs it
-// starts, set for the life of the object.
-class CEnvironmentValue {
- public:
-  CEnvironmentValue(const char* name, const CString& value) : m_strName(name) {
-    char saved[4096] = "";
-    const DWORD length = GetEnvironmentVariableA(name, saved, sizeof saved);
-    m_bHadValue = length > 0 && length < sizeof saved;
-    if (m_bHadValue) m_strSaved = saved;
-    SetEnvironmentVariableA(name, value);
-  }
-  ~CEnvironmentValue() { SetEnvironmentVariableA(m_strName, m_bHadValue ? m_strSaved.GetString() : nullptr); }
-  CEnvironmentValue(const CEnvironmentValue&) = delete;
-  CEnvironmentValue& operator=(const CEnvironmentValue&) = delete;
-
- private:
-  CString m_strName;
-  CString m_strSaved;
-  bool m_bHadValue = false;
-};
 
 // Wine's load order for one library, native first, for the programs that
 // start while the object lives: the registry's form of
@@ -133,6 +113,12 @@ class PlantedLibraryTest : public CUninstallFixture {
     return lines;
   }
 
+  static std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
   static bool HasLine(const std::vector<std::string>& lines, const std::string& part1, const std::string& part2) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.find(part1) != std::string::npos && line.find(part2) != std::string::npos;
@@ -169,7 +155,8 @@ TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
   ASSERT_NO_FATAL_FAILURE(PlantInto(package.GetPath()));
   CTestProcess setup;
   ASSERT_TRUE(package.Start(setup, "-s -instdir \"" + m_strInstallDir + "\""));
-  ASSERT_TRUE(setup.WaitForExit(kStageTimeoutMs)) << "setup did not end";
+  ASSERT_TRUE(setup.WaitForExit(kStageTimeoutMs)) << "setup did not end; the planted libraries saw:\n"
+                                                   << JoinLines(ReadMarker());
   EXPECT_EQ(0u, setup.GetExitCode());
   // The version was read: the planted version.dll would have failed it.
   ASSERT_TRUE(IsPresent(InstallPath("TslUnInst.exe")));
@@ -190,13 +177,15 @@ TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
 
   // Wine's own user32 imports version.dll, and Wine looks for it beside the
   // program first: every program under Wine with these load orders loads a
-  // planted version.dll, its code or not. Windows' user32 is a known DLL,
-  // whose dependencies come from the system folder. So under Wine only
-  // that load is let pass; none of setup's calls may reach a planted
-  // library, and nothing else may be loaded.
+  // planted version.dll, and Wine's own libraries then call its wide
+  // functions. Windows' user32 is a known DLL, whose dependencies come from
+  // the system folder. So under Wine only that load and those wide calls
+  // pass: this program calls the ANSI functions alone, none of which may
+  // reach a planted library, and nothing else may be loaded.
   for (const std::string& line : ReadMarker()) {
-    const bool winesOwnImport = line.find("version.dll loaded") != std::string::npos;
-    EXPECT_TRUE(winesOwnImport) << "a planted library was loaded or called: " << line;
+    const bool winesOwnUse = line.find("version.dll loaded") != std::string::npos ||
+                             (line.find("version.dll called ") != std::string::npos && line.find("w in ") != std::string::npos);
+    EXPECT_TRUE(winesOwnUse) << "a planted library was loaded or called: " << line;
   }
 }
 

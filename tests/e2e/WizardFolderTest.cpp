@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/Handles.h"
+#include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/Deadline.h"
+#include "tests/e2e/EnvironmentValue.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/ScreenPicture.h"
@@ -100,32 +103,41 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothing) {
   EXPECT_FALSE(PathExists(InstallDir())) << "a folder that did not exist before Browse exists after it";
 }
 
-// Whether a thread of the process owns COM's window of a single-threaded
-// apartment, found among the message-only and the top-level windows.
-bool HasApartmentWindow(DWORD processId, DWORD threadId) {
-  for (HWND parent : {HWND_MESSAGE, static_cast<HWND>(nullptr)})
-    for (HWND window = FindWindowExA(parent, nullptr, "OleMainThreadWndClass", nullptr); window != nullptr;
-         window = FindWindowExA(parent, window, "OleMainThreadWndClass", nullptr)) {
-      DWORD owner = 0;
-      if (GetWindowThreadProcessId(window, &owner) == threadId && owner == processId) return true;
-    }
-  return false;
+// What CoInitializeEx answers on the wizard's thread inside setup, asked by
+// the apartment probe hooked into that thread; empty when no answer came.
+std::string AskApartmentOfThread(DWORD threadId, const CString& answerPath) {
+  UniqueModule probe(LoadLibraryA(GetApartmentProbePath()));
+  if (!probe) return "no probe";
+  const auto hookProc = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void*>(GetProcAddress(probe.Get(), "ProbeApartment")));
+  if (hookProc == nullptr) return "no probe";
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, hookProc, probe.Get(), threadId);
+  if (hook == nullptr) return "no hook";
+  std::string answer;
+  WaitUntil(kStepTimeoutMs, [&] {
+    PostThreadMessageA(threadId, WM_NULL, 0, 0);
+    if (GetFileAttributesA(answerPath) != INVALID_FILE_ATTRIBUTES) answer = ReadFileBytes(answerPath);
+    return answer.size() == 8;
+  });
+  UnhookWindowsHookEx(hook);
+  return answer;
 }
 
 // The folder browser needs the wizard's thread in a single-threaded
-// apartment before it is called. Wine's browser enters one of its own while
-// it is open, so the apartment is looked for on the page, before Browse,
-// and again after the browser has closed.
-TEST_F(WizardFolderTest, WizardRunsInASingleThreadedApartment) {
+// apartment that the program entered before the call. Asked on the folder
+// page, before Browse: CoInitializeEx answers S_FALSE (already in one).
+TEST_F(WizardFolderTest, WizardThreadIsInTheProgramsOwnApartmentBeforeBrowse) {
+  const CString answerPath = m_choices.PathOf("apartment.txt");
+  const CEnvironmentValue probeAnswer("TSL_APARTMENT_PROBE", answerPath);
   ASSERT_NO_FATAL_FAILURE(StartWizard());
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
   const DWORD wizardThread = GetWindowThreadProcessId(m_wizard.GetFrame(), nullptr);
-  EXPECT_TRUE(HasApartmentWindow(m_process.GetId(), wizardThread)) << "no apartment before Browse";
+  EXPECT_EQ("00000001", AskApartmentOfThread(wizardThread, answerPath))
+      << "S_FALSE expected; S_OK (00000000) means the program had not entered an apartment";
   HWND browser = OpenBrowser();
   ASSERT_NE(nullptr, browser);
   ASSERT_TRUE(CancelFolderBrowser(browser, kStepTimeoutMs));
   ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
-  EXPECT_TRUE(HasApartmentWindow(m_process.GetId(), wizardThread)) << "no apartment after Browse";
 }
 
 // An empty destination that was there before ("-instdir" names it) is

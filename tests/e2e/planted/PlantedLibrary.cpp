@@ -58,6 +58,19 @@ extern "C" BOOL WINAPI VerQueryValueA(LPCVOID, LPCSTR, LPVOID*, PUINT) {
   WriteMarker("called VerQueryValueA");
   return FALSE;
 }
+// Wine's own user32 imports these and may call them; this program never does.
+extern "C" DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR, LPDWORD) {
+  WriteMarker("called GetFileVersionInfoSizeW");
+  return 0;
+}
+extern "C" BOOL WINAPI GetFileVersionInfoW(LPCWSTR, DWORD, DWORD, LPVOID) {
+  WriteMarker("called GetFileVersionInfoW");
+  return FALSE;
+}
+extern "C" BOOL WINAPI VerQueryValueW(LPCVOID, LPCWSTR, LPVOID*, PUINT) {
+  WriteMarker("called VerQueryValueW");
+  return FALSE;
+}
 extern "C" DWORD WINAPI GetProcessImageFileNameA(HANDLE, LPSTR, DWORD) {
   WriteMarker("called GetProcessImageFileNameA");
   return 0;
