@@ -57,12 +57,22 @@ COXInstanceManager::COXInstanceManager(const CString& strName) : m_strName(strNa
 
   // Without its mutex the list cannot be shared safely: it stays untouched.
   if (!HasMutexes()) return;
+  if (!CreateListUnderMutex()) return;
+  AddInstance(GetCurrentProcessId());
+}
+
+// Creation and initialisation are one step for the other processes: one
+// that opened a list not yet initialised could add itself and be wiped.
+bool COXInstanceManager::CreateListUnderMutex() {
+  const DWORD wait = WaitForSingleObject(m_listMutex.Get(), INFINITE);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return false;
   m_hFileMap.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0,
                                       m_nListSize + m_nExtraSize, GetFileMapName(m_strName)));
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  if (!m_hFileMap) return;
-  if (!existed) InitList();
-  AddInstance(GetCurrentProcessId());
+  // The mutex is the thread's already: InitList takes it once more.
+  if (m_hFileMap && !existed) InitList();
+  ReleaseMutex(m_listMutex.Get());
+  return m_hFileMap.IsValid();
 }
 
 COXInstanceManager::~COXInstanceManager() {

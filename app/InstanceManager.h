@@ -43,6 +43,9 @@ class COXInstanceManager {
   // view and only then releases the mutex. False when the list is unavailable.
   template <class Work>
   bool WithList(Work work);
+  // Creates or opens the mapping and initialises a new one, holding the
+  // list mutex throughout; false when there is no mapping.
+  bool CreateListUnderMutex();
 
   CString m_strName;
   DWORD m_nListSize = 0;

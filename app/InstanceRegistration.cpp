@@ -3,6 +3,7 @@
 // that link the library never join the list by merely starting.
 #include <windows.h>
 
+#include "app/ExitStatus.h"
 #include "app/InstanceManager.h"
 #include "app/RunningCopies.h"
 #include "framework/WinApp.h"
@@ -17,7 +18,8 @@ COXInstanceManager g_instanceManager(g_szListName);
 // Without the list's mutexes the program could neither see the running
 // copies nor keep them from seeing a half-changed list: it stops before
 // anything is touched. The string table may not be reachable yet, so the
-// text is the program's own; the title is string 2 when it loads.
+// text is the program's own; the title is string 2 when it loads. The
+// status is the installers' "failed", which deployment tools know.
 bool EnsureListMutexes() {
   if (g_instanceManager.HasMutexes()) return true;
   char title[128] = "Tessaly Setup";
@@ -26,7 +28,7 @@ bool EnsureListMutexes() {
               "Tessaly Setup cannot start: the list of running Tessaly programs cannot be locked.\n\n"
               "Nothing has been changed. Please restart Windows and run this program again.",
               title, MB_OK | MB_ICONSTOP);
-  ExitProcess(3);
+  ExitProcess(kExitInstallFailed);
 }
 
 const bool g_bListMutexesChecked = EnsureListMutexes();

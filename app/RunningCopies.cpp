@@ -9,6 +9,7 @@
 #include "app/InstanceManager.h"
 #include "framework/Handles.h"
 #include "framework/ResourceString.h"
+#include "framework/SystemLibrary.h"
 #include "res/resource.h"
 
 namespace {
@@ -44,10 +45,8 @@ CString GetProcessImagePath(HANDLE process) {
       reinterpret_cast<void*>(GetProcAddress(kernel, "QueryFullProcessImageNameA")));
   if (query != nullptr && query(process, 0, path, &size)) return path;
   // Windows XP: the image as a device path, which keeps the file name.
-  UniqueModule psapi(LoadLibraryA("psapi.dll"));
-  if (!psapi) return CString();
-  auto imageFileName = reinterpret_cast<GetProcessImageFileNameFn>(
-      reinterpret_cast<void*>(GetProcAddress(psapi.Get(), "GetProcessImageFileNameA")));
+  const CSystemLibrary psapi("psapi.dll");
+  const auto imageFileName = psapi.GetEntry<GetProcessImageFileNameFn>("GetProcessImageFileNameA");
   if (imageFileName == nullptr || imageFileName(process, path, sizeof path) == 0) return CString();
   return path;
 }

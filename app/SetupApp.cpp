@@ -5,6 +5,7 @@
 #include "app/RunningCopies.h"
 #include "app/SetupFlow.h"
 #include "app/SetupSettings.h"
+#include "framework/ComApartment.h"
 #include "res/resource.h"
 #include "uninstall/SelfRemoval.h"
 
@@ -51,6 +52,9 @@ BOOL CSetupApp::InitInstance() {
   }
 
   if (setupMode) {
+    // The wizard's folder browser and the web pages opened through the shell
+    // need this thread in a single-threaded apartment, from the start.
+    const CComApartment apartment;
     const int result = RunSetupFlow();
     if (result != 0) SetExitStatus(kExitUserStopped);
     return result;

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "app/SetupSettings.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
 
@@ -36,8 +37,8 @@ void CAgreementDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CAgreementDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // No folder in the name: the current directory, which setup leaves as it found it.
-  m_strText = ReadWholeFile("agreement.txt");
+  // Beside setup.exe, whatever folder setup was started in.
+  m_strText = ReadWholeFile(SetupSettings.m_strSourceDir + "\\agreement.txt");
   UpdateData(FALSE);
   m_wndText.SetSel(-1, 0);
   SetWindowPos(&wndTop, 4, 4, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);

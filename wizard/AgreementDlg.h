@@ -1,6 +1,6 @@
 #pragma once
-// The licence agreement page: the text of "agreement.txt" in the current
-// directory, shown read-only. It places itself over the side picture.
+// The licence agreement page: the text of "agreement.txt" in the setup
+// folder, shown read-only. It places itself over the side picture.
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 

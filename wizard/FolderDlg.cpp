@@ -89,10 +89,11 @@ void CFolderDlg::OnBrowse() {
   info.lpfn = &CFolderDlg::BrowseCallback;
   info.lParam = 0;
 
-  // The browser can select the destination only while it exists.
-  ::CreateDirectoryA(SetupSettings.m_strInstallDir, nullptr);
+  // The browser can select the destination only while it exists. Only a
+  // folder made here goes again: one that was there stays as it was.
+  const bool madeForBrowser = ::CreateDirectoryA(SetupSettings.m_strInstallDir, nullptr) != FALSE;
   UniqueItemList chosen(::SHBrowseForFolderA(&info));
-  ::RemoveDirectoryA(SetupSettings.m_strInstallDir);
+  if (madeForBrowser) ::RemoveDirectoryA(SetupSettings.m_strInstallDir);
   if (!chosen) return;
 
   char path[MAX_PATH] = "";
@@ -101,8 +102,7 @@ void CFolderDlg::OnBrowse() {
 }
 
 bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
-  // An empty folder, perhaps just made in the browser; the install run makes it again.
-  ::RemoveDirectoryA(strFolder);
+  // The chosen folder is the user's, even an empty one: it is left as it is.
   if (PathExists(JoinPath(strFolder, "TslyCap.exe")) || PathExists(JoinPath(strFolder, "TslyCap5.exe"))) {
     AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK);
     return false;

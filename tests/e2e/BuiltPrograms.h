@@ -11,3 +11,11 @@ inline CString GetBuiltStandardUserSetupPath() { return TSL_WIN_BUILD_DIR "\\sta
 inline CString GetStandInPath(const CString& folder) {
   return CString(TSL_WIN_BUILD_DIR "\\demo\\") + folder + "\\TslyCap6.exe";
 }
+
+// The planted-library test's library and its control program without the
+// hardening.
+inline CString GetPlantedLibraryPath() { return TSL_WIN_BUILD_DIR "\\planted\\planted.dll"; }
+inline CString GetUnhardenedProgramPath() { return TSL_WIN_BUILD_DIR "\\planted\\unhardened.exe"; }
+// The library that a test hooks into a running program to ask its COM
+// apartment from the inside.
+inline CString GetApartmentProbePath() { return TSL_WIN_BUILD_DIR "\\planted\\apartment_probe.dll"; }

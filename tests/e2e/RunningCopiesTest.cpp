@@ -476,7 +476,7 @@ TEST_P(ListMutexTakenTest, SetupStopsWithAMessageAndChangesNothing) {
   EXPECT_EQ(BoxIcon::Hand, content.m_icon);
   ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
   ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs));
-  EXPECT_NE(0u, setup.GetExitCode());
+  EXPECT_EQ(1603u, setup.GetExitCode()) << "the installers' failure status";
   EXPECT_EQ(before, TakeSnapshot(folder.GetPath()));
   UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, CString("COXInstanceManager_FileMap_") + kInstanceListName));
   EXPECT_FALSE(mapping.IsValid()) << "the list was made all the same";

@@ -33,6 +33,6 @@ bool CSetupFolder::AddFile(const CString& relative, const std::string& bytes) co
   return MakeFolders(path.Left(path.ReverseFind('\\'))) && WriteFileBytes(path, bytes);
 }
 
-bool CSetupFolder::Start(CTestProcess& process, const CString& arguments) const {
-  return process.Start(GetSetupPath(), arguments, GetPath());
+bool CSetupFolder::Start(CTestProcess& process, const CString& arguments, const CString& currentFolder) const {
+  return process.Start(GetSetupPath(), arguments, currentFolder.IsEmpty() ? GetPath() : currentFolder);
 }

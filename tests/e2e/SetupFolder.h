@@ -44,9 +44,9 @@ class CSetupFolder {
   // A file of the package added later, e.g. one that makes the install slow.
   bool AddFile(const CString& relative, const std::string& bytes) const;
 
-  // Starts the folder's setup.exe as a person would: in its own folder,
-  // where it looks for "agreement.txt".
-  bool Start(CTestProcess& process, const CString& arguments = "") const;
+  // Starts the folder's setup.exe as a person would: in its own folder, or
+  // in `currentFolder` as a command prompt or a deployment tool may.
+  bool Start(CTestProcess& process, const CString& arguments = "", const CString& currentFolder = "") const;
 
  private:
   CScratchFolder m_folder;

@@ -42,9 +42,10 @@ void WizardFixture::TearDown() {
   m_shellFolders.reset();
 }
 
-void WizardFixture::StartWizard(const SetupFolderContents& contents, const CString& arguments) {
+void WizardFixture::StartWizard(const SetupFolderContents& contents, const CString& arguments,
+                                const CString& currentFolder) {
   ASSERT_TRUE(m_setup.Make(contents)) << "the setup folder could not be made";
-  ASSERT_TRUE(m_setup.Start(m_process, arguments)) << "error " << m_process.GetStartError();
+  ASSERT_TRUE(m_setup.Start(m_process, arguments, currentFolder)) << "error " << m_process.GetStartError();
   ASSERT_TRUE(m_wizard.WaitForFrame(kWizardShowTimeoutMs)) << "no wizard appeared";
   ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Welcome, kStepTimeoutMs)) << "shown: " << m_wizard.GetPage();
 }

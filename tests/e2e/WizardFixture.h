@@ -93,8 +93,10 @@ class WizardFixture : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Makes the setup folder, starts setup and waits for the welcome page.
-  void StartWizard(const SetupFolderContents& contents = SetupFolderContents(), const CString& arguments = "");
+  // Makes the setup folder, starts setup (in the setup folder unless
+  // `currentFolder` names another) and waits for the welcome page.
+  void StartWizard(const SetupFolderContents& contents = SetupFolderContents(), const CString& arguments = "",
+                   const CString& currentFolder = "");
 
   FrameLook ReadLook() const;
   // Clicks a frame button and waits for the page.

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/Handles.h"
+#include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/Deadline.h"
+#include "tests/e2e/EnvironmentValue.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/ScreenPicture.h"
@@ -74,8 +77,8 @@ TEST_P(BrowseTest, ChosenFolderGivesTheDestination) {
   }
   // On a first installation the note never changes.
   EXPECT_EQ(note, m_wizard.GetPageControl(kFolderNote).m_strText);
-  // An empty folder is taken away again until the installation makes it.
-  EXPECT_EQ(!GetParam().m_files.empty(), PathExists(chosen));
+  // The chosen folder stays as it was, an empty one too.
+  EXPECT_TRUE(PathExists(chosen));
   EXPECT_FALSE(PathExists(InstallDir())) << "the default folder made for the browser stayed";
 }
 
@@ -98,6 +101,61 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothing) {
   ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
   EXPECT_EQ(InstallDir(), m_wizard.GetPageControl(kFolderLabel).m_strText);
   EXPECT_FALSE(PathExists(InstallDir())) << "a folder that did not exist before Browse exists after it";
+}
+
+// What CoInitializeEx answers on the wizard's thread inside setup, asked by
+// the apartment probe hooked into that thread; empty when no answer came.
+std::string AskApartmentOfThread(DWORD threadId, const CString& answerPath) {
+  UniqueModule probe(LoadLibraryA(GetApartmentProbePath()));
+  if (!probe) return "no probe";
+  const auto hookProc = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void*>(GetProcAddress(probe.Get(), "ProbeApartment")));
+  if (hookProc == nullptr) return "no probe";
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, hookProc, probe.Get(), threadId);
+  if (hook == nullptr) return "no hook";
+  std::string answer;
+  WaitUntil(kStepTimeoutMs, [&] {
+    PostThreadMessageA(threadId, WM_NULL, 0, 0);
+    if (GetFileAttributesA(answerPath) != INVALID_FILE_ATTRIBUTES) answer = ReadFileBytes(answerPath);
+    return answer.size() == 8;
+  });
+  UnhookWindowsHookEx(hook);
+  return answer;
+}
+
+// The folder browser needs the wizard's thread in a single-threaded
+// apartment that the program entered before the call. Asked on the folder
+// page, before Browse: CoInitializeEx answers S_FALSE (already in one).
+TEST_F(WizardFolderTest, WizardThreadIsInTheProgramsOwnApartmentBeforeBrowse) {
+  const CString answerPath = m_choices.PathOf("apartment.txt");
+  const CEnvironmentValue probeAnswer("TSL_APARTMENT_PROBE", answerPath);
+  ASSERT_NO_FATAL_FAILURE(StartWizard());
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
+  const DWORD wizardThread = GetWindowThreadProcessId(m_wizard.GetFrame(), nullptr);
+  EXPECT_EQ("00000001", AskApartmentOfThread(wizardThread, answerPath))
+      << "S_FALSE expected; S_OK (00000000) means the program had not entered an apartment";
+  HWND browser = OpenBrowser();
+  ASSERT_NE(nullptr, browser);
+  ASSERT_TRUE(CancelFolderBrowser(browser, kStepTimeoutMs));
+  ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
+}
+
+// An empty destination that was there before ("-instdir" names it) is
+// not Browse's to take away: after Cancel nothing has changed.
+TEST_F(WizardFolderTest, BrowseThenCancelLeavesAnEarlierEmptyDestination) {
+  const CString destination = m_choices.PathOf("Empty destination");
+  ASSERT_TRUE(MakeFolders(destination));
+  ASSERT_NO_FATAL_FAILURE(StartWizard(SetupFolderContents(), "-instdir \"" + destination + "\""));
+  ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
+  ASSERT_EQ(destination, m_wizard.GetPageControl(kFolderLabel).m_strText);
+  HWND browser = OpenBrowser();
+  ASSERT_NE(nullptr, browser);
+  ASSERT_TRUE(CancelFolderBrowser(browser, kStepTimeoutMs));
+  ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs));
+  EXPECT_TRUE(PathExists(destination)) << "Browse removed a folder it had not made";
+  ASSERT_NO_FATAL_FAILURE(AnswerCancelQuestion(kCancelButton, IDYES));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndedWith(kExitUserStopped));
+  EXPECT_TRUE(PathExists(destination)) << "nothing was to change";
 }
 
 TEST_F(WizardFolderTest, InstallsIntoTheBrowsedFolder) {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/e2e/FileBytes.h"
 #include "tests/e2e/WizardFixture.h"
 
 namespace {
@@ -79,6 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
                     AgreementCase{"Empty", std::string(), ""},
                     AgreementCase{"Missing", std::nullopt, ""}),
     [](const testing::TestParamInfo<AgreementCase>& info) { return std::string(info.param.m_pszTestName); });
+
+// Started from another folder (a command prompt, a shortcut, a deployment
+// tool), setup still shows the agreement beside it, not one in that folder.
+using AgreementFolderTest = WizardFixture;
+
+TEST_F(AgreementFolderTest, ComesFromTheSetupFolderWhateverTheCurrentFolder) {
+  CScratchFolder elsewhere;
+  ASSERT_TRUE(elsewhere.IsValid());
+  ASSERT_TRUE(WriteFileBytes(elsewhere.PathOf("agreement.txt"), "Another folder's agreement."));
+  SetupFolderContents contents;
+  contents.m_agreement = "The setup folder's agreement.";
+  ASSERT_NO_FATAL_FAILURE(StartWizard(contents, "", elsewhere.GetPath()));
+  ASSERT_NO_FATAL_FAILURE(Press(kNextButton, WizardPage::Agreement));
+  EXPECT_EQ("The setup folder's agreement.", m_wizard.GetPageControl(kAgreementText).m_strText.Str());
+}
 
 // ---------------------------------------------------------------------------
 // Group page: names of fewer than three characters after trimming, and the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -142,6 +143,29 @@ TEST(InstanceManagerTest, AbandonedMutexCountsAsAcquired) {
   EXPECT_EQ(1u, manager.GetInstanceCount());
   EXPECT_TRUE(manager.AddInstance(99));
   EXPECT_EQ(2u, manager.GetInstanceCount());
+}
+
+// Another process may open the list between its creation and its
+// initialisation and add itself there; it must not be wiped. This thread
+// holds the list mutex and stands in for that process (the mutex lets its
+// owner in again), while the first manager is made on a thread of its own.
+TEST(InstanceManagerTest, ListIsMadeAndInitialisedUnderTheMutex) {
+  const CString name = UniqueListName();
+  UniqueHandle mutex(CreateMutexA(nullptr, TRUE, GetListMutexName(name)));
+  ASSERT_TRUE(mutex.IsValid());
+  std::unique_ptr<COXInstanceManager> first;
+  std::thread creator([&] { first = std::make_unique<COXInstanceManager>(name); });
+  // The creator gets no farther than the mutex; give it time to go wrong.
+  bool madeWithoutTheMutex = false;
+  for (int waited = 0; waited < 1000 && !madeWithoutTheMutex; waited += 10) {
+    Sleep(10);
+    madeWithoutTheMutex = UniqueHandle(OpenFileMappingA(FILE_MAP_READ, FALSE, GetFileMapName(name))).IsValid();
+  }
+  COXInstanceManager second(name);
+  ReleaseMutex(mutex.Get());
+  creator.join();
+  EXPECT_FALSE(madeWithoutTheMutex) << "the mapping was made while another process held the list mutex";
+  EXPECT_EQ(2u, second.GetInstanceCount()) << "the process that joined first was wiped from the list";
 }
 
 TEST(InstanceManagerTest, ListThatCannotBeHadAnswersAsUnavailable) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the wizard's tests share: the settings record put back after each
-// test, a current directory of the test's own (where the agreement page
-// looks for "agreement.txt"), and a frame window to open single pages in.
+// test, a current directory of the test's own (never where the agreement
+// page looks for "agreement.txt"), and a frame window to open single pages in.
 #include <windows.h>
 
 #include <string>

@@ -119,7 +119,7 @@ TEST_F(WizardFolderTest, BrowsedFolderIsTakenAsItIsOrGetsASubfolderOrIsRefused) 
       {"other contents", {"notes.txt"}, true, "pick\\Tessaly 6", true},
       {"only a subfolder", {"sub\\x.txt"}, true, "pick\\Tessaly 6", true},
       {"this version", {"TslyCap6.exe", "notes.txt"}, true, "pick", true},
-      {"empty folder", {}, true, "pick", false},
+      {"empty folder", {}, true, "pick", true},
       {"missing folder", {}, false, "pick", false},
       {"version 4", {"TslyCap.exe"}, true, nullptr, true},
       {"version 5", {"TslyCap5.exe"}, true, nullptr, true},
@@ -172,9 +172,17 @@ TEST_F(WizardFolderTest, NoteFollowsTheBrowsedFolderAfterAnEarlierInstallation) 
   }
 }
 
-// The shell's folder browser, opened for real and cancelled.
-TEST_F(WizardFolderTest, CancelledBrowserChangesNothingAndLeavesNoFolderBehind) {
-  Open();
+// What a cancelled browser showed.
+struct CancelledBrowser {
+  bool m_bSeen = false;
+  bool m_bFolderExistedMeanwhile = false;
+  std::string m_strTexts;
+};
+
+// Runs the page's Browse with the shell's folder browser opened for real,
+// and cancels the browser from another thread.
+CancelledBrowser BrowseAndCancel(CFolderDlg& page, const std::string& destination) {
+  CancelledBrowser seen;
   std::atomic<bool> sawBrowser{false};
   std::atomic<bool> folderExistedMeanwhile{false};
   std::string browserTexts;
@@ -195,21 +203,37 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothingAndLeavesNoFolderBehind) 
     });
     if (browser == nullptr) return;
     sawBrowser = true;
-    folderExistedMeanwhile = PathExists(InstallDir());
+    folderExistedMeanwhile = PathExists(destination);
     for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
       browserTexts += TextOf(child) + "|";
     PostMessageA(GetDlgItem(browser, IDCANCEL), BM_CLICK, 0, 0);
   });
-  ASSERT_TRUE(m_tree.MakeFolders("app"));
-  m_page.OnBrowse();
+  page.OnBrowse();
   driver.join();
+  seen.m_bSeen = sawBrowser;
+  seen.m_bFolderExistedMeanwhile = folderExistedMeanwhile;
+  seen.m_strTexts = browserTexts;
+  return seen;
+}
 
-  EXPECT_TRUE(sawBrowser);
-  EXPECT_TRUE(folderExistedMeanwhile) << "made so that the browser can select it";
-  EXPECT_NE(std::string::npos, browserTexts.find(StringOf(IDS_BROWSE_TITLE))) << browserTexts;
-  EXPECT_FALSE(PathExists(InstallDir()));
-  EXPECT_EQ(InstallDir(), SetupSettings.m_strInstallDir.Str());
-  EXPECT_EQ(InstallDir(), Label(IDC_FOLDER));
+// A destination that did not exist is made for the browser and goes
+// again; one that existed before, empty, stays.
+TEST_F(WizardFolderTest, CancelledBrowserChangesNothing) {
+  ASSERT_TRUE(m_tree.MakeFolders("app"));
+  Open();
+  for (bool existedBefore : {false, true}) {
+    SCOPED_TRACE(existedBefore ? "an empty destination folder was there" : "no destination folder was there");
+    if (existedBefore) {
+      ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
+    }
+    const CancelledBrowser seen = BrowseAndCancel(m_page, InstallDir());
+    EXPECT_TRUE(seen.m_bSeen);
+    EXPECT_TRUE(seen.m_bFolderExistedMeanwhile) << "made so that the browser can select it";
+    EXPECT_NE(std::string::npos, seen.m_strTexts.find(StringOf(IDS_BROWSE_TITLE))) << seen.m_strTexts;
+    EXPECT_EQ(existedBefore, PathExists(InstallDir()));
+    EXPECT_EQ(InstallDir(), SetupSettings.m_strInstallDir.Str());
+    EXPECT_EQ(InstallDir(), Label(IDC_FOLDER));
+  }
 }
 
 }  // namespace

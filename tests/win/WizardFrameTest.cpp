@@ -13,12 +13,13 @@ using namespace wizard_test;
 
 namespace {
 
-// The wizard of a first installation, with an agreement in the current directory.
+// The wizard of a first installation, with an agreement in the setup folder.
 class WizardFrameTest : public WizardTestBase {
  protected:
   void SetUp() override {
     WizardTestBase::SetUp();
-    ASSERT_TRUE(m_tree.MakeFile("cwd\\agreement.txt", "The terms."));
+    ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "The terms."));
+    ASSERT_TRUE(m_tree.MakeFolders("cwd"));
     m_cwd = std::make_unique<CCurrentDirectory>(m_tree.PathOf("cwd"));
   }
   void TearDown() override { m_cwd.reset(); }

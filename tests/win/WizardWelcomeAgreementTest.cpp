@@ -46,7 +46,9 @@ class WizardAgreementTest : public WizardTestBase {
  protected:
   void SetUp() override {
     WizardTestBase::SetUp();
-    ASSERT_TRUE(m_tree.MakeFolders("cwd"));
+    // The current directory holds another agreement, which is never shown.
+    ASSERT_TRUE(m_tree.MakeFolders("setup"));
+    ASSERT_TRUE(m_tree.MakeFile("cwd\\agreement.txt", "Not the setup folder's agreement."));
     m_cwd = std::make_unique<CCurrentDirectory>(m_tree.PathOf("cwd"));
   }
   void TearDown() override { m_cwd.reset(); }
@@ -55,7 +57,7 @@ class WizardAgreementTest : public WizardTestBase {
   CPageHost m_host;
 };
 
-TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheCurrentDirectory) {
+TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheSetupFolder) {
   struct Case {
     const char* name;
     bool present;
@@ -73,9 +75,9 @@ TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheCurrentDirectory) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DeleteFileA(m_tree.PathOf("cwd\\agreement.txt").c_str());
+    DeleteFileA(m_tree.PathOf("setup\\agreement.txt").c_str());
     if (c.present) {
-      ASSERT_TRUE(m_tree.MakeFile("cwd\\agreement.txt", c.bytes));
+      ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", c.bytes));
     }
     CAgreementDlg page;
     ASSERT_TRUE(page.Create(IDD_AGREEMENT, &m_host));
@@ -87,7 +89,7 @@ TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheCurrentDirectory) 
 }
 
 TEST_F(WizardAgreementTest, PagePlacesAndShowsItselfAtTheFramesTopLeftWithoutSelection) {
-  ASSERT_TRUE(m_tree.MakeFile("cwd\\agreement.txt", "Terms of use.\r\nMore terms."));
+  ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "Terms of use.\r\nMore terms."));
   CAgreementDlg page;
   ASSERT_TRUE(page.Create(IDD_AGREEMENT, &m_host));
   EXPECT_TRUE(IsWindowVisible(page.m_hWnd));
@@ -104,10 +106,10 @@ TEST_F(WizardAgreementTest, PagePlacesAndShowsItselfAtTheFramesTopLeftWithoutSel
 }
 
 TEST_F(WizardAgreementTest, EachNewPageReadsTheFileAgain) {
-  ASSERT_TRUE(m_tree.MakeFile("cwd\\agreement.txt", "first"));
+  ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "first"));
   CAgreementDlg first;
   ASSERT_TRUE(first.Create(IDD_AGREEMENT, &m_host));
-  ASSERT_TRUE(m_tree.MakeFile("cwd\\agreement.txt", "second"));
+  ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "second"));
   CAgreementDlg second;
   ASSERT_TRUE(second.Create(IDD_AGREEMENT, &m_host));
   EXPECT_EQ("first", TextOf(GetDlgItem(first.m_hWnd, IDC_AGREEMENT_TEXT)));
