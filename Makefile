@@ -1,6 +1,6 @@
 # make demo: build everything, then show the program at work in a fresh Wine prefix
 # make test: every test (installs what is missing on Debian 12)
-.PHONY: demo test deps native win64 win32 clean
+.PHONY: demo test deps native win64 win32 release clean
 
 demo: deps
 	scripts/demo.sh
@@ -13,6 +13,10 @@ deps:
 
 native win64 win32: deps
 	scripts/build.sh $@
+
+# The setup.exe that ships, checked: size, debug link, the same bytes from another folder.
+release: deps
+	scripts/build.sh release && scripts/check-release.sh $${TSL_BUILD_ROOT:-build}/release
 
 clean:
 	rm -rf build

@@ -39,7 +39,7 @@ driver() { "$WINE64" "$win64/demo_driver.exe" "$@"; }
 build_all() {
   mkdir -p "$root"
   local kind
-  for kind in native win64 win32; do
+  for kind in native win64 release; do
     say "  building $kind (log: $root/$kind-build.log)"
     if ! "$top/scripts/build.sh" "$kind" >"$root/$kind-build.log" 2>&1; then
       tail -n 30 "$root/$kind-build.log"
@@ -49,8 +49,8 @@ build_all() {
 }
 
 check_shipped_exe() {
-  say "  $root/win32/setup.exe:"
-  "$top/scripts/check-pe.sh" "$root/win32/setup.exe" 2>&1 | sed 's/^/  /'
+  say "  $root/release/setup.exe:"
+  "$top/scripts/check-release.sh" "$root/release" 2>&1 | sed 's/^/  /'
 }
 
 start_environment() {
@@ -97,14 +97,14 @@ trap stop_environment EXIT
 
 say "Tessaly 6 setup program: demo"
 
-demo_step "Build everything: the native unit-test build, the win64 build the tests run, the shipped win32 build" \
+demo_step "Build everything: the native unit-test build, the win64 build the tests run, the shipped release build" \
   build_all
 if [ $failed_steps -ne 0 ]; then
   echo "The build failed; nothing to show."
   exit 1
 fi
 
-demo_step "The shipped setup.exe is a 32-bit Windows GUI program (PE32, i386)" check_shipped_exe
+demo_step "The shipped setup.exe is a small 32-bit Windows GUI program (PE32, i386) that builds to the same bytes anywhere" check_shipped_exe
 demo_step "Start a fresh Wine environment in $env_dir (own prefix, wineserver and Xvfb display)" start_environment
 if [ $failed_steps -ne 0 ]; then
   echo "Without a Wine environment nothing more can be shown."

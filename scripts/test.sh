@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test: the three builds, the native unit tests, then the Windows
+# Every test: the builds (native, win64, and the release build with its x86_64
+# twin), the native unit tests, then the Windows
 # tests under wine64. Exits non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -7,11 +8,12 @@ cd "$top"
 root=${TSL_BUILD_ROOT:-$top/build}
 
 "$top/scripts/deps.sh" || exit 1
-for kind in native win64 win32; do
+for kind in native win64 release release64; do
   echo "=== build $kind"
   "$top/scripts/build.sh" "$kind" || exit 1
 done
-"$top/scripts/check-pe.sh" "$root/win32/setup.exe" || exit 1
+echo "=== the shipped program: size, debug link, the same bytes from another folder"
+"$top/scripts/check-release.sh" "$root/release" || exit 1
 
 status=0
 echo "=== native tests"
@@ -25,6 +27,10 @@ source "$top/scripts/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start "$root/win64/test-env" || exit 1
 (cd "$root/win64" && ctest --output-on-failure) || status=1
+echo "=== end-to-end tests on the x86_64 build made with the release flags"
+release64_setup="Z:$root/release64/setup.exe"
+(cd "$root/win64" && TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest --output-on-failure \
+  -R "$(cat "$top/tests/e2e/release-flags-tests.txt" | paste -sd'|')") || status=1
 wine_env_stop
 trap - EXIT
 

@@ -1,8 +1,17 @@
 #pragma once
 // Where the build put the programs that the end-to-end runs start.
+#include <windows.h>
+
 #include "framework/String.h"
 
-inline CString GetBuiltSetupPath() { return TSL_WIN_BUILD_DIR "\\setup.exe"; }
+// The program under test: this build's setup.exe, or another build of the
+// same source that TSL_SETUP_UNDER_TEST names (the x86_64 build made with
+// the release flags).
+inline CString GetBuiltSetupPath() {
+  char path[MAX_PATH] = "";
+  const DWORD length = GetEnvironmentVariableA("TSL_SETUP_UNDER_TEST", path, sizeof path);
+  return length > 0 && length < sizeof path ? CString(path) : CString(TSL_WIN_BUILD_DIR "\\setup.exe");
+}
 
 // The same program, answering "not elevated" as a standard user's would.
 inline CString GetBuiltStandardUserSetupPath() { return TSL_WIN_BUILD_DIR "\\standard-user-setup.exe"; }

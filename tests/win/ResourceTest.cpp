@@ -38,7 +38,7 @@ std::string SiblingBuildFile(const char* sibling, const char* file) {
 std::vector<BuildUnderTest> Builds() {
   return {
       {"x86_64", TSL_WIN_BUILD_DIR "\\setup.exe", IMAGE_FILE_MACHINE_AMD64, "amd64"},
-      {"i686_shipped", SiblingBuildFile("win32", "setup.exe"), IMAGE_FILE_MACHINE_I386, "x86"},
+      {"i686_shipped", SiblingBuildFile("release", "setup.exe"), IMAGE_FILE_MACHINE_I386, "x86"},
   };
 }
 
