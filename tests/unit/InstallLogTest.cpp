@@ -289,3 +289,26 @@ TEST(InstallLogRecordTest, RemovalNameIsTheInstalledNameBeforeAnyNote) {
   };
   for (const Case& c : cases) EXPECT_EQ(CString(c.expected), GetRemovalName(CString(c.line), c.tag)) << c.line;
 }
+
+// The memory form is read by the same rules as the file: every way a piece
+// can end, zero bytes inside a line, and no line end at the end.
+TEST_F(InstallLogTest, LogInMemoryReadsAsTheFile) {
+  const std::string contents[] = {
+      "",
+      "\n",
+      "File Copy: a.dll\r\nMake Dir: sub \t\r\n\r\n   \nlast",
+      std::string(511, 'a') + "\nnext\n",
+      std::string(1023, 'b') + "Made Dir: C:\\x\n",
+      std::string("File Del: a") + '\0' + "hidden\nFile Del: b\n",
+      std::string(600, '\0') + "\n\x01\x02\n",
+  };
+  for (const std::string& content : contents) {
+    WriteLog(content);
+    const Lines fromFile = ReadLines();
+    CLogReader inMemory(content.data(), content.size());
+    ASSERT_TRUE(inMemory.IsOpen());
+    EXPECT_EQ(fromFile, ReadAll(inMemory)) << content.size() << " bytes";
+    inMemory.Rewind();
+    EXPECT_EQ(fromFile, ReadAll(inMemory)) << "second pass, " << content.size() << " bytes";
+  }
+}
