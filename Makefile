@@ -1,12 +1,16 @@
 # make demo: build everything, then show the program at work in a fresh Wine prefix
 # make test: every test (installs what is missing on Debian 12)
-.PHONY: demo test deps native win64 win32 release clean
+# make fuzz: every fuzz target for 10 minutes or 10 million inputs, one after another
+.PHONY: demo test fuzz deps native win64 win32 release clean
 
 demo: deps
 	scripts/demo.sh
 
 test:
 	scripts/test.sh
+
+fuzz: deps
+	nice -n 19 scripts/fuzz.sh -runs 10000000 600
 
 deps:
 	scripts/deps.sh

@@ -1,6 +1,5 @@
 #include "app/ClosingPage.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/Vendor.h"
@@ -37,12 +36,15 @@ CString EncodeQuery(const CString& query) {
 }  // namespace
 
 CString ReadHomePageQuery(const char* path) {
-  FILE* file = std::fopen(path, "r");
-  if (file == nullptr) return CString();
+  CTextPieces shortcut = CTextPieces::OpenFile(path);
+  return ReadHomePageQuery(shortcut);
+}
+
+CString ReadHomePageQuery(CTextPieces& shortcut) {
   CString query;
   char line[kLineBufferBytes];
   bool atLineStart = true;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
+  while (shortcut.Next(line, sizeof line)) {
     // A piece that continues a longer line is not a line of its own.
     const bool startsLine = atLineStart;
     atLineStart = std::strchr(line, '\n') != nullptr;
@@ -52,7 +54,6 @@ CString ReadHomePageQuery(const char* path) {
     if (mark != nullptr) query = mark;
     break;
   }
-  std::fclose(file);
   return query;
 }
 

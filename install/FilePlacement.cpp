@@ -59,11 +59,15 @@ PlacementResult ReplaceTargetInUse(const CString& source, const CString& target)
   if (MoveFileA(target, oldName)) {
     ScheduleDeleteAtRestart(oldName);
   } else {
-    const bool bTargetGoes = TryScheduleDeleteAtRestart(target);
+    // Nothing is scheduled before the new file exists beside the target: a
+    // deletion without its replacement would lose the file at the restart.
     const CString newName = target + ".new";
     DeleteFileA(newName);
-    if (CopyFileA(source, newName, FALSE))
-      bWaitsForRestart = TryScheduleMoveAtRestart(newName, target) && bTargetGoes;
+    if (CopyFileA(source, newName, FALSE)) {
+      bWaitsForRestart = ScheduleReplacementAtRestart(newName, target);
+      // A new file that nothing will move is of no use to anyone.
+      if (!bWaitsForRestart) DeleteFileA(newName);
+    }
   }
 
   const BOOL copied = CopyFileA(source, target, FALSE);

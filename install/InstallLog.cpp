@@ -1,5 +1,6 @@
 #include "install/InstallLog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/Mbcs.h"
@@ -12,25 +13,20 @@ void AppendLogLine(const char* logPath, const char* text) {
   std::fclose(log);
 }
 
-CLogReader::CLogReader(const char* logPath) : m_pFile(std::fopen(logPath, "r")) {}
+CLogReader::CLogReader(const char* logPath) : m_pieces(CTextPieces::OpenFile(logPath)) {}
 
-CLogReader::~CLogReader() {
-  if (m_pFile != nullptr) std::fclose(m_pFile);
-}
+CLogReader::CLogReader(const char* bytes, size_t size) : m_pieces(CTextPieces::InMemory(bytes, size)) {}
 
 bool CLogReader::ReadLine(CString& line) {
-  if (m_pFile == nullptr) return false;
   char buffer[kLineBufferSize];
-  if (std::fgets(buffer, sizeof buffer, m_pFile) == nullptr) return false;
+  if (!m_pieces.Next(buffer, sizeof buffer)) return false;
   size_t length = std::strlen(buffer);
   while (length > 1 && static_cast<unsigned char>(buffer[length - 1]) <= 0x20) --length;
   line = CString(buffer, static_cast<int>(length));
   return true;
 }
 
-void CLogReader::Rewind() {
-  if (m_pFile != nullptr) std::rewind(m_pFile);
-}
+void CLogReader::Rewind() { m_pieces.Rewind(); }
 
 bool IsRecordOf(const CString& line, const char* tag) { return line.StartsWith(tag); }
 

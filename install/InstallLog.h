@@ -1,9 +1,10 @@
 #pragma once
 // The install log and the payload list: one record per line, a tag at the
 // first character in exact case and its argument directly behind it.
-#include <cstdio>
+#include <cstddef>
 
 #include "framework/String.h"
+#include "framework/TextPieces.h"
 
 constexpr const char kTagFileCopy[] = "File Copy: ";
 constexpr const char kTagFileCopyX64[] = "File Copy x64: ";
@@ -24,11 +25,13 @@ void AppendLogLine(const char* logPath, const char* text);
 class CLogReader {
  public:
   explicit CLogReader(const char* logPath);
-  ~CLogReader();
+  // A log's bytes in memory, as the file would give them: read by the same
+  // rules, without the file.
+  CLogReader(const char* bytes, size_t size);
   CLogReader(const CLogReader&) = delete;
   CLogReader& operator=(const CLogReader&) = delete;
 
-  bool IsOpen() const { return m_pFile != nullptr; }
+  bool IsOpen() const { return m_pieces.IsOpen(); }
   // False at the end of the file, or when it could not be opened.
   bool ReadLine(CString& line);
   // Back to the first line, for a further pass over the same file.
@@ -36,7 +39,7 @@ class CLogReader {
 
  private:
   static constexpr int kLineBufferSize = 512;
-  FILE* m_pFile;
+  CTextPieces m_pieces;
 };
 
 // The line begins with the tag, in exact case.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/Handles.h"
+#include "install/ModuleMachine.h"
 
 bool IsLibraryOnMachine(const CString& sourceDir, const CString& libraryName) {
   // The setup folder is the program's own folder, first in the search order:
@@ -14,5 +15,8 @@ bool IsLibraryOnMachine(const CString& sourceDir, const CString& libraryName) {
   // Mapped as data only: none of the library's code runs in the setup process.
   UniqueModule library(LoadLibraryExA(libraryName, nullptr, LOAD_LIBRARY_AS_DATAFILE));
   MoveFileA(asideName, payloadCopy);
-  return library.IsValid();
+  // One of another machine type (a 64-bit library of that name on the path)
+  // could not be loaded here. A library that lacks one of its own
+  // dependencies still counts: finding that out would mean running it.
+  return library.IsValid() && IsForThisProgramsMachine(library.Get());
 }

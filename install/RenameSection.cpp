@@ -32,3 +32,21 @@ bool AppendSectionEntry(char* section, size_t bufferSize, const char* key, const
   entry[entryLength + 1] = '\0';
   return true;
 }
+
+bool RemoveLastSectionEntry(char* section, size_t bufferSize, const char* key, const char* value) {
+  const long end = FindSectionEnd(section, bufferSize);
+  if (end < 0) return false;
+  const size_t keyLength = std::strlen(key);
+  char* found = nullptr;
+  for (char* entry = section; entry < section + end; entry += std::strlen(entry) + 1) {
+    if (std::strncmp(entry, key, keyLength) == 0 && entry[keyLength] == '=' &&
+        std::strcmp(entry + keyLength + 1, value) == 0)
+      found = entry;
+  }
+  if (found == nullptr) return false;
+  const size_t entrySize = std::strlen(found) + 1;
+  // The entries behind it and the list's zero byte move up.
+  const size_t tail = static_cast<size_t>(section + end + 1 - (found + entrySize));
+  std::memmove(found, found + entrySize, tail);
+  return true;
+}

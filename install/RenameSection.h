@@ -15,3 +15,7 @@ long FindSectionEnd(const char* section, size_t bufferSize);
 // False, with the buffer untouched, when the entry and its two zero bytes
 // would not fit: the entries already there are never cut for a new one.
 bool AppendSectionEntry(char* section, size_t bufferSize, const char* key, const char* value);
+
+// Takes out the last entry that reads exactly "key=value" and closes the gap.
+// False, with the buffer untouched, when there is none or the list has no end.
+bool RemoveLastSectionEntry(char* section, size_t bufferSize, const char* key, const char* value);

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in ${TSL_BUILD_ROOT:-build}/fuzz
-# and runs each for the given number of seconds (default 20), starting from
-# the seed corpus in tests/fuzz/corpus/<target>. New inputs found go to the
-# build folder, never into the committed corpus; crashes are left there too.
-#   scripts/fuzz.sh [seconds] [target...]
+# and runs each in turn for the given number of seconds (default 20), or until
+# it has executed the given number of inputs (-runs; no limit by default),
+# whichever comes first, starting from the seed corpus in
+# tests/fuzz/corpus/<target>. New inputs found go to the build folder, never
+# into the committed corpus; crashes are left there too. Each target ends
+# with one summary line: executions, seconds, crash inputs.
+#   scripts/fuzz.sh [-runs N] [seconds] [target...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+runs=-1
+if [ "${1:-}" = "-runs" ]; then runs=$2; shift 2; fi
 seconds=${1:-20}
 shift || true
 build="${TSL_BUILD_ROOT:-$top/build}/fuzz"
@@ -23,11 +28,16 @@ for target in "${targets[@]}"; do
   work="$build/fuzz-runs/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   touch "$work/started"
-  echo "=== $target for ${seconds}s"
-  "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  echo "=== $target for ${seconds}s$([ "$runs" -ge 0 ] && echo " or $runs executions")"
+  start=$(date +%s)
+  "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$top/tests/fuzz/corpus/$target" \
     2>"$work/log" || status=1
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss|SUMMARY|broken:' "$work/log" || true
+  elapsed=$(( $(date +%s) - start ))
+  grep -E '^stat::peak_rss|SUMMARY|broken:' "$work/log" || true
+  crashes=$(find "$work/artifacts" -type f -newer "$work/started" | wc -l)
   find "$work/artifacts" -type f -newer "$work/started" | sed 's/^/crash input: /'
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
+  echo "summary: $target executions=${executions:-?} seconds=$elapsed crashes=$crashes"
 done
 exit $status

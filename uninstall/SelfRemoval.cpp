@@ -12,14 +12,16 @@
 #include "framework/MessageBox.h"
 #include "install/RestartOperations.h"
 #include "res/resource.h"
+#include "uninstall/FirstStageWait.h"
 #include "uninstall/RemovalPaths.h"
 #include "uninstall/RemovalStageArguments.h"
 #include "uninstall/UninstallRun.h"
 
 namespace {
 
-// Long enough for the first stage to have ended and let go of its file.
-constexpr DWORD kFirstStageEndMs = 1000;
+// The first stage ends right after it has started this copy; a machine
+// under load may take a while to end it.
+constexpr DWORD kFirstStageBoundMs = 30000;
 
 bool GetTemporaryFolder(char (&folder)[kPathBufferSize]) {
   const DWORD length = GetTempPathA(kPathBufferSize, folder);
@@ -69,14 +71,15 @@ void StartSelfRemoval() {
 }
 
 void RunRemovalStage(const char* uninstallerPath) {
-  Sleep(kFirstStageEndMs);
-
   CString ownPath;
   if (GetOwnProgramPath(ownPath)) ScheduleDeleteAtRestart(ownPath);
 
   CString installDir;
   if (!GetUninstallerFolder(uninstallerPath, installDir)) std::exit(kExitInstallFailed);
 
+  // Rather than a fixed pause, which a loaded machine outlasts: the file
+  // goes as soon as it is free, and the first stage's end is waited for.
+  WaitForFirstStage(uninstallerPath, kFirstStageBoundMs);
   DeleteFileA(uninstallerPath);
   RunUninstall(installDir);
 

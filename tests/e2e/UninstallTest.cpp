@@ -89,6 +89,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"TslUnInst.exe"}}),
     [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.m_pszTestName); });
 
+// A first stage that is still running well after it has started the copy:
+// the copy waits for it, then removes the uninstaller and its folder too.
+class FirstStageWaitTest : public CUninstallFixture {};
+
+TEST_F(FirstStageWaitTest, SlowFirstStageIsWaitedFor) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  const CString slowStage = CString(TSL_WIN_BUILD_DIR) + "\\tests\\e2e\\slow_first_stage.exe";
+  ASSERT_TRUE(CopyFileA(slowStage, InstallPath("TslUnInst.exe"), FALSE)) << slowStage.Str();
+  const CString copy = MakeTemporaryCopy();
+  ASSERT_FALSE(copy.IsEmpty());
+
+  constexpr DWORD kLingerMs = 4000;
+  CTestProcess firstStage;
+  ASSERT_TRUE(firstStage.Start(InstallPath("TslUnInst.exe"), "\"" + copy + "\" " + std::to_string(kLingerMs).c_str(),
+                               m_strInstallDir))
+      << "error " << firstStage.GetStartError();
+  CChildProcess secondStage;
+  ASSERT_TRUE(secondStage.Find(firstStage.GetId(), "uni", kStageTimeoutMs)) << "no temporary copy started";
+  ASSERT_TRUE(firstStage.WaitForExit(kStageTimeoutMs));
+  EXPECT_TRUE(secondStage.WaitForExit(kStageTimeoutMs)) << "the temporary copy did not end";
+  EXPECT_EQ(0u, secondStage.GetExitCode());
+
+  ExpectInstallationRemoved();
+}
+
 // ---------------------------------------------------------------------------
 // A path that cannot name the installed uninstaller's folder whole is no
 // installation to remove: nothing is touched, nothing is said, and the run

@@ -1,6 +1,6 @@
-// The log reader and the record helpers on arbitrary file contents.
-#include <unistd.h>
-
+// The log reader and the record helpers on arbitrary log contents, read from
+// memory through the same piece reader that reads the files: the reading,
+// not the disk, is what is measured.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,37 +13,6 @@ namespace {
 
 const char* const kTags[] = {kTagFileCopy, kTagFileCopyX64, kTagFileCopyInd, kTagFileOverwrite,
                              kTagFileDel,  kTagMakeDir,     kTagMadeDir,     kTagShellLink};
-
-// One scratch file per fuzzing process, removed when the process ends.
-class CScratchLog {
- public:
-  CScratchLog() {
-    // Memory-backed when possible: rewriting a file on disk thousands of times
-    // a second would make the disk, not the reader, the subject.
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/tsl-fuzz-log-XXXXXX";
-    const int fd = mkstemp(&pattern[0]);
-    if (fd >= 0) close(fd);
-    m_strPath = pattern;
-  }
-  ~CScratchLog() { unlink(m_strPath.c_str()); }
-  const std::string& Path() const { return m_strPath; }
-
- private:
-  std::string m_strPath;
-};
-
-const std::string& ScratchLogPath() {
-  static const CScratchLog scratch;
-  return scratch.Path();
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  FuzzCheck(file != nullptr, "scratch log can be written");
-  if (size > 0) std::fwrite(data, 1, size, file);
-  std::fclose(file);
-}
 
 // The lines every reader must see: pieces up to a line end or 511 bytes,
 // each read as a C string, trailing bytes of 0x20 and below cut but the first.
@@ -113,11 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ChooseCodePage(data[0] & 1);
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string& path = ScratchLogPath();
-  WriteFile(path, data + 1, size - 1);
 
-  CLogReader reader(path.c_str());
-  FuzzCheck(reader.IsOpen(), "an existing log opens");
+  CLogReader reader(bytes.data(), bytes.size());
+  FuzzCheck(reader.IsOpen(), "a log in memory opens");
   const std::vector<std::string> lines = ReadAll(reader);
   FuzzCheck(lines == ExpectedLines(bytes), "lines follow the reading rules");
   for (const std::string& line : lines) {
@@ -126,15 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   reader.Rewind();
   FuzzCheck(ReadAll(reader) == lines, "a second pass reads the same lines");
-
-  // An appended record adds exactly its text and one line end.
-  const std::string text = lines.empty() ? std::string() : lines.back();
-  AppendLogLine(path.c_str(), text.c_str());
-  FILE* file = std::fopen(path.c_str(), "rb");
-  FuzzCheck(file != nullptr, "appended log exists");
-  std::fseek(file, 0, SEEK_END);
-  const long grown = std::ftell(file);
-  std::fclose(file);
-  FuzzCheck(grown == static_cast<long>(bytes.size() + text.size() + 1), "append adds text and line end");
   return 0;
 }

@@ -48,7 +48,11 @@ TEST_F(ClosingPageTest, QueryOfTheFirstHttpUrlLine) {
       // A first url line longer than the buffer is looked at in its first piece only.
       {"long url line", longLine, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CString(c.query), ReadHomePageQuery(WriteShortcut(c.content))) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CString(c.query), ReadHomePageQuery(WriteShortcut(c.content))) << c.name;
+    CTextPieces inMemory = CTextPieces::InMemory(c.content.data(), c.content.size());
+    EXPECT_EQ(CString(c.query), ReadHomePageQuery(inMemory)) << c.name << ", in memory";
+  }
 }
 
 TEST_F(ClosingPageTest, MissingShortcutHasNoQuery) {

@@ -345,4 +345,25 @@ TEST(InstallLogRecordTest, ShellLinkRecordsNameOnlyShortcuts) {
       {"", false},
   };
   for (const ContainmentCase& c : cases) EXPECT_EQ(IsShortcutPath(c.name), c.inside) << c.name;
+// The memory form is read by the same rules as the file: every way a piece
+// can end, zero bytes inside a line, and no line end at the end.
+TEST_F(InstallLogTest, LogInMemoryReadsAsTheFile) {
+  const std::string contents[] = {
+      "",
+      "\n",
+      "File Copy: a.dll\r\nMake Dir: sub \t\r\n\r\n   \nlast",
+      std::string(511, 'a') + "\nnext\n",
+      std::string(1023, 'b') + "Made Dir: C:\\x\n",
+      std::string("File Del: a") + '\0' + "hidden\nFile Del: b\n",
+      std::string(600, '\0') + "\n\x01\x02\n",
+  };
+  for (const std::string& content : contents) {
+    WriteLog(content);
+    const Lines fromFile = ReadLines();
+    CLogReader inMemory(content.data(), content.size());
+    ASSERT_TRUE(inMemory.IsOpen());
+    EXPECT_EQ(fromFile, ReadAll(inMemory)) << content.size() << " bytes";
+    inMemory.Rewind();
+    EXPECT_EQ(fromFile, ReadAll(inMemory)) << "second pass, " << content.size() << " bytes";
+  }
 }

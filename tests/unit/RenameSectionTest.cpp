@@ -154,3 +154,46 @@ TEST(RenameSectionTest, SmallBuffers) {
 }
 
 }  // namespace
+
+TEST(RenameSectionTest, RemovingTakesOutTheLastMatchingEntryOnly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::string key, value;
+    bool removed;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"only entry", {"NUL=C:\\a"}, "NUL", "C:\\a", true, {}},
+      {"between others",
+       {"NUL=C:\\x", "C:\\t=C:\\t.new", "NUL=C:\\y"},
+       "C:\\t", "C:\\t.new", true,
+       {"NUL=C:\\x", "NUL=C:\\y"}},
+      {"the later of two alike", {"NUL=C:\\a", "NUL=C:\\b", "NUL=C:\\a"}, "NUL", "C:\\a", true,
+       {"NUL=C:\\a", "NUL=C:\\b"}},
+      {"value that only begins alike", {"NUL=C:\\ab"}, "NUL", "C:\\a", false, {"NUL=C:\\ab"}},
+      {"key that only begins alike", {"NULL=C:\\a"}, "NUL", "C:\\a", false, {"NULL=C:\\a"}},
+      {"empty section", {}, "NUL", "C:\\a", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSectionBuffer section(c.before);
+    EXPECT_EQ(c.removed, RemoveLastSectionEntry(section.Data(), kRenameSectionBufferSize, c.key.c_str(),
+                                                c.value.c_str()));
+    EXPECT_EQ(c.after, section.Entries());
+  }
+}
+
+TEST(RenameSectionTest, RemovingFromAFullSectionKeepsItsEnd) {
+  std::vector<std::string> entries = EntriesFilling(kRenameSectionBufferSize - 1);
+  CSectionBuffer section(entries);
+  const std::string last = entries.back();
+  const size_t equals = last.find('=');
+  ASSERT_TRUE(RemoveLastSectionEntry(section.Data(), kRenameSectionBufferSize, last.substr(0, equals).c_str(),
+                                     last.substr(equals + 1).c_str()));
+  entries.pop_back();
+  EXPECT_EQ(entries, section.Entries());
+  // An unended list is not searched.
+  std::string unended(kRenameSectionBufferSize, 'x');
+  EXPECT_FALSE(RemoveLastSectionEntry(&unended[0], unended.size(), "x", "x"));
+}

@@ -22,6 +22,13 @@ struct Expected {
   Placement placement;
 };
 
+std::wstring WidePath(const std::string& path) {
+  std::wstring wide(path.size() + 1, L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+  return wide;
+}
+
 const char* Name(Way way) { return way == Way::kInstallFile ? "InstallFile" : "PlaceFile"; }
 
 void ExpectPlacement(Way way, const Expected& expected, const char* fileName, const std::string& sourceDir,
@@ -115,6 +122,79 @@ TEST_F(FilePlacementTest, StaleNewNameIsReplacedBeforeTheRestart) {
 
   EXPECT_EQ("new version", ReadWholeFile(f.target + ".new"));
   EXPECT_EQ((std::vector<PendingOperation>{{f.target, ""}, {f.target + ".new", f.target}}), f.Pending());
+}
+
+// A stale new name that cannot be replaced: nothing is scheduled, so the
+// restart cannot take the target away with nothing in its place.
+TEST_F(FilePlacementTest, HeldStaleNewNameSchedulesNothing) {
+  for (const Way way : kBothWays) {
+    SCOPED_TRACE(Name(way));
+    Folders f;
+    ASSERT_TRUE(WriteWholeFile(f.target, "old version"));
+    ASSERT_TRUE(WriteWholeFile(f.target + ".new", "an earlier new version, still held"));
+    UniqueFile heldNew = HoldWithoutSharing(f.target + ".new");
+    UniqueFile held = HoldWithoutSharing(f.target);
+    ASSERT_TRUE(held && heldNew);
+
+    ExpectPlacement(way, {FALSE, Placement::kFailed}, "app.dll", f.source, f.dest, nullptr);
+
+    EXPECT_TRUE(f.Pending().empty());
+    held.Reset();
+    heldNew.Reset();
+    EXPECT_EQ("old version", ReadWholeFile(f.target));
+    EXPECT_EQ("an earlier new version, still held", ReadWholeFile(f.target + ".new"));
+  }
+}
+
+// Windows refuses the delayed move of the new file (its name is too long for
+// it) after it has taken the target's deletion: the move goes to WININIT.INI,
+// which only Windows 9x carries out. Elsewhere the deletion is taken back.
+TEST_F(FilePlacementTest, ReplacementThatWindowsWillNotFinishIsTakenBack) {
+  struct Case {
+    const char* name;
+    bool bWindows9x;
+    bool bWininitFull;
+    Placement expected;
+    bool bDeletionStays;
+  };
+  for (const Case c : {Case{"NT family", false, false, Placement::kFailed, false},
+                       Case{"Windows 9x", true, false, Placement::kAfterRestart, true},
+                       Case{"Windows 9x, WININIT.INI full", true, true, Placement::kFailed, false}}) {
+    SCOPED_TRACE(c.name);
+    Folders f;
+    CSavedWininit wininit;
+    const std::string earlier = "NUL=C:\\earlier.tmp";
+    std::string section = "[rename]\r\n" + earlier + "\r\n";
+    if (c.bWininitFull) section += "NUL=C:\\" + std::string(16300, 'f') + "\r\n";
+    ASSERT_TRUE(WriteWholeFile(wininit.Path(), section));
+    const std::vector<std::string> entriesBefore = ReadRenameEntries(wininit.Path());
+    // The target's path just fits the path limit; with ".new" it does not.
+    const std::string name(MAX_PATH - 2 - f.dest.size() - 1, 'l');
+    const std::string target = f.dest + "\\" + name;
+    ASSERT_EQ(size_t{MAX_PATH - 2}, target.size());
+    ASSERT_TRUE(WriteWholeFile(target, "old version"));
+    UniqueFile held = HoldWithoutSharing(target);
+    ASSERT_TRUE(held);
+    CWindowsFamily family(c.bWindows9x);
+
+    EXPECT_EQ(c.expected, PlaceFile("app.dll", f.source.c_str(), f.dest.c_str(), name.c_str()));
+
+    // The new name is past the limit of the functions with ANSI names.
+    const std::wstring newName = WidePath(target + ".new");
+    if (c.bDeletionStays) {
+      EXPECT_EQ((std::vector<PendingOperation>{{target, ""}}), f.Pending());
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(newName.c_str()));
+    } else {
+      EXPECT_TRUE(f.Pending().empty());
+    }
+    DeleteFileW(newName.c_str());
+    // The entry is written as ever, even where nothing will read it.
+    std::vector<std::string> entries = entriesBefore;
+    if (!c.bWininitFull) entries.push_back(target + "=" + target + ".new");
+    EXPECT_EQ(entries, ReadRenameEntries(wininit.Path()));
+    held.Reset();
+    EXPECT_EQ("old version", ReadWholeFile(target));
+  }
 }
 
 TEST_F(FilePlacementTest, RunningProgramIsRenamedAside) {
@@ -331,6 +411,13 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
   ASSERT_TRUE(staleHandle);
   CRunningProgram programToo;
   ASSERT_TRUE(programToo.Start(runningToo));
+  // A target whose stale new name is held as well: nothing may take it.
+  const std::string kept = f.root.MakeFolder("kept") + "\\app.dll";
+  ASSERT_TRUE(WriteWholeFile(kept, "old version, kept"));
+  ASSERT_TRUE(WriteWholeFile(kept + ".new", "stale"));
+  UniqueFile keptHandle = HoldWithoutSharing(kept);
+  UniqueFile keptNewHandle = HoldWithoutSharing(kept + ".new");
+  ASSERT_TRUE(keptHandle && keptNewHandle);
   // The uninstaller's temporary copy, and a plain move.
   const std::string temporary = f.root / "uni1A2B.tmp";
   ASSERT_TRUE(WriteWholeFile(temporary, "temporary copy"));
@@ -340,6 +427,7 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
   EXPECT_FALSE(InstallFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr));
   EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root / "running").c_str(), nullptr));
   EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root / "stale").c_str(), nullptr));
+  EXPECT_FALSE(InstallFile("app.dll", f.source.c_str(), (f.root / "kept").c_str(), nullptr));
   ScheduleDeleteAtRestart(temporary.c_str());
   ScheduleMoveAtRestart((moved + ".new").c_str(), moved.c_str());
 
@@ -358,6 +446,8 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
   // Nothing of ours may stay open over the restart.
   heldHandle.Reset();
   staleHandle.Reset();
+  keptHandle.Reset();
+  keptNewHandle.Reset();
   program.End();
   programToo.End();
   char system[MAX_PATH] = {};
@@ -371,6 +461,7 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
                                   runningToo + ".old2", temporary, moved + ".new"})
     EXPECT_FALSE(FileExists(gone)) << gone;
   EXPECT_EQ("moved at the restart", ReadWholeFile(moved));
+  EXPECT_EQ("old version, kept", ReadWholeFile(kept));
   EXPECT_TRUE(f.Pending().empty());
 }
 

@@ -184,6 +184,34 @@ TEST_F(PayloadTransferTest, LibraryRecordsCopyOnlyWhatTheMachineLacks) {
   }
 }
 
+// A library of that name that this program could not load (built for
+// another machine type) does not count as the machine's own: the payload's
+// copy is installed. One of the program's own type counts, and neither runs.
+TEST_F(PayloadTransferTest, LibraryOfAnotherMachineTypeCountsAsAbsent) {
+  const std::string libraries = TSL_WIN_BUILD_DIR "\\tests\\win\\";
+  ASSERT_TRUE(m_tree.MakeFolders("machine"));
+  ASSERT_TRUE(CopyFileA((libraries + "probe_library_i386.dll").c_str(), m_tree.PathOf("machine\\tslother.dll").c_str(),
+                        FALSE));
+  ASSERT_TRUE(
+      CopyFileA((libraries + "probe_library.dll").c_str(), m_tree.PathOf("machine\\tslsame.dll").c_str(), FALSE));
+  Payload({"tslother.dll", "tslsame.dll"}, {"File Copy ind: tslother.dll", "File Copy ind: tslsame.dll"});
+
+  // The machine's folder in the search order, as a folder on the path is.
+  char savedDir[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof savedDir, savedDir);
+  ASSERT_TRUE(SetCurrentDirectoryA(m_tree.PathOf("machine").c_str()));
+  ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
+  Transfer();
+  SetCurrentDirectoryA(savedDir);
+
+  EXPECT_EQ("payload tslother.dll", Installed("tslother.dll"));
+  EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6\\tslsame.dll"));
+  for (const char* name : {"tslother.dll", "tslsame.dll"}) {
+    EXPECT_FALSE(m_tree.Exists(std::string("machine\\") + name + ".ran")) << name << " was run";
+    EXPECT_TRUE(m_tree.Exists(std::string("setup\\") + name)) << name;
+  }
+}
+
 TEST_F(PayloadTransferTest, CopyMatchingFilesMakesTheDestinationWithItsParents) {
   Payload({"TslUnInst.log.extra"}, {"File Copy: x"});
   const std::string dest = m_tree.PathOf("deep\\er\\est");

@@ -13,6 +13,7 @@
 
 #include "framework/Handles.h"
 #include "install/InstallOutcome.h"
+#include "install/WindowsFamily.h"
 
 inline void PrintTo(Placement placement, std::ostream* out) {
   *out << (placement == Placement::kPlaced ? "kPlaced" : placement == Placement::kAfterRestart ? "kAfterRestart" : "kFailed");
@@ -255,3 +256,56 @@ inline void RemovePendingOperationsUnder(const std::string& folder) {
   RegSetValueExA(key.Get(), kPendingValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
                  static_cast<DWORD>(kept.size()));
 }
+
+// WININIT.INI of the Windows folder, put back as it was when the object goes.
+class CSavedWininit {
+ public:
+  CSavedWininit() {
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    m_strPath = std::string(windows) + "\\WININIT.INI";
+    m_bHad = FileExists(m_strPath);
+    if (m_bHad) m_strSaved = ReadWholeFile(m_strPath);
+  }
+  ~CSavedWininit() {
+    if (m_bHad)
+      WriteWholeFile(m_strPath, m_strSaved);
+    else
+      DeleteFileA(m_strPath.c_str());
+  }
+  CSavedWininit(const CSavedWininit&) = delete;
+  CSavedWininit& operator=(const CSavedWininit&) = delete;
+  const std::string& Path() const { return m_strPath; }
+
+ private:
+  std::string m_strPath;
+  bool m_bHad = false;
+  std::string m_strSaved;
+};
+
+// The entries of a profile file's "rename" section, read through a buffer
+// larger than the program's own.
+inline std::vector<std::string> ReadRenameEntries(const std::string& iniFile) {
+  std::string buffer(1 << 16, '\0');
+  const DWORD copied =
+      GetPrivateProfileSectionA("rename", &buffer[0], static_cast<DWORD>(buffer.size()), iniFile.c_str());
+  std::vector<std::string> entries;
+  size_t pos = 0;
+  while (pos < copied && buffer[pos] != '\0') {
+    const size_t end = buffer.find('\0', pos);
+    entries.push_back(buffer.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return entries;
+}
+
+// The program sees the given family of Windows while the object lives.
+class CWindowsFamily {
+ public:
+  explicit CWindowsFamily(bool bWindows9x) {
+    SetWindows9xAnswer(bWindows9x ? +[] { return true; } : +[] { return false; });
+  }
+  ~CWindowsFamily() { SetWindows9xAnswer(nullptr); }
+  CWindowsFamily(const CWindowsFamily&) = delete;
+  CWindowsFamily& operator=(const CWindowsFamily&) = delete;
+};

@@ -184,3 +184,29 @@ TEST_F(WininitFallbackTest, RefusedOperationsGoToTheRenameSection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only Windows 9x reads WININIT.INI: there an entry is a scheduled
+// operation; on the NT family it is written all the same but counts for
+// nothing, and a replacement made only of such entries is no replacement.
+TEST_F(WininitFallbackTest, EntriesCountOnlyWhereWindowsReadsThem) {
+  const std::string tooLong = m_folder / std::string(300, 'l');
+  const std::string target = m_folder / "target.dll";
+  for (const bool bWindows9x : {false, true}) {
+    SCOPED_TRACE(bWindows9x ? "Windows 9x" : "NT family");
+    ASSERT_TRUE(WriteWholeFile(m_strWininit, "[rename]\r\n"));
+    CWindowsFamily family(bWindows9x);
+
+    EXPECT_EQ(bWindows9x, TryScheduleDeleteAtRestart(tooLong.c_str()));
+    EXPECT_EQ(bWindows9x, TryScheduleMoveAtRestart(tooLong.c_str(), target.c_str()));
+    EXPECT_EQ(bWindows9x, ScheduleReplacementAtRestart(tooLong.c_str(), tooLong.c_str()));
+
+    EXPECT_EQ((std::vector<std::string>{"NUL=" + tooLong, target + "=" + tooLong, "NUL=" + tooLong,
+                                        tooLong + "=" + tooLong}),
+              ReadRenameSection("WININIT.INI"));
+    EXPECT_TRUE(Pending().empty());
+  }
+}
+
+}  // namespace
