@@ -345,6 +345,8 @@ TEST(InstallLogRecordTest, ShellLinkRecordsNameOnlyShortcuts) {
       {"", false},
   };
   for (const ContainmentCase& c : cases) EXPECT_EQ(IsShortcutPath(c.name), c.inside) << c.name;
+}
+
 // The memory form is read by the same rules as the file: every way a piece
 // can end, zero bytes inside a line, and no line end at the end.
 TEST_F(InstallLogTest, LogInMemoryReadsAsTheFile) {
