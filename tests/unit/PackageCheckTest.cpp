@@ -1,0 +1,152 @@
+#include "tools/tslpack/PayloadCheck.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/unit/TempFolder.h"
+
+namespace {
+
+// A version resource's key as Windows stores it, in UTF-16.
+std::string ProgramWithVersion() {
+  std::string bytes = "MZ";
+  for (char ch : std::string("VS_VERSION_INFO")) bytes += std::string{ch, '\0'};
+  return bytes;
+}
+
+// A setup folder that a vendor gets right, and its payload list.
+class PackageCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_folder.IsValid());
+    Write("setup.exe", "MZ setup");
+    Write("TslyCap6.exe", ProgramWithVersion());
+    Write("readme.txt", "read me");
+    Write("agreement.txt", "licence");
+    Write("HomePage.url", "[InternetShortcut]\nURL=http://www.corvantis.com/\n");
+    ASSERT_EQ(0, mkdir((m_folder.Path() + "/plugins").c_str(), 0755));
+    Write("plugins/jpeg.dll", "MZ jpeg");
+    Write("plugins/tiff.dll", "MZ tiff");
+    Write("msvcr.dll", "MZ runtime");
+  }
+
+  void Write(const std::string& relative, const std::string& bytes) const {
+    std::ofstream(m_folder.Path() + "/" + relative, std::ios::binary) << bytes;
+  }
+  void WriteList(const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    Write("TslUnInst.log", text);
+  }
+  std::vector<std::string> Check() const {
+    std::vector<std::string> lines;
+    for (const PackageProblem& problem : CheckSetupFolder(m_folder.Path())) lines.push_back(FormatProblem(problem));
+    return lines;
+  }
+
+  static std::vector<std::string> GoodList() {
+    return {"File Copy: TslyCap6.exe",  "File Copy: setup.exe > TslUnInst.exe", "File Copy: readme.txt",
+            "File Copy: HomePage.url",  "File Copy ind: msvcr.dll",             "Make Dir: plugins",
+            "File Copy: plugins\\*.dll", "", "Made Dir: C:\\x", "Shell Link: C:\\x\\a.lnk"};
+  }
+
+  CTempFolder m_folder;
+};
+
+TEST_F(PackageCheckTest, AFolderDoneRightHasNoProblem) {
+  WriteList(GoodList());
+  EXPECT_EQ(std::vector<std::string>{}, Check());
+}
+
+struct BrokenListCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> problems;
+};
+
+TEST_F(PackageCheckTest, EachBrokenListIsToldWithItsLine) {
+  const std::string longLine = "File Copy: " + std::string(520, 'a') + ".txt";
+  const std::string deepName = std::string(120, 'd') + "\\" + std::string(120, 'e') + ".txt";
+  const BrokenListCase cases[] = {
+      {"make dir before the install folder",
+       {"Make Dir: plugins", "File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe",
+        "File Copy: plugins\\*.dll"},
+       {"TslUnInst.log:1: error: on a first installation this record comes before the install folder exists (the "
+        "first matching \"File Copy: \" record makes it), so \"plugins\" is not made"}},
+      {"ignored look-alikes",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "file copy: readme.txt",
+        " File Copy: readme.txt", "File Move: readme.txt"},
+       {"TslUnInst.log:3: error: the installer ignores this line: tags are matched in exact case (\"File Copy: \")",
+        "TslUnInst.log:4: error: the installer ignores this line: it does not start at the line's first character "
+        "(\"File Copy: \")",
+        "TslUnInst.log:5: warning: \"File Move: \" is no record tag; the line is ignored"}},
+      {"subfolder without make dir",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: plugins\\*.dll"},
+       {"TslUnInst.log:3: error: copies into the subfolder \"plugins\" with no earlier \"Make Dir: plugins\""}},
+      {"missing file and empty wildcard",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: manual.chm",
+        "File Copy: *.hlp"},
+       {"TslUnInst.log:3: error: \"manual.chm\" is missing from the setup folder",
+        "TslUnInst.log:4: error: \"*.hlp\" matches nothing in the setup folder"}},
+      {"wildcard matching a folder",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: plug*"},
+       {"TslUnInst.log:3: error: \"plug*\" matches the folder \"plugins\"; a folder ends the record and the files "
+        "after it are not installed"}},
+      {"line past the reader's buffer",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", longLine},
+       {"TslUnInst.log:3: error: the line is 535 bytes long; the installer reads only the first 511 and takes the "
+        "rest as a line of its own",
+        "TslUnInst.log:3: error: \"" + longLine.substr(11, 500) + "\" is missing from the setup folder"}},
+      {"no uninstaller",
+       {"File Copy: TslyCap6.exe"},
+       {"TslUnInst.log:0: error: no record installs TslUnInst.exe (\"File Copy: setup.exe > TslUnInst.exe\"): the "
+        "installation could never be removed"}},
+      {"the same file twice",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: readme.txt > TSLYCAP6.EXE"},
+       {"TslUnInst.log:3: error: installs \"TSLYCAP6.EXE\", as line 1 does"}},
+      {"library record naming no library",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy ind: readme.txt"},
+       {"TslUnInst.log:3: warning: \"readme.txt\" is not a library; \"File Copy ind: \" tests whether Windows can "
+        "load it"}},
+      {"names leading out of the folders",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: readme.txt > ..\\x.txt",
+        "Make Dir: C:\\x"},
+       {"TslUnInst.log:3: error: \"readme.txt > ..\\x.txt\" leads outside the setup or install folder; nothing is "
+        "installed",
+        "TslUnInst.log:4: error: \"C:\\x\" leads outside the install folder; nothing is made"}},
+      {"path past the Windows limit",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "Make Dir: " + deepName.substr(0, 120),
+        "File Copy: readme.txt > " + deepName},
+       {"TslUnInst.log:4: warning: \"C:\\Program Files (x86)\\Tessaly 6\\" + deepName + "\" is 278 characters, more "
+        "than Windows' 259 under the default install folder"}},
+  };
+  for (const BrokenListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteList(c.lines);
+    EXPECT_EQ(c.problems, Check());
+  }
+}
+
+TEST_F(PackageCheckTest, TheFolderAsAWholeIsChecked) {
+  WriteList(GoodList());
+  Write("TslyCap6.exe", "MZ without a version");
+  ASSERT_EQ(0, std::remove((m_folder.Path() + "/agreement.txt").c_str()));
+  EXPECT_EQ((std::vector<std::string>{
+                "TslUnInst.log:0: error: there is no TslyCap6.exe with version information; setup would refuse the "
+                "folder as damaged",
+                "TslUnInst.log:0: warning: there is no \"agreement.txt\""}),
+            Check());
+
+  ASSERT_EQ(0, std::remove((m_folder.Path() + "/TslUnInst.log").c_str()));
+  const std::vector<std::string> problems = Check();
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ("TslUnInst.log:0: error: there is no payload list \"TslUnInst.log\"; setup would refuse the folder as "
+            "damaged",
+            problems.front());
+}
+
+}  // namespace
