@@ -53,6 +53,20 @@ check_shipped_exe() {
   "$top/scripts/check-release.sh" "$root/release" 2>&1 | sed 's/^/  /'
 }
 
+check_package() {
+  "$root/native/tslpack" check "$package_dir" | sed 's/^/  /'
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
+check_broken_package() {
+  local broken="$env_dir/broken-package"
+  rm -rf "$broken"
+  cp -r "$package_dir" "$broken"
+  printf 'file copy: readme.txt\r\n File Copy: readme.txt\r\nFile Copy: manual.chm\r\n' >>"$broken/TslUnInst.log"
+  "$root/native/tslpack" check "$broken" | sed 's/^/  /'
+  [ "${PIPESTATUS[0]}" -eq 1 ]
+}
+
 start_environment() {
   wine_env_start "$env_dir" || return 1
   rm -rf "$package_dir" "$pictures_dir"
@@ -119,6 +133,9 @@ demo_step "setup.exe installed as \"TslUnInst.exe\" is the uninstaller: it asks 
   uninstaller_answered_no
 demo_step "A sample package, as the vendor ships it: setup.exe, the application, its files and the payload list" \
   driver package "$(windows_path "$package_dir")"
+demo_step "tslpack check finds nothing wrong with it" check_package
+demo_step "tslpack check on a broken copy: a lower-case tag, a blank before a tag, a missing file; status 1" \
+  check_broken_package
 demo_step "Install it through the wizard, page by page, as a person clicks (pictures in $pictures_dir)" \
   driver install "$(windows_path "$package_dir")"
 demo_step "What the installation left: files, registry entries, program group, desktop shortcut" \
