@@ -1,9 +1,12 @@
+#include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,44 @@ TEST_F(PackageCheckTest, TheFolderAsAWholeIsChecked) {
   EXPECT_EQ("TslUnInst.log:0: error: there is no payload list \"TslUnInst.log\"; setup would refuse the folder as "
             "damaged",
             problems.front());
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of the application's files made into a setup folder: the list
+// works on a first installation, and the check finds nothing.
+TEST_F(PackageCheckTest, MadeSetupFolderHasAWorkingOrderAndPassesTheCheck) {
+  CTempFolder application, made;
+  ASSERT_TRUE(application.IsValid() && made.IsValid());
+  const std::string app = application.Path();
+  ASSERT_EQ(0, mkdir((app + "/Samples").c_str(), 0755));
+  ASSERT_EQ(0, mkdir((app + "/Samples/Dark").c_str(), 0755));
+  for (const auto& file : std::vector<std::pair<std::string, std::string>>{
+           {"TslyCap6.exe", ProgramWithVersion()}, {"agreement.txt", "licence"},
+           {"HomePage.url", "[InternetShortcut]\n"}, {"readme.txt", "r"}, {"capx64.dll", "MZ 64"},
+           {"msvcr.dll", "MZ runtime"}, {"Samples/one.png", "1"}, {"Samples/Dark/two.png", "2"}})
+    std::ofstream(app + "/" + file.first, std::ios::binary) << file.second;
+  PackageOptions options;
+  options.m_strSetupProgram = m_folder.Path() + "/setup.exe";
+  options.m_x64Patterns = {"*x64.dll"};
+  options.m_ifAbsent = {"msvcr.dll"};
+  options.m_deleteNames = {"old.hlp"};
+
+  ASSERT_EQ("", MakeSetupFolder(app, made.Path() + "/package", options));
+  std::ifstream list(made.Path() + "/package/TslUnInst.log", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("File Copy: TslyCap6.exe\r\nFile Copy: setup.exe > TslUnInst.exe\r\nFile Copy ind: msvcr.dll\r\n"
+            "File Copy: HomePage.url\r\nFile Copy: agreement.txt\r\nFile Copy x64: capx64.dll\r\n"
+            "File Copy: readme.txt\r\nMake Dir: Samples\r\nFile Copy: Samples\\one.png\r\n"
+            "Make Dir: Samples\\Dark\r\nFile Copy: Samples\\Dark\\two.png\r\nFile Del: old.hlp\r\n",
+            text);
+  const std::vector<PackageProblem> problems = CheckSetupFolder(made.Path() + "/package");
+  EXPECT_TRUE(problems.empty());
+  for (const PackageProblem& problem : problems) ADD_FAILURE() << FormatProblem(problem);
+  EXPECT_TRUE(std::ifstream(made.Path() + "/package/setup.exe").good());
+  EXPECT_TRUE(std::ifstream(made.Path() + "/package/Samples/Dark/two.png").good());
 }
 
 }  // namespace

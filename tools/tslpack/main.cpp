@@ -1,15 +1,25 @@
 // tslpack: the vendor's package tool.
-//   tslpack check <setup folder>   every problem of the folder and its payload
-//                                  list; status 1 when there is an error
+//   tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]
+//                [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...
+//       writes a setup folder whose payload list works on a first
+//       installation, then checks it
+//   tslpack check <setup folder>
+//       every problem of the folder and its payload list; status 1 when
+//       there is an error
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: tslpack check <setup folder>\n");
+  std::fprintf(stderr,
+               "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]\n"
+               "                    [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...\n"
+               "       tslpack check <setup folder>\n");
   return 2;
 }
 
@@ -22,9 +32,42 @@ int RunCheck(const std::string& folder) {
   return anyError ? 1 : 0;
 }
 
+int RunMake(int argc, char** argv) {
+  std::string application = argv[2], setupFolder;
+  PackageOptions options;
+  // The shipped program of the same build tree, unless another is named.
+  options.m_strSetupProgram =
+      (std::filesystem::path(argv[0]).parent_path() / ".." / "release" / "setup.exe").lexically_normal().string();
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "-o")
+      setupFolder = value;
+    else if (option == "--setup")
+      options.m_strSetupProgram = value;
+    else if (option == "--x64")
+      options.m_x64Patterns.push_back(value);
+    else if (option == "--if-absent")
+      options.m_ifAbsent.push_back(value);
+    else if (option == "--delete")
+      options.m_deleteNames.push_back(value);
+    else
+      return Usage();
+  }
+  if (setupFolder.empty()) return Usage();
+  const std::string failure = MakeSetupFolder(application, setupFolder, options);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 1;
+  }
+  return RunCheck(setupFolder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "check") return RunCheck(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "make") return RunMake(argc, argv);
   return Usage();
 }
