@@ -111,6 +111,11 @@ TEST_F(PackageCheckTest, EachBrokenListIsToldWithItsLine) {
       {"the same file twice",
        {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: readme.txt > TSLYCAP6.EXE"},
        {"TslUnInst.log:3: error: installs \"TSLYCAP6.EXE\", as line 1 does"}},
+      {"nested folder left behind by an uninstall",
+       {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "Make Dir: plugins",
+        "Make Dir: plugins\\old", "File Copy: plugins\\*.dll"},
+       {"TslUnInst.log:4: warning: an uninstall leaves the folder \"plugins\" behind: it still holds this subfolder "
+        "when its own \"Make Dir: \" record is undone; name it again in a later \"Make Dir: \" record"}},
       {"library record naming no library",
        {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy ind: readme.txt"},
        {"TslUnInst.log:3: warning: \"readme.txt\" is not a library; \"File Copy ind: \" tests whether Windows can "
@@ -181,7 +186,8 @@ TEST_F(PackageCheckTest, MadeSetupFolderHasAWorkingOrderAndPassesTheCheck) {
   EXPECT_EQ("File Copy: TslyCap6.exe\r\nFile Copy: setup.exe > TslUnInst.exe\r\nFile Copy ind: msvcr.dll\r\n"
             "File Copy: HomePage.url\r\nFile Copy: agreement.txt\r\nFile Copy x64: capx64.dll\r\n"
             "File Copy: readme.txt\r\nMake Dir: Samples\r\nFile Copy: Samples\\one.png\r\n"
-            "Make Dir: Samples\\Dark\r\nFile Copy: Samples\\Dark\\two.png\r\nFile Del: old.hlp\r\n",
+            "Make Dir: Samples\\Dark\r\nFile Copy: Samples\\Dark\\two.png\r\nMake Dir: Samples\r\n"
+            "File Del: old.hlp\r\n",
             text);
   const std::vector<PackageProblem> problems = CheckSetupFolder(made.Path() + "/package");
   EXPECT_TRUE(problems.empty());

@@ -52,16 +52,18 @@ std::vector<fs::path> SortedEntries(const fs::path& folder, bool folders) {
 }
 
 void PlanFolder(const fs::path& root, const fs::path& relative, const PackageOptions& options,
-                std::vector<std::string>& records) {
+                std::vector<std::string>& records, std::vector<std::string>& parents) {
   for (const fs::path& file : SortedEntries(root / relative, false)) {
     const std::string name = WindowsName(relative / file);
     if (relative.empty() && (file == kMainProgram || file == "setup.exe")) continue;
     if (MatchesAny(file.string(), options.m_ifAbsent)) continue;
     records.push_back((MatchesAny(file.string(), options.m_x64Patterns) ? kTagFileCopyX64 : kTagFileCopy) + name);
   }
-  for (const fs::path& folder : SortedEntries(root / relative, true)) {
+  const std::vector<fs::path> folders = SortedEntries(root / relative, true);
+  if (!relative.empty() && !folders.empty()) parents.push_back(WindowsName(relative));
+  for (const fs::path& folder : folders) {
     records.push_back(kTagMakeDir + WindowsName(relative / folder));
-    PlanFolder(root, relative / folder, options, records);
+    PlanFolder(root, relative / folder, options, records, parents);
   }
 }
 
@@ -73,7 +75,12 @@ std::vector<std::string> PlanPayloadList(const std::string& applicationFolder, c
     records.push_back(std::string(kTagFileCopy) + kMainProgram);
   records.push_back(std::string(kTagFileCopy) + "setup.exe > TslUnInst.exe");
   for (const std::string& library : options.m_ifAbsent) records.push_back(kTagFileCopyInd + library);
-  PlanFolder(applicationFolder, fs::path(), options, records);
+  std::vector<std::string> parents;
+  PlanFolder(applicationFolder, fs::path(), options, records, parents);
+  // The uninstaller removes "Make Dir: " folders once each, in record order,
+  // and only when empty: a folder that held a subfolder when its record came
+  // is named again after it, deepest first, so that it goes too.
+  for (auto it = parents.rbegin(); it != parents.rend(); ++it) records.push_back(kTagMakeDir + *it);
   for (const std::string& name : options.m_deleteNames) records.push_back(kTagFileDel + name);
   return records;
 }

@@ -127,6 +127,10 @@ class CPayloadChecker {
         CheckLine(++number, line);
         start = end + 1;
       }
+      for (const auto& parent : m_pendingParents)
+        Warning(parent.second, "an uninstall leaves the folder \"" + parent.first +
+                                   "\" behind: it still holds this subfolder when its own \"Make Dir: \" record "
+                                   "is undone; name it again in a later \"Make Dir: \" record");
       if (!m_bInstallsUninstaller)
         Error(0, "no record installs TslUnInst.exe (\"File Copy: setup.exe > TslUnInst.exe\"): the installation "
                  "could never be removed");
@@ -196,6 +200,12 @@ class CPayloadChecker {
     if (!m_bInstallFolderMade)
       Error(number, "on a first installation this record comes before the install folder exists (the first "
                     "matching \"File Copy: \" record makes it), so \"" + folder + "\" is not made");
+    // The uninstaller removes these folders once each, in record order: a
+    // subfolder named after its parent leaves the parent behind, unless the
+    // parent is named again later.
+    const std::string parent = Lower(FolderPart(folder));
+    if (!parent.empty()) m_pendingParents[parent] = number;
+    m_pendingParents.erase(Lower(folder));
     m_madeFolders.insert(Lower(folder));
   }
 
@@ -255,6 +265,7 @@ class CPayloadChecker {
   std::string m_strFolder;
   std::vector<PackageProblem> m_problems;
   std::set<std::string> m_madeFolders;
+  std::map<std::string, int> m_pendingParents;  // folder, line of its subfolder's record
   std::map<std::string, int> m_placedBy;
   bool m_bInstallFolderMade = false;
   bool m_bInstallsUninstaller = false;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# tslpack end to end: a folder of application files made into a setup folder
+# by `tslpack make`, checked without a problem, installed silently by its
+# setup.exe under wine64 (status 0, every file in place), and removed again
+# by the installed uninstaller. Needs the Wine environment of
+# scripts/wine-env.sh; usage: make-and-install.sh <build root>
+set -uo pipefail
+root=$1
+work=$(mktemp -d /tmp/tslpack-e2e.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "tslpack end to end: $1" >&2; exit 1; }
+
+app="$work/application"
+mkdir -p "$app/Samples/Dark"
+cp "$root/win64/demo/6.2.1.0/TslyCap6.exe" "$app/"
+printf 'Tessaly 6 read me.\r\n' >"$app/readme.txt"
+printf 'Tessaly 6 licence agreement.\r\n' >"$app/agreement.txt"
+printf '[InternetShortcut]\r\nURL=http://www.corvantis.com/tspro/InstScript.asp?src=pack\r\n' >"$app/HomePage.url"
+printf 'one' >"$app/Samples/one.png"
+printf 'two' >"$app/Samples/Dark/two.png"
+
+package="$work/package"
+output=$("$root/native/tslpack" make "$app" -o "$package" --setup "$root/win64/setup.exe") ||
+  fail "tslpack make failed: $output"
+[ -z "$output" ] || fail "tslpack make reported problems: $output"
+
+install_dir="$WINEPREFIX/drive_c/tslpack e2e"
+rm -rf "$install_dir"
+mkdir -p "$install_dir"
+(cd "$package" && "$WINE64" setup.exe -s -instdir 'C:\tslpack e2e') || fail "setup.exe -s ended with status $?"
+differences=$(diff -r "$app" "$install_dir")
+expected="Only in $install_dir: TslUnInst.exe
+Only in $install_dir: TslUnInst.log"
+[ "$differences" = "$expected" ] || fail "the installation differs from the application folder: $differences"
+cmp -s "$package/TslUnInst.log" <(head -c "$(stat -c %s "$package/TslUnInst.log")" "$install_dir/TslUnInst.log") ||
+  fail "the install log does not begin with the payload list"
+
+"$WINE64" "$install_dir/TslUnInst.exe" -s || fail "TslUnInst.exe -s ended with status $?"
+for _ in $(seq 1 300); do
+  [ -e "$install_dir" ] || break
+  sleep 0.1
+done
+[ ! -e "$install_dir" ] || fail "the installation is still there after the uninstall: $(ls -A "$install_dir")"
+echo "tslpack end to end: made, checked, installed with status 0 and every file in place, uninstalled"
