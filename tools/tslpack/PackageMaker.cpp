@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "install/InstallLog.h"
+#include "tools/tslpack/Wildcard.h"
 
 namespace fs = std::filesystem;
 
@@ -13,27 +14,8 @@ namespace {
 const char kMainProgram[] = "TslyCap6.exe";
 
 bool MatchesAny(const std::string& name, const std::vector<std::string>& patterns) {
-  for (const std::string& pattern : patterns) {
-    // The same wildcards as the installer's search: "*" and "?".
-    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
-    while (n < name.size()) {
-      if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-        ++n;
-        ++p;
-      } else if (p < pattern.size() && pattern[p] == '*') {
-        star = p++;
-        mark = n;
-      } else if (star != std::string::npos) {
-        p = star + 1;
-        n = ++mark;
-      } else {
-        break;
-      }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    if (n == name.size() && p == pattern.size()) return true;
-  }
-  return false;
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return MatchesWildcard(name, pattern); });
 }
 
 std::string WindowsName(const fs::path& relative) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "install/InstallLog.h"
+#include "tools/tslpack/Wildcard.h"
 
 namespace fs = std::filesystem;
 
@@ -28,30 +29,6 @@ std::string Lower(std::string text) {
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
-}
-
-// Windows' wildcards, without regard to case; "*.*" also matches a name
-// without a dot.
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
-  if (pattern == "*.*") return true;
-  const std::string n = Lower(name), p = Lower(pattern);
-  size_t ni = 0, pi = 0, starP = std::string::npos, starN = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++ni;
-      ++pi;
-    } else if (pi < p.size() && p[pi] == '*') {
-      starP = pi++;
-      starN = ni;
-    } else if (starP != std::string::npos) {
-      pi = starP + 1;
-      ni = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
 }
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
@@ -82,7 +59,7 @@ std::vector<Match> FindMatches(const std::string& setupFolder, const std::string
   std::error_code error;
   const fs::path folder = InFolder(setupFolder, FolderPart(pattern));
   for (const auto& entry : fs::directory_iterator(folder, error))
-    if (MatchesPattern(entry.path().filename().string(), NamePart(pattern)))
+    if (MatchesWildcard(entry.path().filename().string(), NamePart(pattern)))
       matches.push_back({entry.path().filename().string(), entry.is_directory(error)});
   std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.name < b.name; });
   return matches;
