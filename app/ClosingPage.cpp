@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Vendor.h"
+#include "core/Vendor.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/GroupRecovery.h"
 
-#include "app/PathHelpers.h"
-#include "install/InstallLog.h"
+#include "core/InstallLog.h"
+#include "core/PathHelpers.h"
 
 void RecoverGroupFromLog(const char* logPath, const CString& programsDir, const CString& startupDir, CString& group) {
   CLogReader log(logPath);

@@ -3,9 +3,9 @@
 // that link the library never join the list by merely starting.
 #include <windows.h>
 
-#include "app/ExitStatus.h"
 #include "app/InstanceManager.h"
 #include "app/RunningCopies.h"
+#include "core/ExitStatus.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
 

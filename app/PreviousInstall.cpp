@@ -5,12 +5,11 @@
 #include <cstdio>
 
 #include "app/GroupRecovery.h"
-#include "app/SetupSettings.h"
-#include "install/Registry.h"
-#include "install/RegistryEntries.h"
+#include "core/ProductNames.h"
+#include "core/Registry.h"
+#include "core/ShellFolders.h"
 
 namespace {
-const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 bool CanOpen(const CString& path) {
   FILE* file = std::fopen(path, "r");
@@ -21,23 +20,22 @@ bool CanOpen(const CString& path) {
 }  // namespace
 
 CString FindPreviousInstallFolder() {
-  CString folder = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "Path");
+  CString folder = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kPathValue);
   if (folder.IsEmpty()) {
     const CString appPath = ReadRegistryString(HKEY_LOCAL_MACHINE, kAppPathKey, "");
-    const int program = appPath.Find("\\TslyCap6.exe");
+    const int program = appPath.Find(CString("\\") + kMainProgramName);
     folder = program >= 0 ? appPath.Left(program) : CString();
   }
   if (folder.EndsWith('\\')) folder = folder.Left(folder.GetLength() - 1);
   return folder;
 }
 
-void RecoverEarlierGroup() {
-  CString log = SetupSettings.m_strInstallDir + "\\TslUnInst.log";
-  if (!CanOpen(log)) log = SetupSettings.m_strInstallDir + "\\install.log";
+void RecoverEarlierGroup(CSetupSettings& settings) {
+  CString log = settings.m_strInstallDir + "\\" + kInstallLogName;
+  if (!CanOpen(log)) log = settings.m_strInstallDir + "\\" + kEarlierInstallLogName;
 
-  const bool allUsers = SetupSettings.m_bAllUsers != 0;
-  const HKEY root = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  const CString programs = ReadRegistryString(root, kShellFoldersKey, allUsers ? "Common Programs" : "Programs");
-  const CString startup = ReadRegistryString(root, kShellFoldersKey, allUsers ? "Common Startup" : "Startup");
-  RecoverGroupFromLog(log, programs, startup, SetupSettings.m_strGroupName);
+  const bool allUsers = settings.m_bAllUsers != 0;
+  const CString programs = ReadShellFolder(ShellFolder::kPrograms, allUsers);
+  const CString startup = ReadShellFolder(ShellFolder::kStartup, allUsers);
+  RecoverGroupFromLog(log, programs, startup, settings.m_strGroupName);
 }

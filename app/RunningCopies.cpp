@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/InstanceImageName.h"
 #include "app/InstanceManager.h"
+#include "core/OwnPath.h"
 #include "framework/Handles.h"
 #include "framework/ResourceString.h"
 #include "framework/SystemLibrary.h"
@@ -52,9 +53,8 @@ CString GetProcessImagePath(HANDLE process) {
 }
 
 CString GetOwnImagePath() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  path[MAX_PATH - 1] = '\0';
+  CString path;
+  GetOwnProgramPath(path);
   return path;
 }
 

@@ -1,10 +1,10 @@
 #include "app/SetupApp.h"
 
 #include "app/CommandLine.h"
-#include "app/ExitStatus.h"
 #include "app/RunningCopies.h"
 #include "app/SetupFlow.h"
-#include "app/SetupSettings.h"
+#include "core/OwnPath.h"
+#include "core/SetupSettings.h"
 #include "framework/ComApartment.h"
 #include "res/resource.h"
 #include "uninstall/SelfRemoval.h"
@@ -20,10 +20,14 @@ const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
 BOOL CSetupApp::InitInstance() {
   const int argc = AfxArgc();
   const char* const* argv = AfxArgv();
+  CSetupSettings& settings = SetupSettings;
 
-  SetupSettings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;
+  settings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;
 
-  if (IsRemovalStageStart(argc, argv)) RunRemovalStage(argv[2]);
+  if (IsRemovalStageStart(argc, argv)) {
+    m_exitStatus = RunRemovalStage(settings, argv[2]);
+    return FALSE;
+  }
 
   // Strings, dialogs and bitmaps all come from the program file itself.
   HINSTANCE self = GetModuleHandleA(nullptr);
@@ -33,39 +37,37 @@ BOOL CSetupApp::InitInstance() {
   char title[128] = "";
   LoadStringA(self, IDS_TITLE, title, sizeof title);
 
-  char modulePath[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
-  modulePath[MAX_PATH - 1] = '\0';  // older Windows leaves a cut path unterminated
+  CString modulePath;
+  GetOwnProgramPath(modulePath);
   const bool setupMode = IsSetupModeStart(argc, argv, modulePath);
 
   char question[256] = "";
   LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);
-  if (!setupMode && !SetupSettings.m_bSilent &&
+  if (!setupMode && !settings.m_bSilent &&
       MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
-    SetExitStatus(kExitUserStopped);
+    m_exitStatus = kExitUserStopped;
     return FALSE;
   }
 
   if (!CloseRunningCopies(setupMode)) {
-    SetExitStatus(kExitUserStopped);
-    return TRUE;
+    m_exitStatus = kExitUserStopped;
+    return FALSE;
   }
 
   if (setupMode) {
     // The wizard's folder browser and the web pages opened through the shell
     // need this thread in a single-threaded apartment, from the start.
     const CComApartment apartment;
-    const int result = RunSetupFlow();
-    if (result != 0) SetExitStatus(kExitUserStopped);
-    return result;
+    m_exitStatus = RunSetupFlow(settings);
+    return FALSE;
   }
-  StartSelfRemoval();
+  StartSelfRemoval(settings);
   // Only a copy that could not be started comes back here.
-  SetExitStatus(kExitInstallFailed);
+  m_exitStatus = kExitInstallFailed;
   return FALSE;
 }
 
 int CSetupApp::ExitInstance() {
   CWinApp::ExitInstance();
-  return GetExitStatus();
+  return m_exitStatus;
 }

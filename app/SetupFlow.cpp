@@ -2,44 +2,39 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "app/ClosingPage.h"
-#include "app/Elevation.h"
-#include "app/ExitStatus.h"
-#include "app/FileVersion.h"
 #include "app/PreviousInstall.h"
 #include "app/SetupOptions.h"
-#include "app/SetupSettings.h"
-#include "app/SystemPaths.h"
-#include "app/Vendor.h"
-#include "app/Version.h"
 #include "app/VersionQuestion.h"
+#include "core/Elevation.h"
+#include "core/FileVersion.h"
+#include "core/ProductNames.h"
+#include "core/Registry.h"
+#include "core/SetupSettings.h"
+#include "core/SystemPaths.h"
+#include "core/Vendor.h"
+#include "core/Version.h"
 #include "framework/Handles.h"
 #include "framework/MessageBox.h"
 #include "framework/ResourceString.h"
 #include "framework/WinApp.h"
 #include "install/InstallRun.h"
-#include "install/Registry.h"
-#include "install/RegistryEntries.h"
 #include "res/resource.h"
 #include "wizard/SetupDlg.h"
 
 namespace {
 
-const char kMainProgram[] = "\\TslyCap6.exe";
-
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+CString MainProgramIn(const CString& folder) { return folder + "\\" + kMainProgramName; }
 
 void OpenWebPage(const char* address) { ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOW); }
 
 // Installed version against this setup's; false when the user declines to go on.
-bool CompareWithEarlierInstallation() {
-  CSetupSettings& settings = SetupSettings;
-  ReadFileVersion(settings.m_strInstallDir + kMainProgram);
-  const CVersion installed = GetSettingsVersion(settings);
-  ReadFileVersion(settings.m_strSourceDir + kMainProgram);
-  const CVersion incoming = GetSettingsVersion(settings);
+bool CompareWithEarlierInstallation(CSetupSettings& settings) {
+  const CVersion installed = ReadFileVersion(MainProgramIn(settings.m_strInstallDir));
+  const CVersion incoming = ReadFileVersion(MainProgramIn(settings.m_strSourceDir));
+  SetSettingsVersion(settings, incoming);
 
   const VersionQuestion question = DecideVersionQuestion(settings.m_bSilent != 0, installed, incoming);
   if (question == VersionQuestion::kNone) {
@@ -52,22 +47,21 @@ bool CompareWithEarlierInstallation() {
 }
 
 // The payload list and a versioned main program must be there.
-bool IsSetupFolderComplete() {
-  return SetupSettings.m_nVerMajor != 0 && PathExists(SetupSettings.m_strSourceDir + "\\TslUnInst.log");
+bool IsSetupFolderComplete(const CSetupSettings& settings) {
+  return settings.m_nVerMajor != 0 && PathExists(settings.m_strSourceDir + "\\" + kInstallLogName);
 }
 
-[[noreturn]] void EndDamagedSetup() {
+ExitStatus EndDamagedSetup() {
   CString text;
   text.Format(static_cast<const char*>(AfxLoadString(IDS_DAMAGED_SETUP)), kVendorWebSite);
   AfxMessageBox(text, MB_OK | MB_ICONHAND);
   OpenWebPage(kVendorWebSite);
-  // Through the normal end, so that this process leaves the instance list.
-  std::exit(kExitDamagedSetup);
+  return kExitDamagedSetup;
 }
 
 // False when the user left the wizard without Finish.
 bool RunWizard(InstallOutcome& outcome) {
-  CSetupDlg wizard;
+  CSetupDlg wizard(RunInstall);
   AfxGetApp()->m_pMainWnd = &wizard;
   const INT_PTR result = wizard.DoModal();
   AfxGetApp()->m_pMainWnd = nullptr;
@@ -75,13 +69,13 @@ bool RunWizard(InstallOutcome& outcome) {
   return result == IDOK;
 }
 
-void OpenClosingPage() {
-  const CString query = ReadHomePageQuery(SetupSettings.m_strInstallDir + "\\HomePage.url");
-  OpenWebPage(GetClosingPageAddress(SetupSettings.m_bUpgrade != 0, query));
+void OpenClosingPage(const CSetupSettings& settings) {
+  const CString query = ReadHomePageQuery(settings.m_strInstallDir + "\\" + kHomePageName);
+  OpenWebPage(GetClosingPageAddress(settings.m_bUpgrade != 0, query));
 }
 
-void StartApplication() {
-  const CString program = SetupSettings.m_strInstallDir + kMainProgram;
+void StartApplication(const CSetupSettings& settings) {
+  const CString program = MainProgramIn(settings.m_strInstallDir);
   // Named outright and quoted: an install folder with blanks must not let
   // Windows try "C:\Program.exe" and the like first.
   CString commandLine = "\"" + program + "\"";
@@ -89,7 +83,7 @@ void StartApplication() {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
   if (CreateProcessA(program, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr, FALSE, 0, nullptr,
-                     SetupSettings.m_strInstallDir, &startup, &started)) {
+                     settings.m_strInstallDir, &startup, &started)) {
     UniqueHandle process(started.hProcess);
     UniqueHandle thread(started.hThread);
   }
@@ -97,45 +91,39 @@ void StartApplication() {
 
 }  // namespace
 
-int RunSetupFlow() {
-  CSetupSettings& settings = SetupSettings;
-
+ExitStatus RunSetupFlow(CSetupSettings& settings) {
   // Folders, the default one, and the command line's options.
   settings.m_strInstallDir = FindPreviousInstallFolder();
   settings.m_strSourceDir = GetModuleDir();
   if (settings.m_strInstallDir.IsEmpty()) {
-    settings.m_strInstallDir = GetProgramFilesDir() + "\\Tessaly 6";
+    settings.m_strInstallDir = GetProgramFilesDir() + "\\" + kProductFolderName;
     settings.m_bFreshInstall = 1;
   }
   ReadSetupOptions(AfxArgc(), AfxArgv(), settings, PathExists);
-  settings.m_strGroupName = "Tessaly 6";
+  settings.m_strGroupName = kProductFolderName;
 
   if (!settings.m_bFreshInstall) {
-    if (!CompareWithEarlierInstallation()) return 1;
-    settings.m_bAllUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers") == "B" ? 1 : 0;
-    RecoverEarlierGroup();
+    if (!CompareWithEarlierInstallation(settings)) return kExitUserStopped;
+    settings.m_bAllUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
+    RecoverEarlierGroup(settings);
   } else {
-    ReadFileVersion(settings.m_strSourceDir + kMainProgram);
+    SetSettingsVersion(settings, ReadFileVersion(MainProgramIn(settings.m_strSourceDir)));
   }
 
-  if (!IsSetupFolderComplete()) EndDamagedSetup();
+  if (!IsSetupFolderComplete(settings)) return EndDamagedSetup();
 
   InstallOutcome outcome;
   if (settings.m_bSilent) {
     if (settings.m_bFreshInstall) settings.m_bAllUsers = 1;
     // Half an installation for all users would be worse than none.
-    if (!MayInstallForScope(settings.m_bAllUsers != 0)) {
-      SetExitStatus(kExitNeedsAdministrator);
-      return 0;
-    }
-    outcome = RunInstall();
+    if (!MayInstallForScope(settings.m_bAllUsers != 0)) return kExitNeedsAdministrator;
+    outcome = RunInstall(settings);
   } else if (!RunWizard(outcome)) {
-    return 1;
+    return kExitUserStopped;
   }
-  SetExitStatus(ExitStatusOf(outcome));
 
   SetCurrentDirectoryA(settings.m_strInstallDir);
-  if (!settings.m_bSilent && (settings.m_bFreshInstall || settings.m_bUpgrade)) OpenClosingPage();
-  if (settings.m_bRunAfter) StartApplication();
-  return 0;
+  if (!settings.m_bSilent && (settings.m_bFreshInstall || settings.m_bUpgrade)) OpenClosingPage(settings);
+  if (settings.m_bRunAfter) StartApplication(settings);
+  return ExitStatusOf(outcome);
 }

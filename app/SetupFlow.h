@@ -1,4 +1,9 @@
 #pragma once
-// Everything setup mode does after start-up: 0 when it ran to its end (the
-// exit status it set tells how), 1 when the user stopped it.
-int RunSetupFlow();
+// Everything setup mode does after start-up, on the settings record that the
+// entry owns. Returns the status the program ends with: that of the
+// installation, or of the reason it stopped (the user, a damaged setup
+// folder, missing rights).
+#include "core/ExitStatus.h"
+#include "core/SetupSettings.h"
+
+ExitStatus RunSetupFlow(CSetupSettings& settings);

@@ -3,7 +3,7 @@
 // "-instdir" and the preset flags of the wizard's pages.
 #include <functional>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 
 // Whether a file or folder of that name exists.
 using PathExistsTest = std::function<bool(const char* path)>;

@@ -1,6 +1,6 @@
 #pragma once
 // Whether setup asks before installing over an installed version.
-#include "app/Version.h"
+#include "core/Version.h"
 
 enum class VersionQuestion {
   kNone,          // an upgrade of an older version, or a silent run

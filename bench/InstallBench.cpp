@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "install/InstallRun.h"
 
@@ -77,7 +77,7 @@ double TimeInstallRun(const std::string& setupDir, const std::string& installDir
   SetupSettings.m_bDesktopIcon = 0;
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
-  const InstallOutcome outcome = RunInstall();
+  const InstallOutcome outcome = RunInstall(SetupSettings);
   QueryPerformanceCounter(&end);
   if (!outcome.m_bAllPlaced) std::printf("warning: install run did not place every file\n");
   return Seconds(start, end);

@@ -1,8 +1,8 @@
 #include "install/FilePlacement.h"
 
+#include "core/RestartOperations.h"
 #include "framework/Handles.h"
 #include "framework/String.h"
-#include "install/RestartOperations.h"
 
 namespace {
 

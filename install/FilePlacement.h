@@ -4,7 +4,7 @@
 // replaced at the next restart of Windows).
 #include <windows.h>
 
-#include "install/InstallOutcome.h"
+#include "core/InstallOutcome.h"
 
 // installedName may be null: the file keeps its name. Nonzero for success;
 // also when the target cannot be deleted in a renaming copy inside one folder

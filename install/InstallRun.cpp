@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/PathHelpers.h"
-#include "app/SetupSettings.h"
+#include "core/InstallLog.h"
+#include "core/PathHelpers.h"
+#include "core/ProductNames.h"
 #include "install/FilePlacement.h"
-#include "install/InstallLog.h"
 #include "install/PayloadTransfer.h"
 #include "install/Shortcuts.h"
 #include "install/WriteRegistryEntries.h"
@@ -16,8 +16,8 @@ namespace {
 // What an earlier installation left that the new one replaces: its
 // shortcuts and group folders, and the files the new version drops.
 void CleanUpEarlierInstallation(const CString& installDir, const CString& payloadList) {
-  RemoveLinksAndMadeDirs(installDir + "\\install.log");
-  RemoveLinksAndMadeDirs(installDir + "\\TslUnInst.log");
+  RemoveLinksAndMadeDirs(installDir + "\\" + kEarlierInstallLogName);
+  RemoveLinksAndMadeDirs(installDir + "\\" + kInstallLogName);
   RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
 }
 
@@ -27,24 +27,24 @@ void CopyArchiveSettingsFiles(const CString& installDir) {
   if (archive == nullptr) return;
   const CString archiveDir = GetParentDir(archive);
   if (archiveDir.IsEmpty()) return;
-  InstallFile("TslyCap6.ini", archiveDir, installDir, nullptr);
-  InstallFile("TslyCap6.reg", archiveDir, installDir, nullptr);
+  InstallFile(kSettingsFileName, archiveDir, installDir, nullptr);
+  InstallFile(kSettingsScriptName, archiveDir, installDir, nullptr);
 }
 
 }  // namespace
 
-InstallOutcome RunInstall() {
+InstallOutcome RunInstall(CSetupSettings& settings) {
   InstallOutcome outcome;
-  const CString installDir = SetupSettings.m_strInstallDir;
-  const CString payloadList = SetupSettings.m_strSourceDir + "\\TslUnInst.log";
+  const CString installDir = settings.m_strInstallDir;
+  const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
 
-  if (!SetupSettings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
-  TransferPayload(payloadList, &outcome);
+  if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
+  TransferPayload(settings, payloadList, &outcome);
   // The payload list becomes the install log, which the uninstaller needs.
-  CopyMatchingFiles("TslUnInst.log", installDir, SetupSettings.m_strSourceDir, &outcome);
-  AppendLogLine(installDir + "\\TslUnInst.log", "");
-  CreateShortcutSet();
-  WriteRegistryEntries();
+  CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
+  AppendLogLine(installDir + "\\" + kInstallLogName, "");
+  CreateShortcutSet(settings);
+  WriteRegistryEntries(settings);
   CopyArchiveSettingsFiles(installDir);
   return outcome;
 }

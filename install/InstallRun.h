@@ -1,8 +1,11 @@
 #pragma once
 // Everything setup does to the machine, in one fixed order, from the
-// settings record. Every step is attempted whatever became of the others;
+// settings it is given. Every step is attempted whatever became of the others;
 // the outcome tells whether the application's files are all in place (or
 // wait for the next restart) and whether a restart is needed.
-#include "install/InstallOutcome.h"
+#include "core/InstallOutcome.h"
+#include "core/SetupSettings.h"
 
-InstallOutcome RunInstall();
+// Reads the folders, the flags and the version; the shortcut set may change
+// the group name (normalised) and the scope (see install/Shortcuts.h).
+InstallOutcome RunInstall(CSetupSettings& settings);

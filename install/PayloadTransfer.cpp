@@ -2,13 +2,12 @@
 
 #include <windows.h>
 
-#include "app/PathHelpers.h"
-#include "app/SetupSettings.h"
-#include "app/Wow64.h"
+#include "core/InsideFolder.h"
+#include "core/InstallLog.h"
+#include "core/PathHelpers.h"
+#include "core/Wow64.h"
 #include "framework/Handles.h"
 #include "install/FilePlacement.h"
-#include "install/InsideFolder.h"
-#include "install/InstallLog.h"
 #include "install/LibraryProbe.h"
 
 namespace {
@@ -35,24 +34,24 @@ bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
 
 // A record that would place a file outside the install folder, or take one
 // from outside the setup folder, places nothing.
-bool StaysInsideFolders(const CString& argument) {
+bool StaysInsideFolders(const CSetupSettings& settings, const CString& argument) {
   return IsNameInsideFolder(GetSourceName(argument)) &&
-         ResolvesInsideFolder(SetupSettings.m_strInstallDir, GetInstalledName(argument));
+         ResolvesInsideFolder(settings.m_strInstallDir, GetInstalledName(argument));
 }
 
-void CopyRecord(const CString& argument, InstallOutcome* outcome) {
-  if (!StaysInsideFolders(argument)) {
+void CopyRecord(const CSetupSettings& settings, const CString& argument, InstallOutcome* outcome) {
+  if (!StaysInsideFolders(settings, argument)) {
     if (outcome) outcome->Note(Placement::kFailed);
     return;
   }
   CString name, installedName;
   if (SplitAtArrow(argument, name, installedName)) {
     const Placement placement =
-        PlaceFile(name, SetupSettings.m_strSourceDir, SetupSettings.m_strInstallDir, installedName);
+        PlaceFile(name, settings.m_strSourceDir, settings.m_strInstallDir, installedName);
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(argument, SetupSettings.m_strInstallDir, SetupSettings.m_strSourceDir, outcome);
+  CopyMatchingFiles(argument, settings.m_strInstallDir, settings.m_strSourceDir, outcome);
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   } while (FindNextFileA(search.Get(), &entry));
 }
 
-void TransferPayload(const char* listPath, InstallOutcome* outcome) {
+void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome) {
   const bool on64BitWindows = IsWow64();
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
@@ -102,12 +101,12 @@ void TransferPayload(const char* listPath, InstallOutcome* outcome) {
   while (list.ReadLine(line)) {
     if (GetRecordArgument(line, kTagFileCopy, argument) ||
         (on64BitWindows && GetRecordArgument(line, kTagFileCopyX64, argument))) {
-      CopyRecord(argument, outcome);
+      CopyRecord(settings, argument, outcome);
     } else if (GetRecordArgument(line, kTagFileCopyInd, argument)) {
-      if (!IsLibraryOnMachine(SetupSettings.m_strSourceDir, GetSourceName(argument))) CopyRecord(argument, outcome);
+      if (!IsLibraryOnMachine(settings.m_strSourceDir, GetSourceName(argument))) CopyRecord(settings, argument, outcome);
     } else if (GetRecordArgument(line, kTagMakeDir, argument)) {
-      if (ResolvesInsideFolder(SetupSettings.m_strInstallDir, argument))
-        CreateDirectoryA(SetupSettings.m_strInstallDir + "\\" + argument, nullptr);
+      if (ResolvesInsideFolder(settings.m_strInstallDir, argument))
+        CreateDirectoryA(settings.m_strInstallDir + "\\" + argument, nullptr);
     }
   }
 }

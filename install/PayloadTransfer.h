@@ -1,11 +1,13 @@
 #pragma once
 // Copies the application's files from the setup folder into the install
 // folder and makes the folders they need, as the payload list directs.
-#include "install/InstallOutcome.h"
+#include "core/InstallOutcome.h"
+#include "core/SetupSettings.h"
 
-// Processes the payload list at listPath. The outcome, when given, learns of
+// Processes the payload list at listPath, from settings.m_strSourceDir into
+// settings.m_strInstallDir. The outcome, when given, learns of
 // every file the list asked for that was not placed.
-void TransferPayload(const char* listPath, InstallOutcome* outcome = nullptr);
+void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome = nullptr);
 
 // Installs every file of sourceDir that matches pattern (which may have a
 // subfolder part) into destDir, stopping at the first failure. Makes destDir

@@ -4,14 +4,16 @@
 
 #include <cstring>
 
-#include "app/PathHelpers.h"
-#include "app/SetupSettings.h"
+#include "core/InstallLog.h"
+#include "core/PathHelpers.h"
+#include "core/ProductNames.h"
+#include "core/Registry.h"
+#include "core/SetupSettings.h"
+#include "core/ShellFolders.h"
 #include "framework/Handles.h"
 #include "framework/Mbcs.h"
 #include "framework/MessageBox.h"
 #include "framework/ResourceString.h"
-#include "install/InstallLog.h"
-#include "install/Registry.h"
 #include "res/resource.h"
 
 namespace {
@@ -20,7 +22,6 @@ namespace {
 constexpr int kTargetBufferBytes = 512;
 constexpr int kLinkPathWideChars = 260;
 
-const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // Stored as written: Windows expands it each time the link is started.
 const char kMainWorkingDir[] = "%APPDATA%";
 
@@ -33,7 +34,9 @@ void InitialiseComOnce() {
   g_bComInitialised = true;
 }
 
-CString GetInstallLogPath() { return SetupSettings.m_strInstallDir + "\\TslUnInst.log"; }
+CString GetInstallLogPath(const CSetupSettings& settings) {
+  return settings.m_strInstallDir + "\\" + kInstallLogName;
+}
 
 // At most maxBytes bytes of text, never ending inside a double-byte character.
 CString CopyBounded(const char* text, int maxBytes) {
@@ -67,19 +70,11 @@ bool FolderExists(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A Shell Folders value of all users or of the current user, by m_bAllUsers.
-CString ReadShellFolder(const char* commonValue, const char* userValue) {
-  if (SetupSettings.m_bAllUsers) return ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFoldersKey, commonValue);
-  return ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, userValue);
-}
-
 // Falls back to the current user's folder, for good, when the all-users
 // one is unknown.
-CString ReadProgramsFolder() {
-  if (SetupSettings.m_bAllUsers &&
-      ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Programs").GetLength() < 4)
-    SetupSettings.m_bAllUsers = 0;
-  return ReadShellFolder("Common Programs", "Programs");
+CString ReadProgramsFolder(CSetupSettings& settings) {
+  if (settings.m_bAllUsers && ReadShellFolder(ShellFolder::kPrograms, true).GetLength() < 4) settings.m_bAllUsers = 0;
+  return ReadShellFolder(ShellFolder::kPrograms, settings.m_bAllUsers != 0);
 }
 
 // Each folder above the group's own, outermost first.
@@ -90,23 +85,28 @@ void CreateOuterGroupFolders(const CString& programsDir, const CString& groupNam
 
 CString GetLinkFileName(UINT nameId) { return AfxLoadString(nameId) + ".lnk"; }
 
-CString GetInstalledFile(const char* name) { return SetupSettings.m_strInstallDir + "\\" + name; }
-
-void CreateGroupShortcuts(const CString& groupDir) {
-  CreateShortcut(GetInstalledFile("TslyCap6.exe"), groupDir + "\\" + GetLinkFileName(IDS_PRODUCT_NAME),
-                 kMainWorkingDir);
-  CreateShortcut(GetInstalledFile("TslyCap6Man.chm"), groupDir + "\\" + GetLinkFileName(IDS_HELP_LINK), nullptr);
-  CreateShortcut(GetInstalledFile("readme.txt"), groupDir + "\\" + GetLinkFileName(IDS_README_LINK), nullptr);
-  CreateShortcut(GetInstalledFile("TslUnInst.exe"), groupDir + "\\" + GetLinkFileName(IDS_UNINSTALL_LINK), nullptr);
+CString GetInstalledFile(const CSetupSettings& settings, const char* name) {
+  return settings.m_strInstallDir + "\\" + name;
 }
 
-void CreateMainProgramShortcutIn(const CString& folder) {
-  CreateShortcut(GetInstalledFile("TslyCap6.exe"), folder + "\\" + GetLinkFileName(IDS_PRODUCT_NAME),
-                 kMainWorkingDir);
+void CreateGroupShortcuts(const CSetupSettings& settings, const CString& groupDir) {
+  CreateShortcut(settings, GetInstalledFile(settings, kMainProgramName),
+                 groupDir + "\\" + GetLinkFileName(IDS_PRODUCT_NAME), kMainWorkingDir);
+  CreateShortcut(settings, GetInstalledFile(settings, kManualName), groupDir + "\\" + GetLinkFileName(IDS_HELP_LINK),
+                 nullptr);
+  CreateShortcut(settings, GetInstalledFile(settings, "readme.txt"),
+                 groupDir + "\\" + GetLinkFileName(IDS_README_LINK), nullptr);
+  CreateShortcut(settings, GetInstalledFile(settings, kUninstallerName),
+                 groupDir + "\\" + GetLinkFileName(IDS_UNINSTALL_LINK), nullptr);
+}
+
+void CreateMainProgramShortcutIn(const CSetupSettings& settings, const CString& folder) {
+  CreateShortcut(settings, GetInstalledFile(settings, kMainProgramName),
+                 folder + "\\" + GetLinkFileName(IDS_PRODUCT_NAME), kMainWorkingDir);
 }
 }  // namespace
 
-HRESULT CreateShortcut(const char* targetPath, const char* linkPath, const char* workingDir) {
+HRESULT CreateShortcut(const CSetupSettings& settings, const char* targetPath, const char* linkPath, const char* workingDir) {
   InitialiseComOnce();
 
   ComPtr<IShellLinkA> link;
@@ -126,21 +126,23 @@ HRESULT CreateShortcut(const char* targetPath, const char* linkPath, const char*
   if (workingDir != nullptr) link->SetWorkingDirectory(workingDir);
 
   hr = file->Save(widePath, TRUE);
-  if (SUCCEEDED(hr)) AppendLogLine(GetInstallLogPath(), CString(kTagShellLink) + linkPath);
+  if (SUCCEEDED(hr)) AppendLogLine(GetInstallLogPath(settings), CString(kTagShellLink) + linkPath);
   return hr;
 }
 
-void CreateShortcutSet() {
-  const CString programsDir = ReadProgramsFolder();
-  NormalizePath(SetupSettings.m_strGroupName);
-  const CString& groupName = SetupSettings.m_strGroupName;
+void CreateShortcutSet(CSetupSettings& settings) {
+  const CString programsDir = ReadProgramsFolder(settings);
+  NormalizePath(settings.m_strGroupName);
+  const CString& groupName = settings.m_strGroupName;
+  const bool allUsers = settings.m_bAllUsers != 0;
 
   CreateOuterGroupFolders(programsDir, groupName);
   const CString groupDir = programsDir + "\\" + groupName;
   CreateDirectoryA(groupDir, nullptr);
-  AppendLogLine(GetInstallLogPath(), CString(kTagMadeDir) + groupDir);
+  AppendLogLine(GetInstallLogPath(settings), CString(kTagMadeDir) + groupDir);
 
-  if (FolderExists(groupDir)) CreateGroupShortcuts(groupDir);
-  if (SetupSettings.m_bDesktopIcon) CreateMainProgramShortcutIn(ReadShellFolder("Common Desktop", "Desktop"));
-  if (SetupSettings.m_bAutoStart) CreateMainProgramShortcutIn(ReadShellFolder("Common Startup", "Startup"));
+  if (FolderExists(groupDir)) CreateGroupShortcuts(settings, groupDir);
+  if (settings.m_bDesktopIcon)
+    CreateMainProgramShortcutIn(settings, ReadShellFolder(ShellFolder::kDesktop, allUsers));
+  if (settings.m_bAutoStart) CreateMainProgramShortcutIn(settings, ReadShellFolder(ShellFolder::kStartup, allUsers));
 }

@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
+#include "core/Registry.h"
+#include "core/RegistryEntries.h"
 #include "framework/WinApp.h"
-#include "install/Registry.h"
-#include "install/RegistryEntries.h"
 #include "res/resource.h"
 
-void WriteRegistryEntries() {
+void WriteRegistryEntries(const CSetupSettings& settings) {
   char displayName[256] = "";
   LoadStringA(AfxGetResourceHandle(), IDS_PRODUCT_NAME, displayName, sizeof displayName);
-  for (const RegistryEntry& entry : ListRegistryEntries(SetupSettings, displayName))
+  for (const RegistryEntry& entry : ListRegistryEntries(settings, displayName))
     WriteRegistryString(HKEY_LOCAL_MACHINE, entry.key, entry.valueName, entry.data);
 }

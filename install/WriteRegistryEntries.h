@@ -1,4 +1,6 @@
 #pragma once
-// Writes every registry entry of the installation that SetupSettings
-// describes. Failures stay silent, as with every registry write.
-void WriteRegistryEntries();
+// Writes every registry entry of the installation that settings describes.
+// Failures stay silent, as with every registry write.
+#include "core/SetupSettings.h"
+
+void WriteRegistryEntries(const CSetupSettings& settings);

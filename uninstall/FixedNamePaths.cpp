@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "core/ProductNames.h"
+
 namespace {
 
-const char kFixedName[] = "Tessaly 6";
-const char kOwnershipMark[] = "TslyCap6.exe";
+const char* const kFixedName = kProductFolderName;
+const char* const kOwnershipMark = kMainProgramName;
 
 bool JoinWithinValueBuffer(const char* folder, const char* suffix, CString& path) {
   const char* base = folder != nullptr ? folder : "";

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "install/InsideFolder.h"
-#include "install/InstallLog.h"
+#include "core/InsideFolder.h"
+#include "core/InstallLog.h"
 #include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/RemovalPaths.h"
 

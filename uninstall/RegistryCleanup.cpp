@@ -3,18 +3,16 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "core/ProductNames.h"
+#include "core/Registry.h"
 #include "uninstall/FixedNamePaths.h"
 #include "uninstall/RegistryKeys.h"
 
 namespace {
 
-const char kSettingsKey[] = "SOFTWARE\\Corvantis\\Tessaly 6";
-const char kMakerKey[] = "SOFTWARE\\Corvantis";
-const char kDocumentType[] = "TY6.Document";
-const char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char kUninstallEntry[] = "Tessaly 6";
-const char kAppPathList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-const char kAppPathEntry[] = "TslyCap6.exe";
+// The entries' names below their lists.
+const char* const kUninstallEntry = kProductFolderName;
+const char* const kAppPathEntry = kMainProgramName;
 
 const char kFileExtsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 const char kFileExtsValue[] = "Application";
@@ -24,7 +22,7 @@ const char* const kImageExtensions[] = {".bmp", ".dib", ".gif", ".jpg", ".jpeg",
 constexpr int kImageExtensionCount = sizeof kImageExtensions / sizeof kImageExtensions[0];
 
 void RemoveSettingsOf(HKEY user) {
-  DeleteKeyTree(user, kSettingsKey);
+  DeleteKeyTree(user, kProductKey);
   DeleteKeyIfNoSubkeys(user, kMakerKey);
 }
 
@@ -67,9 +65,9 @@ CString CollectEarlierAssociation(const AssociationRoot& root, const char* exten
   UniqueRegKey type = OpenKeyFullAccess(root.key.Get(), extension);
   if (!type) return CString();
   CString value, earlier;
-  if (!ReadKeyText(type.Get(), root.valueName, value) || value.IsEmpty()) return CString();
+  if (!ReadRegistryText(type.Get(), root.valueName, kShellValueBufferSize, value) || value.IsEmpty()) return CString();
   if (!CarriesOwnershipMark(value)) return CString();
-  if (!ReadKeyText(type.Get(), kOldAssociationValue, earlier)) return CString();
+  if (!ReadRegistryText(type.Get(), kOldAssociationValue, kShellValueBufferSize, earlier)) return CString();
   return earlier;
 }
 
@@ -78,7 +76,7 @@ bool GiveBackAssociation(const AssociationRoot& root, const char* extension, con
   UniqueRegKey type = OpenKeyFullAccess(root.key.Get(), extension);
   if (!type) return false;
   CString value;
-  if (!ReadKeyText(type.Get(), root.valueName, value) || !CarriesOwnershipMark(value)) return false;
+  if (!ReadRegistryText(type.Get(), root.valueName, kShellValueBufferSize, value) || !CarriesOwnershipMark(value)) return false;
   if (!earlier.IsEmpty())
     RegSetValueExA(type.Get(), root.valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(earlier.GetString()),
                    static_cast<DWORD>(earlier.GetLength() + 1));
@@ -91,8 +89,8 @@ bool GiveBackAssociation(const AssociationRoot& root, const char* extension, con
 }  // namespace
 
 void RemoveRegistryEntries() {
-  DeleteKeyTree(HKEY_LOCAL_MACHINE, kSettingsKey);
-  DeleteKeyTree(HKEY_CURRENT_USER, kSettingsKey);
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kProductKey);
+  DeleteKeyTree(HKEY_CURRENT_USER, kProductKey);
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
   DeleteKeyIfNoSubkeys(HKEY_CURRENT_USER, kMakerKey);
   RemoveSettingsOfLoadedProfiles();

@@ -40,18 +40,6 @@ bool EnumSubkeyName(HKEY key, DWORD index, CString& name) {
   return true;
 }
 
-bool ReadKeyText(HKEY key, const char* valueName, CString& text) {
-  char buffer[kNameBufferBytes] = "";
-  DWORD size = kNameBufferBytes;
-  if (RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
-    return false;
-  if (size > kNameBufferBytes) return false;
-  const size_t length = strnlen(buffer, size);
-  if (length >= kNameBufferBytes) return false;  // 512 characters leave no room for the terminator
-  text = CString(buffer, static_cast<int>(length));
-  return true;
-}
-
 bool DeleteKeyTree(HKEY root, const char* path) {
   UniqueRegKey key = OpenKeyFullAccess(root, path);
   if (key) {

@@ -16,9 +16,6 @@ bool DeleteSingleKey(HKEY root, const char* path);
 // The name of the subkey at index, read into 512 bytes. False past the end.
 bool EnumSubkeyName(HKEY key, DWORD index, CString& name);
 
-// A value read into 512 bytes. False when it is missing or does not fit.
-bool ReadKeyText(HKEY key, const char* valueName, CString& text);
-
 // Deletes the key with everything below it that can be deleted; a subkey
 // that cannot be deleted is stepped over and keeps its chain of keys. True
 // when the key itself was deleted.

@@ -1,6 +1,6 @@
 #include "uninstall/RemovalPaths.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/ExitStatus.h"
-#include "app/SetupSettings.h"
+#include "core/OwnPath.h"
+#include "core/RestartOperations.h"
 #include "framework/Handles.h"
 #include "framework/MessageBox.h"
-#include "install/RestartOperations.h"
 #include "res/resource.h"
 #include "uninstall/FirstStageWait.h"
 #include "uninstall/RemovalPaths.h"
@@ -28,24 +27,15 @@ bool GetTemporaryFolder(char (&folder)[kPathBufferSize]) {
   return length != 0 && length < kPathBufferSize;
 }
 
-// A cut path would name another file: it counts as no path at all.
-bool GetOwnProgramPath(CString& path) {
-  char buffer[kPathBufferSize] = "";
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, kPathBufferSize);
-  if (length == 0 || length >= kPathBufferSize) return false;
-  path = CString(buffer, static_cast<int>(length));
-  return true;
-}
-
 // Starts the copy and lets it run on its own. The runtime's _execv would
 // start it and end this process in one call, but it ends the process
 // without the program's normal end, which leaves this process on the list
 // of running instances: the caller ends the process itself instead.
-bool StartRemovalStage(const char* temporaryPath, const char* uninstallerPath) {
+bool StartRemovalStage(bool silent, const char* temporaryPath, const char* uninstallerPath) {
   const CString programArgument = QuoteIfBlank(temporaryPath);
   const CString pathArgument = QuoteIfBlank(uninstallerPath);
   const char* arguments[] = {programArgument, "-delself", pathArgument, nullptr, nullptr};
-  if (SetupSettings.m_bSilent) arguments[3] = "-s";
+  if (silent) arguments[3] = "-s";
   const intptr_t started = _spawnv(_P_NOWAIT, temporaryPath, arguments);
   if (started == -1) return false;
   // Nothing here waits for the copy: its handle goes at once.
@@ -55,7 +45,7 @@ bool StartRemovalStage(const char* temporaryPath, const char* uninstallerPath) {
 
 }  // namespace
 
-void StartSelfRemoval() {
+void StartSelfRemoval(const CSetupSettings& settings) {
   char temporaryFolder[kPathBufferSize] = "";
   if (!GetTemporaryFolder(temporaryFolder)) return;
   char temporaryPath[kPathBufferSize] = "";
@@ -63,19 +53,19 @@ void StartSelfRemoval() {
 
   CString programPath;
   if (GetOwnProgramPath(programPath) && CopyFileA(programPath, temporaryPath, FALSE) &&
-      StartRemovalStage(temporaryPath, programPath))
+      StartRemovalStage(settings.m_bSilent != 0, temporaryPath, programPath))
     std::exit(kExitCompleted);
 
   // No copy runs: the file made for it is of no use to anyone.
   DeleteFileA(temporaryPath);
 }
 
-void RunRemovalStage(const char* uninstallerPath) {
+ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstallerPath) {
   CString ownPath;
   if (GetOwnProgramPath(ownPath)) ScheduleDeleteAtRestart(ownPath);
 
   CString installDir;
-  if (!GetUninstallerFolder(uninstallerPath, installDir)) std::exit(kExitInstallFailed);
+  if (!GetUninstallerFolder(uninstallerPath, installDir)) return kExitInstallFailed;
 
   // Rather than a fixed pause, which a loaded machine outlasts: the file
   // goes as soon as it is free, and the first stage's end is waited for.
@@ -83,6 +73,6 @@ void RunRemovalStage(const char* uninstallerPath) {
   DeleteFileA(uninstallerPath);
   RunUninstall(installDir);
 
-  if (!SetupSettings.m_bSilent) AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
-  std::exit(kExitCompleted);
+  if (!settings.m_bSilent) AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
+  return kExitCompleted;
 }

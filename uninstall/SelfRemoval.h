@@ -3,16 +3,20 @@
 // its own file nor the folder that holds it, so the installed one hands over
 // to a temporary copy of itself, which removes the installation.
 
+#include "core/ExitStatus.h"
+#include "core/SetupSettings.h"
+
 // First stage: copies the program into the temporary folder and starts that
 // copy with "-delself" and the program's own path (and "-s" in a silent
-// run), then ends the process with status 0. Returns only when the copy
-// could not be made or started; the temporary file is then deleted again.
-void StartSelfRemoval();
+// run), then ends the process with status 0 at once: the copy waits for
+// this process to be gone. Returns only when the copy could not be made or
+// started; the temporary file is then deleted again.
+void StartSelfRemoval(const CSetupSettings& settings);
 
 // Second stage, given the path of the installed uninstaller: waits for the
 // first stage to be gone, has its own file deleted at the next restart,
 // deletes the installed uninstaller and uninstalls from its folder, tells the
-// user unless silent, and ends the process with status 0. A path that does
-// not fit a path buffer or is not fully qualified uninstalls nothing and
-// ends with the status of a failed run.
-[[noreturn]] void RunRemovalStage(const char* uninstallerPath);
+// user unless silent, and returns status 0. A path that does not fit a path
+// buffer or is not fully qualified uninstalls nothing: the status of a
+// failed run.
+ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstallerPath);

@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "core/ProductNames.h"
+#include "core/Registry.h"
+#include "core/ShellFolders.h"
 #include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/FixedNamePaths.h"
 #include "uninstall/LogRemoval.h"
@@ -12,28 +15,16 @@
 
 namespace {
 
-const char kEarlierLogName[] = "install.log";
-const char kLogName[] = "TslUnInst.log";
-const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-// The names of the three shell folders in one shell-folders key.
-struct ShellFolderNames {
-  const char* startup;
-  const char* desktop;
-  const char* programs;
-};
-const ShellFolderNames kAllUsersFolders = {"Common Startup", "Common Desktop", "Common Programs"};
-const ShellFolderNames kUserFolders = {"Startup", "Desktop", "Programs"};
-
 // A value that is missing, too long for its buffer or empty skips its action.
-bool ReadShellFolder(HKEY shellFolders, const char* name, CString& folder) {
-  folder.Empty();
-  return ReadKeyText(shellFolders, name, folder) && !folder.IsEmpty();
+bool ReadShellFolderOf(HKEY shellFolders, ShellFolder which, bool allUsers, CString& folder) {
+  return ReadRegistryText(shellFolders, GetShellFolderValueName(which, allUsers), kShellValueBufferSize, folder) &&
+         !folder.IsEmpty();
 }
 
-void DeleteFixedNameLinkIn(HKEY shellFolders, const char* name) {
+void DeleteFixedNameLinkIn(HKEY shellFolders, ShellFolder which, bool allUsers) {
   CString folder, linkPath;
-  if (ReadShellFolder(shellFolders, name, folder) && ComposeFixedNameLink(folder, linkPath)) DeleteFileA(linkPath);
+  if (ReadShellFolderOf(shellFolders, which, allUsers, folder) && ComposeFixedNameLink(folder, linkPath))
+    DeleteFileA(linkPath);
 }
 
 // Every file in the group goes, the installation's or not; the group then
@@ -46,11 +37,11 @@ void RemoveFixedNameGroup(const CString& programsFolder) {
 }
 
 // Takes over the key: it is closed before the group is removed.
-void RemoveFixedNameShortcuts(UniqueRegKey shellFolders, const ShellFolderNames& names) {
-  DeleteFixedNameLinkIn(shellFolders.Get(), names.startup);
-  DeleteFixedNameLinkIn(shellFolders.Get(), names.desktop);
+void RemoveFixedNameShortcuts(UniqueRegKey shellFolders, bool allUsers) {
+  DeleteFixedNameLinkIn(shellFolders.Get(), ShellFolder::kStartup, allUsers);
+  DeleteFixedNameLinkIn(shellFolders.Get(), ShellFolder::kDesktop, allUsers);
   CString programs;
-  const bool hasPrograms = ReadShellFolder(shellFolders.Get(), names.programs, programs);
+  const bool hasPrograms = ReadShellFolderOf(shellFolders.Get(), ShellFolder::kPrograms, allUsers, programs);
   shellFolders.Reset();
   if (hasPrograms) RemoveFixedNameGroup(programs);
 }
@@ -60,7 +51,7 @@ void RemoveAllUsersShortcuts() {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kShellFoldersKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
                     shellFolders.Receive()) != ERROR_SUCCESS)
     return;
-  RemoveFixedNameShortcuts(std::move(shellFolders), kAllUsersFolders);
+  RemoveFixedNameShortcuts(std::move(shellFolders), true);
 }
 
 void RemoveLoadedProfilesShortcuts() {
@@ -69,7 +60,7 @@ void RemoveLoadedProfilesShortcuts() {
     UniqueRegKey user = OpenKeyFullAccess(HKEY_USERS, profile);
     if (!user) continue;
     UniqueRegKey shellFolders = OpenKeyFullAccess(user.Get(), kShellFoldersKey);
-    if (shellFolders) RemoveFixedNameShortcuts(std::move(shellFolders), kUserFolders);
+    if (shellFolders) RemoveFixedNameShortcuts(std::move(shellFolders), false);
   }
 }
 
@@ -83,8 +74,8 @@ CString BaseFolderOf(const CString& installDir) {
 
 void RunUninstall(const char* installDirWithBackslash) {
   const CString installDir(installDirWithBackslash);
-  const CString earlierLog = installDir + kEarlierLogName;
-  const CString log = installDir + kLogName;
+  const CString earlierLog = installDir + kEarlierInstallLogName;
+  const CString log = installDir + kInstallLogName;
   const CString baseFolder = BaseFolderOf(installDir);
 
   RemoveRegistryEntries();
@@ -95,7 +86,7 @@ void RunUninstall(const char* installDirWithBackslash) {
   RemoveLinksAndMadeDirs(log);
   RemoveLoggedFiles(earlierLog, baseFolder, nullptr);
   RemoveLoggedFiles(log, baseFolder, nullptr);
-  DeleteMatchingFiles(installDir, kLogName);
+  DeleteMatchingFiles(installDir, kInstallLogName);
 
   // The folder cannot go while it is the current directory.
   SetCurrentDirectoryA("\\");

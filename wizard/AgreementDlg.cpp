@@ -2,7 +2,8 @@
 
 #include <climits>
 
-#include "app/SetupSettings.h"
+#include "core/ProductNames.h"
+#include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
 
@@ -38,7 +39,7 @@ void CAgreementDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CAgreementDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   // Beside setup.exe, whatever folder setup was started in.
-  m_strText = ReadWholeFile(SetupSettings.m_strSourceDir + "\\agreement.txt");
+  m_strText = ReadWholeFile(SetupSettings.m_strSourceDir + "\\" + kAgreementName);
   UpdateData(FALSE);
   m_wndText.SetSel(-1, 0);
   SetWindowPos(&wndTop, 4, 4, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -2,8 +2,9 @@
 
 #include <shlobj.h>
 
-#include "app/Elevation.h"
-#include "app/SetupSettings.h"
+#include "core/Elevation.h"
+#include "core/ProductNames.h"
+#include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "framework/MessageBox.h"
 #include "framework/ResourceString.h"
@@ -70,7 +71,7 @@ bool CFolderDlg::MayGoOn() {
 void CFolderDlg::UpdateFolderNote() {
   CWnd* note = GetDlgItem(IDC_FOLDER_NOTE);
   if (note == nullptr) return;
-  const bool holdsThisVersion = PathExists(JoinPath(SetupSettings.m_strInstallDir, "TslyCap6.exe"));
+  const bool holdsThisVersion = PathExists(JoinPath(SetupSettings.m_strInstallDir, kMainProgramName));
   if (!SetupSettings.m_bFreshInstall && holdsThisVersion)
     note->SetWindowText(AfxLoadString(IDS_PREVIOUS_COPY));
   else
@@ -107,8 +108,8 @@ bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
     AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK);
     return false;
   }
-  if (!PathExists(JoinPath(strFolder, "TslyCap6.exe")) && CountFolderEntries(strFolder) > 0)
-    strFolder = JoinPath(strFolder, "Tessaly 6");
+  if (!PathExists(JoinPath(strFolder, kMainProgramName)) && CountFolderEntries(strFolder) > 0)
+    strFolder = JoinPath(strFolder, kProductFolderName);
   SetupSettings.m_strInstallDir = strFolder;
   m_wndFolder.SetWindowText(strFolder);
   UpdateFolderNote();

@@ -1,12 +1,11 @@
 #include "wizard/GroupDlg.h"
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
+#include "core/ShellFolders.h"
 #include "framework/MessageBox.h"
-#include "install/Registry.h"
 #include "res/resource.h"
 
 namespace {
-const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The folder's own name, lower-cased: the part after the last backslash.
 CString LowerLastComponent(CString path) {
@@ -47,10 +46,8 @@ BOOL CGroupDlg::DestroyWindow() {
   CString strLowerGroup = m_strGroup;
   strLowerGroup.MakeLower();
   // Shortcuts in a group named like the Startup folder would start with Windows.
-  const CString strUserStartup =
-      LowerLastComponent(ReadRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Startup"));
-  const CString strCommonStartup =
-      LowerLastComponent(ReadRegistryString(HKEY_LOCAL_MACHINE, kShellFoldersKey, "Common Startup"));
+  const CString strUserStartup = LowerLastComponent(ReadShellFolder(ShellFolder::kStartup, false));
+  const CString strCommonStartup = LowerLastComponent(ReadShellFolder(ShellFolder::kStartup, true));
   if (strLowerGroup == strUserStartup || strLowerGroup == strCommonStartup) {
     AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK);
     return FALSE;

@@ -1,6 +1,6 @@
 #include "wizard/IntoDlg.h"
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "res/resource.h"
 
 CIntoDlg::CIntoDlg() : CDialog(IDD_INTO) {}

@@ -1,9 +1,8 @@
 #include "wizard/SetupDlg.h"
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "framework/MessageBox.h"
 #include "framework/ResourceString.h"
-#include "install/InstallRun.h"
 #include "res/resource.h"
 #include "wizard/AgreementDlg.h"
 #include "wizard/FolderDlg.h"
@@ -53,7 +52,7 @@ UINT InstallResultText(const InstallOutcome& outcome) {
 }
 }  // namespace
 
-CSetupDlg::CSetupDlg() : CDialog(IDD_SETUP_DIALOG) {}
+CSetupDlg::CSetupDlg(InstallRoutine runInstall) : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall) {}
 
 CSetupDlg::~CSetupDlg() = default;
 
@@ -170,7 +169,7 @@ void CSetupDlg::RunInstallation() {
   m_btnCancel.UpdateWindow();
   ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 
-  m_outcome = RunInstall();
+  m_outcome = m_runInstall(SetupSettings);
 
   ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   m_btnNext.EnableWindow(TRUE);

@@ -4,19 +4,24 @@
 // ready), which runs the installation on its last page.
 #include <memory>
 
+#include "core/InstallOutcome.h"
+#include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "framework/String.h"
-#include "install/InstallOutcome.h"
 
 // The captions the Next and Cancel buttons have in the frame's template,
 // put back whenever the agreement page has changed them.
 extern CString g_strNextCaption;
 extern CString g_strCancelCaption;
 
+// The installation that the ready page runs, on the settings the pages have
+// filled in. The wizard does not know how to install: its owner tells it.
+using InstallRoutine = InstallOutcome (*)(CSetupSettings& settings);
+
 class CSetupDlg : public CDialog {
  public:
-  CSetupDlg();
+  explicit CSetupDlg(InstallRoutine runInstall);
   ~CSetupDlg() override;
 
   // What the installation on the ready page achieved; read after Finish.
@@ -46,5 +51,6 @@ class CSetupDlg : public CDialog {
   int m_nPage = -1;
   std::unique_ptr<CDialog> m_pPage;
   CString m_strTitle;
+  InstallRoutine m_runInstall;
   InstallOutcome m_outcome;
 };

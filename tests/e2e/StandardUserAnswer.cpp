@@ -1,7 +1,7 @@
 // Linked into a build of setup.exe that answers "not elevated", as a
 // standard user's process would: Wine gives every process administrator
 // rights, so the token could never say so here.
-#include "app/Elevation.h"
+#include "core/Elevation.h"
 
 namespace {
 

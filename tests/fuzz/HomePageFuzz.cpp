@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/ClosingPage.h"
-#include "app/Vendor.h"
+#include "core/Vendor.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

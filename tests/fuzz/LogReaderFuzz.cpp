@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "install/InstallLog.h"
+#include "core/InstallLog.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

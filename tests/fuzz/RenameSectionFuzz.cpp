@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "install/RenameSection.h"
+#include "core/RenameSection.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

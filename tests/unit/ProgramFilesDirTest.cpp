@@ -1,4 +1,4 @@
-#include "app/ProgramFilesDir.h"
+#include "core/ProgramFilesDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "install/RegistryEntries.h"
+#include "core/RegistryEntries.h"
 
 #include <gtest/gtest.h>
 

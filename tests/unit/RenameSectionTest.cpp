@@ -1,4 +1,4 @@
-#include "install/RenameSection.h"
+#include "core/RenameSection.h"
 
 #include <gtest/gtest.h>
 

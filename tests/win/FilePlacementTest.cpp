@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "install/RestartOperations.h"
+#include "core/RestartOperations.h"
 #include "tests/win/PlacementFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "tests/win/RegistryTestSupport.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
@@ -83,7 +83,7 @@ class InstallRunTest : public ::testing::Test {
 TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
   Payload({"TslyCap6.exe", "readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt", "Make Dir: skins"});
   SetupSettings.m_bDesktopIcon = 1;
-  const InstallOutcome outcome = RunInstall();
+  const InstallOutcome outcome = RunInstall(SetupSettings);
 
   EXPECT_TRUE(outcome.m_bAllPlaced);
   EXPECT_FALSE(outcome.m_bRestartNeeded);
@@ -106,7 +106,7 @@ TEST_F(InstallRunTest, AllUsersFallingBackIsRegisteredAsCurrentUser) {
   Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
   shell_folders::SetShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", "C:");
   SetupSettings.m_bAllUsers = 1;
-  RunInstall();
+  RunInstall(SetupSettings);
   EXPECT_EQ(0, SetupSettings.m_bAllUsers);
   EXPECT_EQ("A", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
   EXPECT_TRUE(PathExists(m_folders->UserPrograms() + "\\Tessaly 6\\Tessaly 6.lnk"));
@@ -132,7 +132,7 @@ TEST_F(InstallRunTest, UpgradeClearsTheEarlierShortcutsAndDroppedFilesFirst) {
   SetupSettings.m_bFreshInstall = 0;
   SetupSettings.m_strGroupName = "New Group";
   SetupSettings.m_bDesktopIcon = 0;
-  RunInstall();
+  RunInstall(SetupSettings);
 
   EXPECT_FALSE(PathExists(oldGroup));
   EXPECT_FALSE(m_tree.Exists("user\\Desktop\\Tessaly 6.lnk"));
@@ -151,7 +151,7 @@ TEST_F(InstallRunTest, FreshInstallationLeavesWhatAFoundLogNames) {
                    .empty());
   Payload({"TslyCap6.exe", "keep.txt"}, {"File Del: keep.txt", "File Copy: TslyCap6.exe"});
   ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\keep.txt", "mine"));
-  RunInstall();
+  RunInstall(SetupSettings);
   EXPECT_TRUE(m_tree.Exists("user\\Desktop\\Other.lnk"));
   EXPECT_EQ("mine", Installed("keep.txt"));
 }
@@ -170,7 +170,7 @@ TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
     std::string value = c.sfxname ? c.sfxname : "";
     if (value.rfind("{T}", 0) == 0) value.replace(0, 3, m_tree.Root());
     SetArchiveName(c.sfxname ? value.c_str() : nullptr);
-    RunInstall();
+    RunInstall(SetupSettings);
     EXPECT_EQ(c.copied ? "ini" : "<missing>", Installed("TslyCap6.ini")) << value;
     EXPECT_EQ(c.copied ? "reg" : "<missing>", Installed("TslyCap6.reg")) << value;
     EXPECT_EQ(std::string::npos, Installed("TslUnInst.log").find("TslyCap6.ini")) << "never logged";
@@ -179,7 +179,7 @@ TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
 
 TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
   Payload({"readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
-  const InstallOutcome missing = RunInstall();
+  const InstallOutcome missing = RunInstall(SetupSettings);
   EXPECT_FALSE(missing.m_bAllPlaced) << "the main program was asked for and is not there";
   EXPECT_EQ("new readme.txt", Installed("readme.txt")) << "every step still runs";
   EXPECT_NE("<missing>", Installed("TslUnInst.log"));
@@ -188,7 +188,7 @@ TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
   UniqueFile held(CreateFileA((InstallDir() + "\\readme.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                               nullptr));
   ASSERT_TRUE(held);
-  const InstallOutcome inUse = RunInstall();
+  const InstallOutcome inUse = RunInstall(SetupSettings);
   EXPECT_TRUE(inUse.m_bAllPlaced);
   EXPECT_TRUE(inUse.m_bRestartNeeded);
 }

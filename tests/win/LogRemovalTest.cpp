@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "install/InstallLog.h"
+#include "core/InstallLog.h"
 #include "tests/win/RemovalTestSupport.h"
 
 namespace {

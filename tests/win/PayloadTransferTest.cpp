@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "tests/win/RemovalTestSupport.h"
 
 namespace {
@@ -40,7 +40,7 @@ class PayloadTransferTest : public ::testing::Test {
   }
   InstallOutcome Transfer() {
     InstallOutcome outcome;
-    TransferPayload(m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
+    TransferPayload(SetupSettings, m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
     return outcome;
   }
   std::string Installed(const std::string& relative) const {
@@ -153,7 +153,7 @@ TEST_F(PayloadTransferTest, OutcomeOfFilesInUse) {
 
 TEST_F(PayloadTransferTest, MissingPayloadListCopiesNothing) {
   InstallOutcome outcome;
-  TransferPayload(m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
+  TransferPayload(SetupSettings, m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
   EXPECT_FALSE(m_tree.Exists("app"));
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/Handles.h"
-#include "install/InstallOutcome.h"
-#include "install/WindowsFamily.h"
+#include "core/InstallOutcome.h"
+#include "core/WindowsFamily.h"
 
 inline void PrintTo(Placement placement, std::ostream* out) {
   *out << (placement == Placement::kPlaced ? "kPlaced" : placement == Placement::kAfterRestart ? "kAfterRestart" : "kFailed");

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/SetupSettings.h"
-#include "install/Registry.h"
-#include "install/RegistryEntries.h"
+#include "core/SetupSettings.h"
+#include "core/Registry.h"
+#include "core/RegistryEntries.h"
 #include "tests/win/RegistryTestSupport.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
@@ -76,7 +76,7 @@ TEST(EarlierGroupTest, FromTheLogOfTheInstallFolderAndTheScopesFolders) {
     }
     SetupSettings.m_bAllUsers = c.allUsers;
     SetupSettings.m_strGroupName = "Tessaly 6";
-    RecoverEarlierGroup();
+    RecoverEarlierGroup(SetupSettings);
     EXPECT_EQ(CString(c.group), SetupSettings.m_strGroupName) << (c.log ? c.log : "<no log>") << " " << c.allUsers;
   }
   SetupSettings = saved;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupSettings.h"
-#include "install/RegistryEntries.h"
+#include "core/SetupSettings.h"
+#include "core/RegistryEntries.h"
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/UninstallTestSupport.h"
 #include "uninstall/RegistryKeys.h"
@@ -141,7 +141,7 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
     SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
     SetupSettings.m_nVerMajor = 6;
     SetupSettings.m_nVerMinor = 5;
-    WriteRegistryEntries();
+    WriteRegistryEntries(SetupSettings);
     ASSERT_EQ("C:\\Program Files (x86)\\Tessaly 6", GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
     ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"));
     ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr));

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SetupSettings.h"
-#include "install/Registry.h"
+#include "core/SetupSettings.h"
+#include "core/Registry.h"
 #include "tests/win/RegistryTestSupport.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
   SetupSettings.m_nVerMinor = 5;
   SetupSettings.m_nVerBuild = 0;
   SetupSettings.m_nVerRevision = 7;
-  WriteRegistryEntries();
+  WriteRegistryEntries(SetupSettings);
 
   const char kUninstall[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
   EXPECT_EQ("B", Value("Corvantis\\Tessaly 6", "AllUsers"));
@@ -53,7 +53,7 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
 TEST_F(RegistryEntriesTest, ASecondInstallationOverwritesAndKeepsForeignValues) {
   SetupSettings.m_strInstallDir = "C:\\Old";
   SetupSettings.m_bAllUsers = 1;
-  WriteRegistryEntries();
+  WriteRegistryEntries(SetupSettings);
   ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Language", "en"));
 
   SetupSettings.m_strInstallDir = "D:\\New";
@@ -61,7 +61,7 @@ TEST_F(RegistryEntriesTest, ASecondInstallationOverwritesAndKeepsForeignValues) 
   SetupSettings.m_nVerMajor = 6;
   SetupSettings.m_nVerMinor = 70;
   SetupSettings.m_nVerBuild = 1;
-  WriteRegistryEntries();
+  WriteRegistryEntries(SetupSettings);
 
   EXPECT_EQ("A", Value("Corvantis\\Tessaly 6", "AllUsers"));
   EXPECT_EQ("D:\\New", Value("Corvantis\\Tessaly 6", "Path"));

@@ -1,4 +1,4 @@
-#include "install/Registry.h"
+#include "core/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "install/RestartOperations.h"
+#include "core/RestartOperations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "install/RenameSection.h"
+#include "core/RenameSection.h"
 #include "tests/win/PlacementFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "tests/win/InProcessBoxWatcher.h"
 #include "tests/win/ShellFolders.h"
@@ -138,7 +138,7 @@ TEST_F(ShortcutsTest, CurrentUserSetMakesTheNestedGroupAndEveryLinkInOrder) {
   SetupSettings.m_bDesktopIcon = 1;
   SetupSettings.m_bAutoStart = 1;
 
-  CreateShortcutSet();
+  CreateShortcutSet(SetupSettings);
 
   EXPECT_EQ(CString("Corvantis\\Tessaly 6"), SetupSettings.m_strGroupName);
   EXPECT_EQ(0, SetupSettings.m_bAllUsers);
@@ -177,7 +177,7 @@ TEST_F(ShortcutsTest, DesktopAndStartupLinksFollowTheirOptions) {
     SetupSettings.m_bDesktopIcon = c.desktop;
     SetupSettings.m_bAutoStart = c.autoStart;
 
-    CreateShortcutSet();
+    CreateShortcutSet(SetupSettings);
 
     const std::string groupDir = UserPrograms() + "\\Tessaly 6";
     std::vector<std::string> expected = {"Made Dir: " + groupDir};
@@ -195,7 +195,7 @@ TEST_F(ShortcutsTest, AllUsersSetUsesTheCommonFolders) {
   SetupSettings.m_bDesktopIcon = 1;
   SetupSettings.m_bAutoStart = 1;
 
-  CreateShortcutSet();
+  CreateShortcutSet(SetupSettings);
 
   EXPECT_EQ(1, SetupSettings.m_bAllUsers);
   const std::string groupDir = CommonPrograms() + "\\Tessaly 6";
@@ -236,7 +236,7 @@ TEST_F(ShortcutsTest, ShortCommonProgramsFallsBackToTheCurrentUserForGood) {
     SetupSettings.m_bAllUsers = 1;
     SetupSettings.m_bDesktopIcon = 1;
 
-    CreateShortcutSet();
+    CreateShortcutSet(SetupSettings);
 
     EXPECT_EQ(c.fallsBack ? 0 : 1, SetupSettings.m_bAllUsers);
     const std::string groupDir = c.fallsBack ? UserPrograms() + "\\Tessaly 6" : "prog\\Tessaly 6";
@@ -260,7 +260,7 @@ TEST_F(ShortcutsTest, GroupFolderThatCannotBeMadeGetsItsRecordButNoLinks) {
   const std::string groupDir = UserPrograms() + "\\Corvantis\\Tessaly 6";
   std::ofstream(groupDir) << "a file where the group folder belongs";
 
-  CreateShortcutSet();
+  CreateShortcutSet(SetupSettings);
 
   EXPECT_TRUE(IsFile(groupDir));
   ExpectLink(UserDesktop() + "\\Tessaly 6.lnk", Installed("TslyCap6.exe"), "%APPDATA%");
@@ -273,8 +273,8 @@ TEST_F(ShortcutsTest, GroupFolderThatCannotBeMadeGetsItsRecordButNoLinks) {
 TEST_F(ShortcutsTest, RunningTheSetTwiceInitialisesComOnce) {
   // Run in a process of its own (as CTest does), so that no other test's
   // COM calls count.
-  CreateShortcutSet();
-  CreateShortcutSet();
+  CreateShortcutSet(SetupSettings);
+  CreateShortcutSet(SetupSettings);
 
   const std::string groupDir = UserPrograms() + "\\Tessaly 6";
   ExpectGroupLinks(groupDir);
@@ -290,11 +290,11 @@ TEST_F(ShortcutsTest, RunningTheSetTwiceInitialisesComOnce) {
 TEST_F(ShortcutsTest, QuotedTargetGivesTheSameLinkAsThePlainOne) {
   const std::string target = Installed("TslyCap6.exe");
   const std::string plainLink = UserDesktop() + "\\plain.lnk";
-  ASSERT_EQ(S_OK, CreateShortcut(target.c_str(), plainLink.c_str(), "%APPDATA%"));
+  ASSERT_EQ(S_OK, CreateShortcut(SetupSettings, target.c_str(), plainLink.c_str(), "%APPDATA%"));
   for (const std::string& quoted : {"\"" + target + "\"", "\"" + target, target + "\""}) {
     SCOPED_TRACE(quoted);
     const std::string quotedLink = UserDesktop() + "\\quoted.lnk";
-    ASSERT_EQ(S_OK, CreateShortcut(quoted.c_str(), quotedLink.c_str(), "%APPDATA%"));
+    ASSERT_EQ(S_OK, CreateShortcut(SetupSettings, quoted.c_str(), quotedLink.c_str(), "%APPDATA%"));
     ExpectLink(quotedLink, target, "%APPDATA%");
     // Byte for byte the same but for the folder times that the shell stores
     // with the target's item list: the same length.
@@ -312,18 +312,18 @@ TEST_F(ShortcutsTest, UnsavedLinksWriteNoRecord) {
   };
   const std::string fits = linkOfLength(259);
   ASSERT_EQ(259u, fits.size());
-  EXPECT_EQ(S_OK, CreateShortcut(target.c_str(), fits.c_str(), nullptr));
+  EXPECT_EQ(S_OK, CreateShortcut(SetupSettings, target.c_str(), fits.c_str(), nullptr));
   ExpectLink(fits, target, "");
 
   // Too long for the shell: refused before anything is written.
   const HRESULT tooLong = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   for (const std::string& link : {linkOfLength(260), linkOfLength(300)}) {
-    EXPECT_EQ(tooLong, CreateShortcut(target.c_str(), link.c_str(), nullptr)) << link.size();
+    EXPECT_EQ(tooLong, CreateShortcut(SetupSettings, target.c_str(), link.c_str(), nullptr)) << link.size();
     EXPECT_FALSE(IsFile(link));
   }
   // The shell's own failure to save.
   const std::string missingFolder = m_root + "\\no such folder\\x.lnk";
-  const HRESULT hr = CreateShortcut(target.c_str(), missingFolder.c_str(), nullptr);
+  const HRESULT hr = CreateShortcut(SetupSettings, target.c_str(), missingFolder.c_str(), nullptr);
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
   EXPECT_FALSE(IsFile(missingFolder));
 
@@ -363,7 +363,7 @@ TEST_F(ShortcutsStandInTest, FailedSetPathOrSetDescriptionShowsItsBoxAndTheLinkI
     std::vector<in_process::BoxView> seen;
     {
       in_process::CBoxAnswerer watcher;
-      hr = CreateShortcut(Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%");
+      hr = CreateShortcut(SetupSettings, Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%");
       seen = watcher.Seen();
     }
     EXPECT_EQ(S_OK, hr);
@@ -393,7 +393,7 @@ TEST_F(ShortcutsStandInTest, FailedCreationOrQueryReturnsItsResultAndRecordsNoth
     m_standIn.faults.queryPersist = c.queryPersist;
     const std::string link = UserDesktop() + "\\Tessaly 6.lnk";
     in_process::CBoxAnswerer watcher;
-    EXPECT_EQ(c.expected, CreateShortcut(Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%"));
+    EXPECT_EQ(c.expected, CreateShortcut(SetupSettings, Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%"));
     EXPECT_FALSE(IsFile(link));
     EXPECT_TRUE(watcher.Seen().empty());
   }
@@ -419,7 +419,7 @@ TEST_F(ShortcutsStandInTest, ShellGetsTheTargetWithinItsBoundAndWithoutQuotes) {
       {"\"" + longName + "\"", longName.substr(0, 510)},  // the bound is taken before the quotes
   };
   const std::string link = UserDesktop() + "\\x.lnk";
-  for (const Case& c : cases) CreateShortcut(c.target.c_str(), link.c_str(), nullptr);
+  for (const Case& c : cases) CreateShortcut(SetupSettings, c.target.c_str(), link.c_str(), nullptr);
   ASSERT_EQ(std::size(cases), m_standIn.calls.paths.size());
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].passed, m_standIn.calls.paths[i]) << i;
   EXPECT_EQ(std::vector<std::string>(std::size(cases), ""), m_standIn.calls.descriptions);
@@ -429,7 +429,7 @@ TEST_F(ShortcutsStandInTest, ShellGetsTheTargetWithinItsBoundAndWithoutQuotes) {
 TEST_F(ShortcutsStandInTest, OnlyTheMainProgramLinksGetAWorkingFolder) {
   SetupSettings.m_bDesktopIcon = 1;
   SetupSettings.m_bAutoStart = 1;
-  CreateShortcutSet();
+  CreateShortcutSet(SetupSettings);
   EXPECT_EQ(6, m_standIn.calls.created);
   EXPECT_EQ((std::vector<std::string>{Installed("TslyCap6.exe"), Installed("TslyCap6Man.chm"),
                                       Installed("readme.txt"), Installed("TslUnInst.exe"), Installed("TslyCap6.exe"),

@@ -1,11 +1,11 @@
-#include "app/SystemPaths.h"
+#include "core/SystemPaths.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "app/Wow64.h"
-#include "install/Registry.h"
+#include "core/Wow64.h"
+#include "core/Registry.h"
 #include "tests/win/RegistryTestSupport.h"
 
 namespace {

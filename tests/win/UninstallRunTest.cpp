@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupSettings.h"
-#include "install/RegistryEntries.h"
+#include "core/SetupSettings.h"
+#include "core/RegistryEntries.h"
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
@@ -102,7 +102,7 @@ class UninstallRunTest : public ::testing::Test {
   void InstallRegistryEntries() {
     SetupSettings.m_strInstallDir = InstallDir().c_str();
     SetupSettings.m_nVerMajor = 6;
-    WriteRegistryEntries();
+    WriteRegistryEntries(SetupSettings);
     ASSERT_EQ(InstallDir(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProductKey, "Hotkey", "F12"));
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey, "Hotkey", "F11"));

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/InstallOutcome.h"
+#include "core/InstallOutcome.h"
 #include "tests/win/InProcessBoxWatcher.h"
 #include "res/resource.h"
 #include "wizard/SetupDlg.h"
@@ -168,7 +168,7 @@ class CWizardRun {
  private:
   void Run() {
     m_nThreadId = GetCurrentThreadId();
-    CSetupDlg dlg;
+    CSetupDlg dlg(RunInstall);
     m_nResult = dlg.DoModal();
     m_nError = GetLastError();
     m_outcome = dlg.GetInstallOutcome();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "framework/Dialog.h"
 #include "framework/ResourceString.h"
 #include "res/resource.h"

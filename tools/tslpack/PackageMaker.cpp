@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "install/InstallLog.h"
+#include "core/InstallLog.h"
 #include "tools/tslpack/Wildcard.h"
 
 namespace fs = std::filesystem;

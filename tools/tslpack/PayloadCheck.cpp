@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "install/InstallLog.h"
+#include "core/InstallLog.h"
 #include "tools/tslpack/Wildcard.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,13 @@
 #pragma once
-// The two registry primitives. Keys under HKEY_LOCAL_MACHINE "SOFTWARE" are
+// The registry primitives. Keys under HKEY_LOCAL_MACHINE "SOFTWARE" are
 // always those of the 32-bit view, as Windows shows them to the 32-bit program.
 #include <windows.h>
 
 #include "framework/String.h"
+
+// A text value of an open key, read into bufferBytes bytes. False, and text
+// empty, when it is missing or does not fit with its terminator.
+bool ReadRegistryText(HKEY key, const char* valueName, DWORD bufferBytes, CString& text);
 
 // The value's text (read into 260 bytes); empty when the key cannot be
 // opened, the value is missing, or it does not fit.

@@ -1,9 +1,9 @@
-#include "install/InsideFolder.h"
+#include "core/InsideFolder.h"
 
 #include <windows.h>
 
+#include "core/InstallLog.h"
 #include "framework/String.h"
-#include "install/InstallLog.h"
 
 namespace {
 

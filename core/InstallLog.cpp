@@ -1,4 +1,4 @@
-#include "install/InstallLog.h"
+#include "core/InstallLog.h"
 
 #include <cstdio>
 #include <cstring>

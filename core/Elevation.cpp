@@ -1,4 +1,4 @@
-#include "app/Elevation.h"
+#include "core/Elevation.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // HKEY_LOCAL_MACHINE, in the order they are written.
 #include <vector>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "framework/String.h"
 
 struct RegistryEntry {
@@ -11,10 +11,6 @@ struct RegistryEntry {
   const char* valueName;  // null: the key's default value
   CString data;
 };
-
-extern const char kProductKey[];    // "SOFTWARE\Corvantis\Tessaly 6"
-extern const char kAppPathKey[];    // App Paths entry of TslyCap6.exe
-extern const char kUninstallKey[];  // entry in the list of installed programs
 
 // The table for an installation described by settings; displayName is the
 // product name of the string table.

@@ -1,7 +1,8 @@
 #pragma once
 #include "framework/String.h"
 
-// Folder of the running executable; empty when its path has no backslash.
+// Folder of the running executable; empty when its path has no backslash or
+// does not fit a path buffer.
 CString GetModuleDir();
 
 // The Program Files folder that Windows gives a 32-bit program.

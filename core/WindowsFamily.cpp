@@ -1,4 +1,4 @@
-#include "install/WindowsFamily.h"
+#include "core/WindowsFamily.h"
 
 #include <windows.h>
 

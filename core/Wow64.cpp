@@ -1,4 +1,4 @@
-#include "app/Wow64.h"
+#include "core/Wow64.h"
 
 #include <windows.h>
 

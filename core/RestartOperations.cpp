@@ -1,14 +1,14 @@
-#include "install/RestartOperations.h"
+#include "core/RestartOperations.h"
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "core/PendingRenames.h"
+#include "core/RenameSection.h"
+#include "core/WindowsFamily.h"
 #include "framework/Handles.h"
-#include "install/PendingRenames.h"
-#include "install/RenameSection.h"
-#include "install/WindowsFamily.h"
 
 namespace {
 

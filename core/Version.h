@@ -3,7 +3,7 @@
 // shown as.
 #include <cstdint>
 
-#include "app/SetupSettings.h"
+#include "core/SetupSettings.h"
 #include "framework/String.h"
 
 struct CVersion {
@@ -13,8 +13,9 @@ struct CVersion {
   int m_nRevision = 0;
 };
 
-// The version fields of the settings record: the file read last.
+// The version fields of the settings record: the version this setup installs.
 CVersion GetSettingsVersion(const CSetupSettings& settings);
+void SetSettingsVersion(CSetupSettings& settings, const CVersion& version);
 
 // major * 1000000 + minor * 10000 + build * 100 + revision, modulo 2^32:
 // two decimal digits per part after the first, so a part of 100 or more

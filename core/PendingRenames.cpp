@@ -1,4 +1,4 @@
-#include "install/PendingRenames.h"
+#include "core/PendingRenames.h"
 
 #include <cctype>
 #include <vector>

@@ -1,15 +1,14 @@
-#include "app/SystemPaths.h"
+#include "core/SystemPaths.h"
 
 #include <windows.h>
 
-#include "app/ProgramFilesDir.h"
-#include "install/Registry.h"
+#include "core/OwnPath.h"
+#include "core/ProgramFilesDir.h"
+#include "core/Registry.h"
 
 CString GetModuleDir() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  path[MAX_PATH - 1] = '\0';  // older Windows leaves a cut path unterminated
-  const CString full(path);
+  CString full;
+  if (!GetOwnProgramPath(full)) return CString();
   const int lastBackslash = full.ReverseFind('\\');
   return lastBackslash >= 0 ? full.Left(lastBackslash) : CString();
 }

@@ -14,7 +14,8 @@ struct CSetupSettings {
   int m_bRunAfter = 0;
   int m_bFreshInstall = 0;
   int m_bUpgrade = 0;
-  // Version of the file read last by ReadFileVersion.
+  // The version this setup installs: that of TslyCap6.exe in m_strSourceDir,
+  // once the setup flow has read it.
   int m_nVerMajor = 0;
   int m_nVerMinor = 0;
   int m_nVerBuild = 0;

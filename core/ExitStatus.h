@@ -3,7 +3,7 @@
 // installers: where the program has no status of its own to give, it tells
 // completed, stopped by the user, failed, or completed but waiting for a
 // restart.
-#include "install/InstallOutcome.h"
+#include "core/InstallOutcome.h"
 
 enum ExitStatus : int {
   kExitCompleted = 0,
@@ -16,7 +16,3 @@ enum ExitStatus : int {
 
 // A file that could not be placed outweighs a pending restart.
 ExitStatus ExitStatusOf(const InstallOutcome& outcome);
-
-// The status the program ends with when it ends through its normal exit.
-void SetExitStatus(ExitStatus status);
-ExitStatus GetExitStatus();

@@ -1,4 +1,4 @@
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 namespace {
 const char kPathTrimSet[] = " \t\r\n\\";

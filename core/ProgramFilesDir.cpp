@@ -1,4 +1,4 @@
-#include "app/ProgramFilesDir.h"
+#include "core/ProgramFilesDir.h"
 
 CString ChooseProgramFilesDir(const CString& registered, const CString& windowsDir) {
   CString dir = registered;

@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "core/Version.h"
 
 CVersion GetSettingsVersion(const CSetupSettings& settings) {
   CVersion version;
@@ -7,6 +7,13 @@ CVersion GetSettingsVersion(const CSetupSettings& settings) {
   version.m_nBuild = settings.m_nVerBuild;
   version.m_nRevision = settings.m_nVerRevision;
   return version;
+}
+
+void SetSettingsVersion(CSetupSettings& settings, const CVersion& version) {
+  settings.m_nVerMajor = version.m_nMajor;
+  settings.m_nVerMinor = version.m_nMinor;
+  settings.m_nVerBuild = version.m_nBuild;
+  settings.m_nVerRevision = version.m_nRevision;
 }
 
 uint32_t GetVersionNumber(const CVersion& version) {

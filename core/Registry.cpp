@@ -1,6 +1,7 @@
-#include "install/Registry.h"
+#include "core/Registry.h"
 
 #include <cstring>
+#include <vector>
 
 #include "framework/Handles.h"
 
@@ -9,19 +10,26 @@ namespace {
 constexpr DWORD kValueBufferBytes = 260;
 }  // namespace
 
+bool ReadRegistryText(HKEY key, const char* valueName, DWORD bufferBytes, CString& text) {
+  text.Empty();
+  std::vector<char> buffer(bufferBytes + 1, '\0');  // one spare byte: data stored without a terminator
+  DWORD size = bufferBytes;
+  if (RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+      ERROR_SUCCESS)
+    return false;
+  if (size > bufferBytes) return false;
+  const size_t length = strnlen(buffer.data(), size);
+  if (length >= bufferBytes) return false;  // a full buffer leaves no room for the terminator
+  text = CString(buffer.data(), static_cast<int>(length));
+  return true;
+}
+
 CString ReadRegistryString(HKEY root, const char* subkey, const char* valueName) {
   UniqueRegKey key;
   if (RegOpenKeyExA(root, subkey, 0, KEY_READ | KEY_WOW64_32KEY, key.Receive()) != ERROR_SUCCESS) return CString();
-
-  char buffer[kValueBufferBytes + 1] = {};  // one spare byte: data stored without a terminator
-  DWORD size = kValueBufferBytes;
-  if (RegQueryValueExA(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
-      ERROR_SUCCESS)
-    return CString();
-  if (size > kValueBufferBytes) return CString();
-  const size_t length = strnlen(buffer, size);
-  if (length >= kValueBufferBytes) return CString();  // 260 characters leave no room for the terminator
-  return CString(buffer, static_cast<int>(length));
+  CString text;
+  ReadRegistryText(key.Get(), valueName, kValueBufferBytes, text);
+  return text;
 }
 
 bool WriteRegistryString(HKEY root, const char* subkey, const char* valueName, const char* text) {

@@ -1,3 +1,0 @@
-#include "app/SetupSettings.h"
-
-CSetupSettings SetupSettings;

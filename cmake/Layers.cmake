@@ -1,0 +1,71 @@
+# The product's folders are layers: framework, then core, then uninstall,
+# install and wizard, then app. Each folder is a library of its own, linked
+# only to the folders below it, and compiled against an include root that
+# holds links to itself and to those folders alone. An #include that reaches
+# up therefore fails to build: "No such file or directory".
+#
+# A folder's code free of windows.h is a library of its own as well
+# (tsl_<folder>_portable), built natively too, with its sanitized tests.
+
+set(TSL_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layers)
+
+# The include root of a layer that may see the given folders (res/, the
+# resource identifiers, is seen by everyone).
+function(tsl_make_include_root layer)
+  set(root ${TSL_LAYER_ROOTS}/${layer})
+  file(MAKE_DIRECTORY ${root})
+  foreach(folder ${ARGN} res)
+    if(NOT IS_SYMLINK ${root}/${folder})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
+# tsl_add_layer(<folder> [BELOW <folders>...] [PORTABLE <sources>...] [WINDOWS <sources>...])
+# called from the folder's own CMakeLists.txt, lowest folder first.
+function(tsl_add_layer layer)
+  cmake_parse_arguments(L "" "" "BELOW;PORTABLE;WINDOWS" ${ARGN})
+  tsl_make_include_root(${layer} ${layer} ${L_BELOW})
+  set(root ${TSL_LAYER_ROOTS}/${layer})
+
+  if(L_PORTABLE)
+    add_library(tsl_${layer}_portable STATIC ${L_PORTABLE})
+    target_include_directories(tsl_${layer}_portable PRIVATE ${root})
+    foreach(below ${L_BELOW})
+      if(TARGET tsl_${below}_portable)
+        target_link_libraries(tsl_${layer}_portable PUBLIC tsl_${below}_portable)
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TSL_PORTABLE_LAYERS tsl_${layer}_portable)
+  endif()
+
+  if(WIN32 AND L_WINDOWS)
+    add_library(tsl_${layer} STATIC ${L_WINDOWS})
+    target_include_directories(tsl_${layer} PRIVATE ${root})
+    if(TARGET tsl_${layer}_portable)
+      target_link_libraries(tsl_${layer} PUBLIC tsl_${layer}_portable)
+    endif()
+    foreach(below ${L_BELOW})
+      if(TARGET tsl_${below})
+        target_link_libraries(tsl_${layer} PUBLIC tsl_${below})
+      elseif(TARGET tsl_${below}_portable)
+        target_link_libraries(tsl_${layer} PUBLIC tsl_${below}_portable)
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TSL_WINDOWS_LAYERS tsl_${layer})
+  endif()
+endfunction()
+
+# What tests, tools, the demo and the benchmarks link: every layer, seen
+# from the top of the tree.
+function(tsl_add_layer_aggregates)
+  get_property(portable GLOBAL PROPERTY TSL_PORTABLE_LAYERS)
+  add_library(tsl_portable INTERFACE)
+  target_link_libraries(tsl_portable INTERFACE ${portable})
+  target_include_directories(tsl_portable INTERFACE ${CMAKE_SOURCE_DIR})
+  if(WIN32)
+    get_property(windows GLOBAL PROPERTY TSL_WINDOWS_LAYERS)
+    add_library(tsl_win INTERFACE)
+    target_link_libraries(tsl_win INTERFACE ${windows} tsl_portable)
+  endif()
+endfunction()

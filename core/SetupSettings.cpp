@@ -1,0 +1,3 @@
+#include "core/SetupSettings.h"
+
+CSetupSettings SetupSettings;
