@@ -7,6 +7,7 @@
 #include "core/SetupSettings.h"
 #include "core/Registry.h"
 #include "core/RegistryEntries.h"
+#include "core/ProductNames.h"
 #include "tests/win/RegistryTestSupport.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"

@@ -11,6 +11,7 @@
 
 #include "core/SetupSettings.h"
 #include "core/RegistryEntries.h"
+#include "core/ProductNames.h"
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/UninstallTestSupport.h"
 #include "uninstall/RegistryKeys.h"

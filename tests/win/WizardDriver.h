@@ -17,6 +17,7 @@
 #include "core/InstallOutcome.h"
 #include "tests/win/InProcessBoxWatcher.h"
 #include "res/resource.h"
+#include "install/InstallRun.h"
 #include "wizard/SetupDlg.h"
 
 namespace wizard_test {
