@@ -101,9 +101,12 @@ TEST(SfxLayoutTest, ImageEndIsTheEndOfTheLastSectionAndTheCertificateIsSeen) {
 TEST(SfxLayoutTest, TheCabinetIsFoundWhereverTheFileEnds) {
   const Bytes cabinet = {'M', 'S', 'C', 'F', 1, 2, 3, 4, 5};
   const Bytes package = MakePackage(cabinet);
-  Bytes signedPackage = package;
-  // What a signature adds: padding and a certificate table at the end.
-  signedPackage.resize(signedPackage.size() + 7 + 1500, 0x30);
+  const Bytes signedPackage = [&] {
+    Bytes bytes = package;
+    // What a signature adds: padding and a certificate table at the end.
+    bytes.resize(bytes.size() + 7 + 1500, 0x30);
+    return bytes;
+  }();
   for (const Bytes* file : {&package, &signedPackage}) {
     SfxLocation location;
     ASSERT_EQ(SfxLayoutStatus::kFound, LocateSfxCabinet(file->data(), file->size(), &location));

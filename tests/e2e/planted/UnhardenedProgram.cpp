@@ -7,6 +7,8 @@
 // can see both.
 #include <windows.h>
 
+#include <initializer_list>
+
 using GetProcessImageFileNameFn = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD);
 
 int main(int argc, char** argv) {
