@@ -51,6 +51,15 @@ PeImageFacts ReadPeImageFacts(const std::uint8_t* data, std::size_t size) {
     const std::uint64_t rawOffset = ReadLe(section + 20, 4);
     if (rawSize != 0 && rawOffset + rawSize > end) end = rawOffset + rawSize;
   }
+  // A COFF symbol table and its string table, which unstripped builds
+  // keep after the sections, belong to the image as the linker wrote it.
+  const std::uint64_t symbols = ReadLe(data + pe + 12, 4);
+  if (symbols != 0) {
+    const std::uint64_t strings = symbols + ReadLe(data + pe + 16, 4) * std::uint64_t{18};
+    if (strings + 4 > size) return facts;
+    const std::uint64_t stringsEnd = strings + ReadLe(data + strings, 4);
+    if (stringsEnd > end) end = stringsEnd;
+  }
   if (end > size) return facts;
   facts.m_bValid = true;
   facts.m_imageEnd = end;

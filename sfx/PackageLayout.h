@@ -1,6 +1,7 @@
 #pragma once
 // Where a package keeps its cabinet: right after the stub's PE image (the
-// end of its last section, rounded up to 8), a 48-byte record, then the
+// end of its last section, or of the symbol table of an unstripped build,
+// rounded up to 8), a 48-byte record, then the
 // cabinet. Authenticode signing only appends to the end of the file and
 // rewrites two header fields, so this place survives a signature.
 //
@@ -31,7 +32,7 @@ struct SfxLocation {
 
 struct PeImageFacts {
   bool m_bValid = false;
-  std::uint64_t m_imageEnd = 0;       // the end of the headers and of every section's raw data
+  std::uint64_t m_imageEnd = 0;       // the end of the headers, every section's raw data and the symbol table
   bool m_bHasCertificate = false;     // the security directory names a certificate table
 };
 

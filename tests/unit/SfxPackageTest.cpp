@@ -93,6 +93,14 @@ TEST(SfxLayoutTest, ImageEndIsTheEndOfTheLastSectionAndTheCertificateIsSeen) {
   EXPECT_FALSE(facts.m_bHasCertificate);
   const Bytes signedStub = MakeStub(true);
   EXPECT_TRUE(ReadPeImageFacts(signedStub.data(), signedStub.size()).m_bHasCertificate);
+  // An unstripped build keeps its symbol table after the sections.
+  Bytes unstripped = stub;
+  Put(unstripped, 0x80 + 12, 0x5ff, 4);
+  Put(unstripped, 0x80 + 16, 1, 4);
+  unstripped.resize(0x5ff + 18 + 7, 0);
+  Put(unstripped, 0x5ff + 18, 7, 4);
+  EXPECT_EQ(0x5ffu + 18 + 7, ReadPeImageFacts(unstripped.data(), unstripped.size()).m_imageEnd);
+  EXPECT_FALSE(ReadPeImageFacts(unstripped.data(), unstripped.size() - 1).m_bValid);
   // Headers that name more than the file holds are no PE file.
   EXPECT_FALSE(ReadPeImageFacts(stub.data(), 0x500).m_bValid);
   EXPECT_FALSE(ReadPeImageFacts(stub.data(), 0x100).m_bValid);
