@@ -38,16 +38,33 @@ package="$work/download/Tessaly6Setup.exe"
 
 # Standard tools read the cabinet: cabextract finds it inside the package,
 # gcab tests the cabinet on its own (after the 48-byte record).
+# Where the cabinet is: after the stub's image, read from its PE headers
+# here without the tool's code. Prints its offset and size; writes it to $2.
 cabinet_of() {
-  python3 - "$1" "$2" <<'EOF'
+  python3 - "$@" <<'EOF'
 import struct, sys
-data = open(sys.argv[1], 'rb').read()
-at = data.index(b'TslySfx1')
-size = struct.unpack_from('<Q', data, at + 8)[0]
-open(sys.argv[2], 'wb').write(data[at + 48:at + 48 + size])
+d = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', d, 0x3c)[0]
+sections, = struct.unpack_from('<H', d, pe + 6)
+optional, = struct.unpack_from('<H', d, pe + 20)
+end = struct.unpack_from('<I', d, pe + 24 + 60)[0]
+for i in range(sections):
+    size, at = struct.unpack_from('<II', d, pe + 24 + optional + 40 * i + 16)
+    if size:
+        end = max(end, at + size)
+symbols, count = struct.unpack_from('<II', d, pe + 12)
+if symbols:
+    strings = symbols + 18 * count
+    end = max(end, strings + struct.unpack_from('<I', d, strings)[0])
+record = (end + 7) & ~7
+assert d[record:record + 8] == b'TslySfx1', 'no record after the image'
+size = struct.unpack_from('<Q', d, record + 8)[0]
+print(record + 48, size)
+if len(sys.argv) > 2:
+    open(sys.argv[2], 'wb').write(d[record + 48:record + 48 + size])
 EOF
 }
-cabinet_of "$package" "$work/package.cab"
+cabinet_of "$package" "$work/package.cab" >/dev/null
 files=$(cd "$work/setup" && find . -type f | sed 's|^\./||' | sort)
 listed=$(gcab -t "$work/package.cab" | tr '\\' '/' | sort)
 [ "$listed" = "$files" ] && pass "gcab lists every file of the setup folder" ||
@@ -92,7 +109,9 @@ done
 printf '[Options]\r\nFrom=package folder\r\n' >"$work/download/TslyCap6.ini"
 printf 'REGEDIT4\r\n' >"$work/download/TslyCap6.reg"
 install_dir="$WINEPREFIX/drive_c/sfx e2e"
+# setup takes "-instdir" only for a folder that exists.
 rm -rf "$install_dir"
+mkdir -p "$install_dir"
 before=$(unpack_folders)
 status=$(run_status "$(windows_path "$package")" -s -instdir 'C:\sfx e2e')
 [ "$status" = 0 ] && pass "the signed package installs silently with status 0" || fail "the install ended with status '$status'"
@@ -106,15 +125,19 @@ Only in $install_dir: TslyCap6.reg"
 cmp -s "$work/download/TslyCap6.ini" "$install_dir/TslyCap6.ini" || fail "TslyCap6.ini is not the one beside the package"
 [ "$(unpack_folders)" = "$before" ] && pass "the unpacked folder is gone" || fail "left in the temporary folder: $(unpack_folders)"
 "$WINE64" "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+# The uninstall removes what the install log names; TslyCap6.ini and .reg
+# have no record in it, so they stay.
 for _ in $(seq 1 300); do
-  [ -e "$install_dir" ] || break
+  [ -e "$install_dir/TslUnInst.exe" ] || [ -e "$install_dir/TslyCap6.exe" ] || break
   sleep 0.1
 done
-[ ! -e "$install_dir" ] || fail "the uninstall left $install_dir"
+left=$(ls -A "$install_dir" 2>/dev/null | paste -sd' ')
+[ "$left" = "TslyCap6.ini TslyCap6.reg" ] && pass "uninstalled; TslyCap6.ini and .reg, which the log does not name, stay" ||
+  fail "after the uninstall: '$left'"
 
 # --- Damaged and cut packages install nothing --------------------------------
 size=$(stat -c %s "$package")
-cabinet_at=$(($(grep -obUa 'TslySfx1' "$package" | head -n1 | cut -d: -f1) + 48))
+read -r cabinet_at _ < <(cabinet_of "$package")
 cp "$package" "$work/download/flipped.exe"
 printf '\x5a' | dd of="$work/download/flipped.exe" bs=1 seek=$((cabinet_at + ours / 2)) conv=notrunc status=none
 head -c $((cabinet_at + ours - 100)) "$package" >"$work/download/cut.exe"
@@ -122,9 +145,10 @@ head -c $((cabinet_at - 20)) "$package" >"$work/download/cut-record.exe"
 cmp -s "$package" "$work/download/flipped.exe" && fail "the damaged copy is not damaged"
 for broken in flipped cut cut-record; do
   rm -rf "$install_dir"
+  mkdir -p "$install_dir"
   before=$(unpack_folders)
   status=$(run_status "$(windows_path "$work/download/$broken.exe")" -s -instdir 'C:\sfx e2e')
-  if [ "$status" = 1620 ] && [ ! -e "$install_dir" ] && [ "$(unpack_folders)" = "$before" ]; then
+  if [ "$status" = 1620 ] && [ -z "$(ls -A "$install_dir")" ] && [ "$(unpack_folders)" = "$before" ]; then
     pass "$broken.exe: status 1620, nothing unpacked, nothing installed"
   else
     fail "$broken.exe: status '$status', installed: $(ls "$install_dir" 2>&1 | head -n 3), unpack folders: $(unpack_folders)"
@@ -186,7 +210,7 @@ data = open(path, 'rb').read()
 assert data.count(b'xx\\evil.txt') == 1
 open(path, 'wb').write(data.replace(b'xx\\evil.txt', b'..\\evil.txt'))
 EOF
-cabextract -l "$work/evil.cab" 2>/dev/null | grep -q '\.\./evil.txt' || fail "the patched cabinet holds no ..\\ entry"
+gcab -t "$work/evil.cab" | grep -qxF '..\evil.txt' || fail "the patched cabinet holds no ..\\ entry"
 "$tslpack" sfx --cabinet "$work/evil.cab" -o "$work/download/evil.exe" --stub "$stub" >/dev/null || fail "tslpack sfx --cabinet (evil)"
 rm -f "$record"
 before=$(unpack_folders)
