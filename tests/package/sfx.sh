@@ -9,7 +9,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 root=$1
 win64="$root/win64"
 tslpack="$root/native/tslpack"
-stub="$win64/sfx.exe"  # the tests run the x86_64 build; the shipped stub is release/sfx.exe
+# The stub with the shipped build's flags, on the x86_64 processor that wine64
+# runs; the shipped one is release/sfx.exe, the same source for i686.
+stub="$root/release64/sfx.exe"
 work=$(mktemp -d /tmp/tsl-sfx.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
