@@ -70,7 +70,10 @@ std::string WriteCabinet(const std::string& setupFolder, std::vector<std::uint8_
     std::string relative = name;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     const fs::path path = fs::path(setupFolder) / relative;
-    figures->m_unpackedBytes += fs::file_size(path);
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(path, sizeError);
+    if (sizeError) return name + ": " + sizeError.message();
+    figures->m_unpackedBytes += size;
     ++figures->m_files;
     GObjectOwner<GFile> file(g_file_new_for_path(path.c_str()));
     GObjectOwner<GCabFile> entry(gcab_file_new_with_file(name.c_str(), file.m_p));
