@@ -116,29 +116,30 @@ make_single_file() {
   mkdir -p "$download_dir"
   "$root/native/tslpack" sfx "$package_dir" -o "$single_file" --stub "$win64/sfx.exe" | sed 's/^/  /'
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  say "  stub: $(stat -c %s "$root/release/sfx.exe") bytes as shipped (i686); cabinet listed by gcab:"
+  say "  stub: $(stat -c %s "$root/release/sfx.exe") bytes as shipped (i686); cabextract finds the cabinet inside:"
   cabextract -l "$single_file" 2>/dev/null | sed -n 's/^ *[0-9]* | [^|]* | /    /p'
 }
 
 sign_single_file() {
   openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Tessaly demo signer" \
     -keyout "$env_dir/demo-key.pem" -out "$env_dir/demo-cert.pem" 2>/dev/null || return 1
-  "$root/native/tslpack" sign "$single_file" --cert "$env_dir/demo-cert.pem" --key "$env_dir/demo-key.pem" || return 1
+  "$root/native/tslpack" sign "$single_file" --cert "$env_dir/demo-cert.pem" --key "$env_dir/demo-key.pem" 2>&1 |
+    sed 's/^/  osslsigncode: /'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
   osslsigncode verify -CAfile "$env_dir/demo-cert.pem" -in "$single_file" 2>&1 |
-    grep -E 'Signer.s certificate|Subject:|Signature verification' | head -n 4 | sed 's/^/  /'
+    grep -E 'Subject:|Signature verification' | sed 's/^[[:space:]]*/  /' | awk '!seen[$0]++'
   osslsigncode verify -CAfile "$env_dir/demo-cert.pem" -in "$single_file" 2>&1 | grep -q 'Signature verification: ok'
 }
 
+# TslyCap6.ini and .reg beside the package would be installed too, and then
+# stay after the uninstall (no record names them); tests/package/sfx.sh
+# shows that, so the demo leaves them out.
 install_single_file() {
-  printf '[Options]\r\nFrom=beside the package\r\n' >"$download_dir/TslyCap6.ini"
   local status
   status=$("$WINE64" "$win64/package-tests/run_status.exe" "$(windows_path "$single_file")" -s </dev/null |
     tr -d '\r' | sed -n 's/^status=//p')
   say "  Tessaly6Setup.exe -s ended with status $status"
-  local ini
-  ini=$(find "$WINEPREFIX/drive_c" -path '*Tessaly*' -name TslyCap6.ini 2>/dev/null | head -n 1)
-  [ -n "$ini" ] && say "  TslyCap6.ini from beside the package: ${ini#"$WINEPREFIX/"}"
-  [ "$status" = 0 ] && [ -n "$ini" ]
+  [ "$status" = 0 ]
 }
 
 stop_environment() { wine_env_stop; }
@@ -177,8 +178,7 @@ demo_step "What the installation left: files, registry entries, program group, d
   driver installed
 demo_step "One file to ship: tslpack sfx packs the checked setup folder as a cabinet behind the stub" make_single_file
 demo_step "Signed with a throwaway certificate; osslsigncode verifies the signature" sign_single_file
-demo_step "Installed from the single file, silently, over the installation; TslyCap6.ini beside it is installed" \
-  install_single_file
+demo_step "Installed from the single file, silently, over the installation" install_single_file
 demo_step "The installation is complete again" driver installed
 demo_step "Uninstall with the installed TslUnInst.exe: confirm, hand over to the temporary copy, closing message" \
   driver uninstall
