@@ -18,9 +18,12 @@ deps:
 native win64 win32: deps
 	scripts/build.sh $@
 
-# The setup.exe that ships, checked: size, debug link, the same bytes from another folder.
+# The setup.exe and package stub that ship, checked: size, debug link, the
+# same bytes from another folder. Given a certificate (TSL_SIGN_CERT, see
+# scripts/release-package.sh), also the signed package build/release/package/Tessaly6Setup.exe.
 release: deps
 	scripts/build.sh release && scripts/check-release.sh $${TSL_BUILD_ROOT:-build}/release
+	if [ -n "$$TSL_SIGN_CERT" ]; then scripts/release-package.sh; fi
 
 clean:
 	rm -rf build

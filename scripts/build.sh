@@ -17,7 +17,7 @@ case "$kind" in
   *) echo "unknown build: $kind" >&2; exit 2 ;;
 esac
 case "$kind" in
-  release | release64) type=MinSizeRel targets=(--target setup) ;;
+  release | release64) type=MinSizeRel targets=(--target setup sfx) ;;
   *) type=RelWithDebInfo targets=() ;;
 esac
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=$type "${toolchain[@]}" >/dev/null

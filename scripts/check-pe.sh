@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The shipped setup.exe must be a PE32 GUI program for Intel 80386.
+# A shipped program (setup.exe, the package stub sfx.exe) must be a PE32 GUI
+# program for Intel 80386.
 set -euo pipefail
 exe=$1
 headers=$(i686-w64-mingw32-objdump -f -p "$exe")

@@ -106,6 +106,42 @@ uninstaller_answered_no() {
   wait "$driver_pid"
 }
 
+# The single file to ship: the checked package behind the stub, signed with
+# a throwaway certificate made here. The x86_64 stub, which wine64 runs;
+# the shipped one is release/sfx.exe, the same source for i686.
+download_dir="$env_dir/download"
+single_file="$download_dir/Tessaly6Setup.exe"
+make_single_file() {
+  rm -rf "$download_dir"
+  mkdir -p "$download_dir"
+  "$root/native/tslpack" sfx "$package_dir" -o "$single_file" --stub "$win64/sfx.exe" | sed 's/^/  /'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  say "  stub: $(stat -c %s "$root/release/sfx.exe") bytes as shipped (i686); cabextract finds the cabinet inside:"
+  cabextract -l "$single_file" 2>/dev/null | sed -n 's/^ *[0-9]* | [^|]* | /    /p'
+}
+
+sign_single_file() {
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Tessaly demo signer" \
+    -keyout "$env_dir/demo-key.pem" -out "$env_dir/demo-cert.pem" 2>/dev/null || return 1
+  "$root/native/tslpack" sign "$single_file" --cert "$env_dir/demo-cert.pem" --key "$env_dir/demo-key.pem" 2>&1 |
+    sed 's/^/  osslsigncode: /'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  osslsigncode verify -CAfile "$env_dir/demo-cert.pem" -in "$single_file" 2>&1 |
+    grep -E 'Subject:|Signature verification' | sed 's/^[[:space:]]*/  /' | awk '!seen[$0]++'
+  osslsigncode verify -CAfile "$env_dir/demo-cert.pem" -in "$single_file" 2>&1 | grep -q 'Signature verification: ok'
+}
+
+# TslyCap6.ini and .reg beside the package would be installed too, and then
+# stay after the uninstall (no record names them); tests/package/sfx.sh
+# shows that, so the demo leaves them out.
+install_single_file() {
+  local status
+  status=$("$WINE64" "$win64/package-tests/run_status.exe" "$(windows_path "$single_file")" -s </dev/null |
+    tr -d '\r' | sed -n 's/^status=//p')
+  say "  Tessaly6Setup.exe -s ended with status $status"
+  [ "$status" = 0 ]
+}
+
 stop_environment() { wine_env_stop; }
 trap stop_environment EXIT
 
@@ -140,6 +176,10 @@ demo_step "Install it through the wizard, page by page, as a person clicks (pict
   driver install "$(windows_path "$package_dir")"
 demo_step "What the installation left: files, registry entries, program group, desktop shortcut" \
   driver installed
+demo_step "One file to ship: tslpack sfx packs the checked setup folder as a cabinet behind the stub" make_single_file
+demo_step "Signed with a throwaway certificate; osslsigncode verifies the signature" sign_single_file
+demo_step "Installed from the single file, silently, over the installation" install_single_file
+demo_step "The installation is complete again" driver installed
 demo_step "Uninstall with the installed TslUnInst.exe: confirm, hand over to the temporary copy, closing message" \
   driver uninstall
 demo_step "Nothing of the installation is left" driver removed

@@ -6,12 +6,22 @@
 //   tslpack check <setup folder>
 //       every problem of the folder and its payload list; status 1 when
 //       there is an error
+//   tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]
+//   tslpack sfx --cabinet <file.cab> -o <package.exe> [--stub <sfx.exe>]
+//       one self-extracting file: the stub, then the checked setup folder
+//       (or a cabinet made elsewhere) as an MSZIP cabinet
+//   tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>]
+//                [--pass <password>] [--timestamp <url>]
+//       an Authenticode signature through osslsigncode
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
+#include "tools/tslpack/SfxPackage.h"
 
 namespace {
 
@@ -19,8 +29,17 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]\n"
                "                    [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...\n"
-               "       tslpack check <setup folder>\n");
+               "       tslpack check <setup folder>\n"
+               "       tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]\n"
+               "       tslpack sfx --cabinet <file.cab> -o <package.exe> [--stub <sfx.exe>]\n"
+               "       tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>] [--pass <password>]\n"
+               "                    [--timestamp <url>]\n");
   return 2;
+}
+
+// The shipped build of the same tree, beside the native one.
+std::string BesideReleaseBuild(const char* argv0, const char* name) {
+  return (std::filesystem::path(argv0).parent_path() / ".." / "release" / name).lexically_normal().string();
 }
 
 int RunCheck(const std::string& folder) {
@@ -36,8 +55,7 @@ int RunMake(int argc, char** argv) {
   std::string application = argv[2], setupFolder;
   PackageOptions options;
   // The shipped program of the same build tree, unless another is named.
-  options.m_strSetupProgram =
-      (std::filesystem::path(argv[0]).parent_path() / ".." / "release" / "setup.exe").lexically_normal().string();
+  options.m_strSetupProgram = BesideReleaseBuild(argv[0], "setup.exe");
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -64,10 +82,101 @@ int RunMake(int argc, char** argv) {
   return RunCheck(setupFolder);
 }
 
+int RunSfx(int argc, char** argv) {
+  std::string setupFolder, cabinetFile, package, stub = BesideReleaseBuild(argv[0], "sfx.exe");
+  int i = 2;
+  if (std::string(argv[i]) != "--cabinet") setupFolder = argv[i++];
+  for (; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "-o")
+      package = value;
+    else if (option == "--stub")
+      stub = value;
+    else if (option == "--cabinet" && setupFolder.empty())
+      cabinetFile = value;
+    else
+      return Usage();
+  }
+  if (package.empty() || setupFolder.empty() == cabinetFile.empty()) return Usage();
+  SfxFigures figures;
+  std::vector<std::uint8_t> cabinet;
+  if (!setupFolder.empty()) {
+    // Only a folder that would install is worth shipping.
+    if (RunCheck(setupFolder) != 0) {
+      std::fprintf(stderr, "tslpack: %s has errors; no package made\n", setupFolder.c_str());
+      return 1;
+    }
+    for (const char* name : {"TslyCap6.ini", "TslyCap6.reg"})
+      if (std::filesystem::exists(std::filesystem::path(setupFolder) / name))
+        std::printf("%s: warning: %s is packed but never installed from the cabinet: ship it beside the package\n",
+                    setupFolder.c_str(), name);
+    const std::string failure = WriteCabinet(setupFolder, &cabinet, &figures);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+      return 1;
+    }
+  } else {
+    std::ifstream in(cabinetFile, std::ios::binary);
+    cabinet.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "tslpack: %s: cannot read\n", cabinetFile.c_str());
+      return 1;
+    }
+    figures.m_cabinetBytes = cabinet.size();
+  }
+  const std::string failure = WriteSfxPackage(stub, cabinet, package, &figures);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 1;
+  }
+  std::printf("%s: %llu bytes: stub %llu, cabinet %llu", package.c_str(),
+              static_cast<unsigned long long>(figures.m_packageBytes), static_cast<unsigned long long>(figures.m_stubBytes),
+              static_cast<unsigned long long>(figures.m_cabinetBytes));
+  if (figures.m_files > 0)
+    std::printf(" (%d files, %llu bytes, packed to %.1f%%)", figures.m_files,
+                static_cast<unsigned long long>(figures.m_unpackedBytes),
+                figures.m_unpackedBytes != 0 ? 100.0 * static_cast<double>(figures.m_cabinetBytes) /
+                                                    static_cast<double>(figures.m_unpackedBytes)
+                                              : 0.0);
+  std::printf("\n");
+  return 0;
+}
+
+int RunSign(int argc, char** argv) {
+  const std::string file = argv[2];
+  SigningOptions options;
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "--cert")
+      options.m_strCertificate = value;
+    else if (option == "--key")
+      options.m_strKey = value;
+    else if (option == "--pass")
+      options.m_strPassword = value;
+    else if (option == "--timestamp")
+      options.m_strTimestampUrl = value;
+    else
+      return Usage();
+  }
+  if (options.m_strCertificate.empty()) return Usage();
+  const std::string failure = SignFile(file, options);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "check") return RunCheck(argv[2]);
   if (argc >= 3 && std::string(argv[1]) == "make") return RunMake(argc, argv);
+  if (argc >= 3 && std::string(argv[1]) == "sfx") return RunSfx(argc, argv);
+  if (argc >= 3 && std::string(argv[1]) == "sign") return RunSign(argc, argv);
   return Usage();
 }

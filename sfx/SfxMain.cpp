@@ -1,0 +1,453 @@
+// The self-extracting package: the stub checks the cabinet that follows its
+// image, unpacks it into a new folder of its own under the user's temporary
+// folder, starts setup.exe there with the package's arguments and its own
+// path in "sfxname", waits, removes the folder and ends with setup's status.
+#include <windows.h>
+#include <wincrypt.h>
+#include <fdi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "framework/Handles.h"
+#include "framework/SystemLibrary.h"
+#include "sfx/CommandTail.h"
+#include "sfx/EntryName.h"
+#include "sfx/PackageLayout.h"
+#include "sfx/SfxStatus.h"
+#include "sfx/WideText.h"
+
+// Windows XP SP3 and later; the headers of this build stop short of it.
+#ifndef CALG_SHA_256
+#define CALG_SHA_256 (ALG_CLASS_HASH | ALG_TYPE_ANY | 12)
+#endif
+
+namespace {
+
+// Before anything else of the program, as in setup.exe: cabinet.dll and
+// the crypto provider come from the system folder alone.
+__attribute__((constructor(101))) void RestrictLibrarySearchFirst() { RestrictLibrarySearch(); }
+
+const wchar_t kTitle[] = L"Tessaly Setup";
+
+struct CryptContextTraits {
+  static HCRYPTPROV Invalid() { return 0; }
+  static void Close(HCRYPTPROV provider) { CryptReleaseContext(provider, 0); }
+};
+struct CryptHashTraits {
+  static HCRYPTHASH Invalid() { return 0; }
+  static void Close(HCRYPTHASH hash) { CryptDestroyHash(hash); }
+};
+using UniqueCryptContext = UniqueResource<HCRYPTPROV, CryptContextTraits>;
+using UniqueCryptHash = UniqueResource<HCRYPTHASH, CryptHashTraits>;
+
+bool g_silent = false;
+
+void Tell(const WideText& text) {
+  if (!g_silent) MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+WideText ModulePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return WideText();
+    if (length < buffer.size()) return WideText(buffer.data(), length);
+    if (buffer.size() >= 32768) return WideText();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+WideText TempFolder() {
+  wchar_t buffer[MAX_PATH + 1] = L"";
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return WideText();
+  WideText folder(buffer, length);
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+// The whole package file, read-only and not writable by anyone while the
+// stub holds it, so that what was checked is what gets unpacked.
+class CPackageView {
+ public:
+  bool Open(const WideText& path) {
+    m_file.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!m_file) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_file.Get(), &size) || size.QuadPart == 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > static_cast<SIZE_T>(-1))
+      return false;
+    m_size = static_cast<size_t>(size.QuadPart);
+    m_mapping.Reset(CreateFileMappingW(m_file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!m_mapping) return false;
+    m_view.Reset(MapViewOfFile(m_mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    return m_view.IsValid();
+  }
+  const BYTE* Data() const { return static_cast<const BYTE*>(m_view.Get()); }
+  size_t Size() const { return m_size; }
+
+ private:
+  UniqueFile m_file;
+  UniqueHandle m_mapping;
+  UniqueMappedView m_view;
+  size_t m_size = 0;
+};
+
+bool IsIntact(HCRYPTPROV provider, const BYTE* data, size_t size, const BYTE (&expected)[kSha256Size]) {
+  UniqueCryptHash hash;
+  if (!CryptCreateHash(provider, CALG_SHA_256, 0, 0, hash.Receive())) return false;
+  while (size > 0) {
+    const DWORD piece = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    if (!CryptHashData(hash.Get(), data, piece, 0)) return false;
+    data += piece;
+    size -= piece;
+  }
+  BYTE actual[kSha256Size];
+  DWORD length = sizeof actual;
+  if (!CryptGetHashParam(hash.Get(), HP_HASHVAL, actual, &length, 0) || length != sizeof actual) return false;
+  return std::memcmp(actual, expected, sizeof actual) == 0;
+}
+
+// A folder that did not exist before this call: CreateDirectory fails on
+// any name that someone else has taken, so a random name is tried again.
+WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& temp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    BYTE random[8];
+    if (!CryptGenRandom(provider, sizeof random, random)) return WideText();
+    WideText folder = temp + L"tsl";
+    for (BYTE b : random) {
+      folder += L"0123456789abcdef"[b >> 4];
+      folder += L"0123456789abcdef"[b & 15];
+    }
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return WideText();
+  }
+  return WideText();
+}
+
+// Links inside the folder are removed, never followed.
+void RemoveTree(const WideText& folder) {
+  WIN32_FIND_DATAW found;
+  UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (find) {
+    do {
+      const WideText name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const WideText path = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveTree(path);
+      else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryW(path.c_str());
+      else
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(find.Get(), &found));
+  }
+  find.Reset();
+  RemoveDirectoryW(folder.c_str());
+}
+
+// The folder goes with the object, unless kept; an image that has just
+// ended may hold its file a moment longer.
+class CUnpackFolder {
+ public:
+  explicit CUnpackFolder(WideText path) : m_path(std::move(path)) {}
+  ~CUnpackFolder() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      RemoveTree(m_path);
+      if (GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+      Sleep(100);
+    }
+  }
+  CUnpackFolder(const CUnpackFolder&) = delete;
+  CUnpackFolder& operator=(const CUnpackFolder&) = delete;
+  const WideText& Path() const { return m_path; }
+
+ private:
+  WideText m_path;
+};
+
+// --- The cabinet through Windows' FDI -------------------------------------
+
+// FDI reads the cabinet through these callbacks; the cabinet is the one
+// part of the mapped package, and the files it writes are real files.
+struct CabinetStream {
+  const BYTE* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_position = 0;
+};
+CabinetStream g_cabinet;
+
+// The handles FDI gets: the cabinet stream, or a file opened by the
+// notification, told apart by a tag.
+struct FdiHandle {
+  bool m_bCabinet = false;
+  CabinetStream m_stream;
+  HANDLE m_file = INVALID_HANDLE_VALUE;
+};
+const char kCabinetName[] = "package.cab";
+
+FNALLOC(FdiAlloc) { return std::malloc(cb); }
+FNFREE(FdiFree) { std::free(pv); }
+
+FNOPEN(FdiOpen) {
+  (void)oflag;
+  (void)pmode;
+  if (std::strcmp(pszFile, kCabinetName) != 0) return -1;
+  FdiHandle* handle = new FdiHandle;
+  handle->m_bCabinet = true;
+  handle->m_stream = g_cabinet;
+  return reinterpret_cast<INT_PTR>(handle);
+}
+
+FNREAD(FdiRead) {
+  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
+  if (!handle->m_bCabinet) return static_cast<UINT>(-1);
+  CabinetStream& stream = handle->m_stream;
+  const size_t left = stream.m_size - stream.m_position;
+  const UINT count = left < cb ? static_cast<UINT>(left) : cb;
+  std::memcpy(pv, stream.m_data + stream.m_position, count);
+  stream.m_position += count;
+  return count;
+}
+
+FNWRITE(FdiWrite) {
+  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
+  if (handle->m_bCabinet) return static_cast<UINT>(-1);
+  DWORD written = 0;
+  if (!WriteFile(handle->m_file, pv, cb, &written, nullptr) || written != cb) return static_cast<UINT>(-1);
+  return cb;
+}
+
+FNCLOSE(FdiClose) {
+  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
+  if (handle->m_file != INVALID_HANDLE_VALUE) CloseHandle(handle->m_file);
+  delete handle;
+  return 0;
+}
+
+FNSEEK(FdiSeek) {
+  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
+  if (!handle->m_bCabinet) return -1;
+  CabinetStream& stream = handle->m_stream;
+  long long target = dist;
+  if (seektype == SEEK_CUR)
+    target += static_cast<long long>(stream.m_position);
+  else if (seektype == SEEK_END)
+    target += static_cast<long long>(stream.m_size);
+  if (target < 0 || static_cast<unsigned long long>(target) > stream.m_size) return -1;
+  stream.m_position = static_cast<size_t>(target);
+  return static_cast<__LONG32>(target);
+}
+
+enum class UnpackFailure { kNone, kDamaged, kWrite };
+
+struct UnpackRun {
+  WideText m_folder;      // empty: names are only checked
+  UnpackFailure m_failure = UnpackFailure::kNone;
+  int m_entries = 0;
+};
+
+WideText EntryName(const FDINOTIFICATION* notification) {
+  const UINT codePage = (notification->attribs & _A_NAME_IS_UTF) ? CP_UTF8 : CP_ACP;
+  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, notification->psz1, -1, nullptr, 0);
+  if (length <= 1) return WideText();
+  WideText name(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, notification->psz1, -1, &name[0], length);
+  name.resize(static_cast<size_t>(length - 1));
+  return name;
+}
+
+bool MakeParents(const WideText& folder, const WideText& parent) {
+  if (parent.empty()) return true;
+  for (size_t at = parent.find(L'\\');; at = parent.find(L'\\', at + 1)) {
+    const WideText path = folder + L"\\" + parent.substr(0, at);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (at == WideText::npos) return true;
+  }
+}
+
+FNFDINOTIFY(FdiNotify) {
+  UnpackRun* run = static_cast<UnpackRun*>(pfdin->pv);
+  switch (fdint) {
+    case fdintCOPY_FILE: {
+      const WideText name = EntryName(pfdin);
+      if (!IsSafeEntryName(name)) {
+        run->m_failure = UnpackFailure::kDamaged;
+        return -1;
+      }
+      ++run->m_entries;
+      if (run->m_folder.empty()) return 0;  // checked, skipped
+      if (!MakeParents(run->m_folder, ParentOfEntry(name))) {
+        run->m_failure = UnpackFailure::kWrite;
+        return -1;
+      }
+      WideText path = run->m_folder + L"\\" + name;
+      for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+      // CREATE_NEW: a name twice in the cabinet is a damaged cabinet.
+      HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        run->m_failure = GetLastError() == ERROR_FILE_EXISTS ? UnpackFailure::kDamaged : UnpackFailure::kWrite;
+        return -1;
+      }
+      FdiHandle* handle = new FdiHandle;
+      handle->m_file = file;
+      return reinterpret_cast<INT_PTR>(handle);
+    }
+    case fdintCLOSE_FILE_INFO: {
+      FdiHandle* handle = reinterpret_cast<FdiHandle*>(pfdin->hf);
+      FILETIME local, utc;
+      if (DosDateTimeToFileTime(pfdin->date, pfdin->time, &local) && LocalFileTimeToFileTime(&local, &utc))
+        SetFileTime(handle->m_file, nullptr, nullptr, &utc);
+      FdiClose(pfdin->hf);
+      return TRUE;
+    }
+    case fdintNEXT_CABINET:
+      // One cabinet only: a set that continues is a damaged one.
+      run->m_failure = UnpackFailure::kDamaged;
+      return -1;
+    default:
+      return 0;
+  }
+}
+
+using FdiCreateFn = decltype(&FDICreate);
+using FdiCopyFn = decltype(&FDICopy);
+using FdiDestroyFn = decltype(&FDIDestroy);
+
+// Runs FDI over the cabinet once: with an empty folder only to see every
+// name, else to write every entry into the folder.
+UnpackFailure RunCabinet(const CSystemLibrary& cabinetLibrary, UnpackRun* run) {
+  auto create = cabinetLibrary.GetEntry<FdiCreateFn>("FDICreate");
+  auto copy = cabinetLibrary.GetEntry<FdiCopyFn>("FDICopy");
+  auto destroy = cabinetLibrary.GetEntry<FdiDestroyFn>("FDIDestroy");
+  if (create == nullptr || copy == nullptr || destroy == nullptr) return UnpackFailure::kWrite;
+  ERF error = {};
+  HFDI fdi = create(FdiAlloc, FdiFree, FdiOpen, FdiRead, FdiWrite, FdiClose, FdiSeek, cpuUNKNOWN, &error);
+  if (fdi == nullptr) return UnpackFailure::kWrite;
+  char name[] = "package.cab";
+  char path[] = "";
+  const BOOL copied = copy(fdi, name, path, 0, FdiNotify, nullptr, run);
+  destroy(fdi);
+  if (run->m_failure != UnpackFailure::kNone) return run->m_failure;
+  if (!copied) {
+    // FDI's own verdict: the cabinet could not be read, or a file could not be written.
+    return error.erfOper == FDIERROR_TARGET_FILE || error.erfOper == FDIERROR_ALLOC_FAIL ? UnpackFailure::kWrite
+                                                                                          : UnpackFailure::kDamaged;
+  }
+  return UnpackFailure::kNone;
+}
+
+int DamagedPackage(const WideText& packagePath) {
+  Tell(L"The package\n" + packagePath +
+       L"\nis damaged or incomplete, so nothing was installed.\n\nPlease download it again.");
+  return kSfxStatusDamaged;
+}
+
+int Run() {
+  const wchar_t* tail = SkipProgramName(GetCommandLineW());
+  g_silent = HasSilentArgument(SplitArguments(tail));
+
+  const WideText packagePath = ModulePath();
+  CPackageView package;
+  if (packagePath.empty() || !package.Open(packagePath)) {
+    Tell(L"Setup could not read its own package file.");
+    return kSfxStatusCannotStart;
+  }
+  SfxLocation location;
+  if (LocateSfxCabinet(package.Data(), package.Size(), &location) != SfxLayoutStatus::kFound)
+    return DamagedPackage(packagePath);
+
+  UniqueCryptContext provider;
+  if (!CryptAcquireContextW(provider.Receive(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+    Tell(L"Setup could not start: Windows' cryptographic services are not available.");
+    return kSfxStatusCannotStart;
+  }
+  const BYTE* cabinet = package.Data() + location.m_cabinetOffset;
+  const size_t cabinetSize = static_cast<size_t>(location.m_cabinetSize);
+  if (!IsIntact(provider.Get(), cabinet, cabinetSize, location.m_sha256)) return DamagedPackage(packagePath);
+
+  const CSystemLibrary cabinetLibrary("cabinet.dll");
+  if (!cabinetLibrary.IsLoaded()) {
+    Tell(L"Setup could not start: Windows' cabinet library (cabinet.dll) is missing.");
+    return kSfxStatusCannotStart;
+  }
+  g_cabinet = CabinetStream{cabinet, cabinetSize, 0};
+
+  // Every name is judged before the first file is written.
+  UnpackRun check;
+  UnpackFailure failure = RunCabinet(cabinetLibrary, &check);
+  if (failure == UnpackFailure::kNone && check.m_entries == 0) failure = UnpackFailure::kDamaged;
+  if (failure != UnpackFailure::kNone) return DamagedPackage(packagePath);
+
+  const WideText temp = TempFolder();
+  const WideText folderPath = temp.empty() ? WideText() : MakeOwnFolder(provider.Get(), temp);
+  if (folderPath.empty()) {
+    Tell(L"Setup could not make a folder in the temporary folder\n" + temp + L"\n\nIt may be full or not writable.");
+    return kSfxStatusNoTemporaryFolder;
+  }
+  const CUnpackFolder folder(folderPath);
+  UnpackRun unpack;
+  unpack.m_folder = folder.Path();
+  failure = RunCabinet(cabinetLibrary, &unpack);
+  if (failure == UnpackFailure::kDamaged) return DamagedPackage(packagePath);
+  if (failure != UnpackFailure::kNone) {
+    Tell(L"Setup could not unpack its files into\n" + folder.Path() + L"\n\nThe disk may be full.");
+    return kSfxStatusNoTemporaryFolder;
+  }
+
+  const WideText setupPath = folder.Path() + L"\\setup.exe";
+  if (GetFileAttributesW(setupPath.c_str()) == INVALID_FILE_ATTRIBUTES) return DamagedPackage(packagePath);
+  if (!SetEnvironmentVariableW(L"sfxname", packagePath.c_str())) {
+    Tell(L"Setup could not be started.");
+    return kSfxStatusCannotStart;
+  }
+  WideText commandLine = L"\"" + setupPath + L"\"";
+  if (*tail != L'\0') commandLine += L" " + WideText(tail);
+  STARTUPINFOW own = {};
+  own.cb = sizeof own;
+  GetStartupInfoW(&own);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  if (own.dwFlags & STARTF_USESHOWWINDOW) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = own.wShowWindow;
+  }
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
+                      &startup, &started)) {
+    const DWORD error = GetLastError();
+    wchar_t number[12];
+    int at = 11;
+    number[at] = L'\0';
+    for (DWORD rest = error; at == 11 || rest != 0; rest /= 10) number[--at] = static_cast<wchar_t>(L'0' + rest % 10);
+    Tell(L"Setup could not be started (Windows error " + WideText(number + at) + L").");
+    return kSfxStatusCannotStart;
+  }
+  const UniqueHandle process(started.hProcess);
+  const UniqueHandle thread(started.hThread);
+  DWORD status = kSfxStatusCannotStart;
+  if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.Get(), &status))
+    status = kSfxStatusCannotStart;
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+// The runtime's allocation functions would bring its exception machinery;
+// running out of memory ends the stub as it would end the runtime's.
+void* operator new(std::size_t size) {
+  void* block = std::malloc(size != 0 ? size : 1);
+  if (block == nullptr) std::abort();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return Run(); }

@@ -1,0 +1,54 @@
+// Packed as setup.exe, it appends to the file that TSL_SFX_RECORD names
+// how the package started it: its folder, current folder, "sfxname", each
+// argument as the runtime split it, and the files of its folder. It ends
+// with the status that an argument "status=N" gives, else 0.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void ListFiles(const std::string& folder, const std::string& prefix, std::string* text) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ListFiles(folder + "\\" + name, prefix + name + "\\", text);
+    else
+      *text += "file=" + prefix + name + "\r\n";
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+}  // namespace
+
+extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  char buffer[32768];
+  std::string text;
+  GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  std::string folder = buffer;
+  folder.erase(folder.rfind('\\'));
+  text += "folder=" + folder + "\r\n";
+  GetCurrentDirectoryA(sizeof buffer, buffer);
+  text += std::string("cwd=") + buffer + "\r\n";
+  const DWORD length = GetEnvironmentVariableA("sfxname", buffer, sizeof buffer);
+  text += std::string("sfxname=") + (length > 0 && length < sizeof buffer ? buffer : "(unset)") + "\r\n";
+  int status = 0;
+  for (int i = 1; i < __argc; ++i) {
+    text += std::string("arg=") + __argv[i] + "\r\n";
+    if (std::strncmp(__argv[i], "status=", 7) == 0) status = std::atoi(__argv[i] + 7);
+  }
+  ListFiles(folder, "", &text);
+  if (GetEnvironmentVariableA("TSL_SFX_RECORD", buffer, sizeof buffer) > 0) {
+    HANDLE file = CreateFileA(buffer, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  return status;
+}

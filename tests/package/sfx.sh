@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# The self-extracting package end to end under wine64: built by `tslpack sfx`,
+# signed by `tslpack sign` with a throwaway certificate, verified, installed
+# silently, and every way it must refuse. Needs the Wine environment of
+# scripts/wine-env.sh and the native, win64 and release builds.
+# Usage: sfx.sh <build root>
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+root=$1
+win64="$root/win64"
+tslpack="$root/native/tslpack"
+# The stub with the shipped build's flags, on the x86_64 processor that wine64
+# runs; the shipped one is release/sfx.exe, the same source for i686.
+stub="$root/release64/sfx.exe"
+work=$(mktemp -d /tmp/tsl-sfx.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "sfx: FAILED: $1" >&2; failures=$((failures + 1)); }
+pass() { echo "sfx: ok: $1"; }
+
+windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+
+# The whole exit status, read inside Wine.
+run_status() {
+  "$WINE64" "$win64/package-tests/run_status.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^status=//p'
+}
+
+# The unpack folders that are in the user's temporary folder now.
+unpack_folders() {
+  find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -regextype posix-extended -regex '.*/Temp/tsl[0-9a-f]{16}' | sort
+}
+
+# --- The sample package -------------------------------------------------------
+app="$work/application"
+"$top/scripts/sample-application.sh" "$win64/demo/6.2.1.0/TslyCap6.exe" "$app"
+"$tslpack" make "$app" -o "$work/setup" --setup "$win64/setup.exe" >/dev/null || fail "tslpack make"
+mkdir -p "$work/download"
+package="$work/download/Tessaly6Setup.exe"
+"$tslpack" sfx "$work/setup" -o "$package" --stub "$stub" || fail "tslpack sfx"
+
+# Standard tools read the cabinet: cabextract finds it inside the package,
+# gcab tests the cabinet on its own (after the 48-byte record).
+# Where the cabinet is: after the stub's image, read from its PE headers
+# here without the tool's code. Prints its offset and size; writes it to $2.
+cabinet_of() {
+  python3 - "$@" <<'EOF'
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', d, 0x3c)[0]
+sections, = struct.unpack_from('<H', d, pe + 6)
+optional, = struct.unpack_from('<H', d, pe + 20)
+end = struct.unpack_from('<I', d, pe + 24 + 60)[0]
+for i in range(sections):
+    size, at = struct.unpack_from('<II', d, pe + 24 + optional + 40 * i + 16)
+    if size:
+        end = max(end, at + size)
+symbols, count = struct.unpack_from('<II', d, pe + 12)
+if symbols:
+    strings = symbols + 18 * count
+    end = max(end, strings + struct.unpack_from('<I', d, strings)[0])
+record = (end + 7) & ~7
+assert d[record:record + 8] == b'TslySfx1', 'no record after the image'
+size = struct.unpack_from('<Q', d, record + 8)[0]
+print(record + 48, size)
+if len(sys.argv) > 2:
+    open(sys.argv[2], 'wb').write(d[record + 48:record + 48 + size])
+EOF
+}
+cabinet_of "$package" "$work/package.cab" >/dev/null
+files=$(cd "$work/setup" && find . -type f | sed 's|^\./||' | sort)
+listed=$(gcab -t "$work/package.cab" | tr '\\' '/' | sort)
+[ "$listed" = "$files" ] && pass "gcab lists every file of the setup folder" ||
+  fail "gcab lists: $listed; the folder has: $files"
+cabextract -t "$package" >"$work/cabextract.txt" 2>&1 && grep -q 'All done, no errors' "$work/cabextract.txt" &&
+  pass "cabextract -t tests the package's cabinet" || fail "cabextract -t: $(cat "$work/cabextract.txt")"
+
+# Size: the shipped stub, and the cabinet against gcab -z of the same files.
+stub_size=$(stat -c %s "$root/release/sfx.exe")
+[ "$stub_size" -le 65536 ] && pass "the shipped stub is $stub_size bytes (at most 65536)" ||
+  fail "the shipped stub is $stub_size bytes, more than 65536"
+(cd "$work/setup" && gcab -c -z "$work/reference.cab" $files)
+ours=$(stat -c %s "$work/package.cab")
+reference=$(stat -c %s "$work/reference.cab")
+unpacked=$(cd "$work/setup" && cat $files | wc -c)
+if [ $((ours * 100)) -le $((reference * 105)) ]; then
+  pass "cabinet $ours bytes, gcab -z $reference bytes, the files $unpacked bytes"
+else
+  fail "cabinet $ours bytes is more than 5% over gcab -z's $reference bytes"
+fi
+
+# --- Signed with a throwaway certificate -----------------------------------
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Tessaly test signer" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null || fail "openssl req"
+openssl pkcs12 -export -in "$work/cert.pem" -inkey "$work/key.pem" -passout pass:test -out "$work/signer.pfx" ||
+  fail "openssl pkcs12"
+cp "$package" "$work/pfx-signed.exe"
+unsigned_size=$(stat -c %s "$package")
+"$tslpack" sign "$package" --cert "$work/cert.pem" --key "$work/key.pem" 2>"$work/sign.txt" || fail "tslpack sign (PEM): $(cat "$work/sign.txt")"
+"$tslpack" sign "$work/pfx-signed.exe" --cert "$work/signer.pfx" --pass test 2>"$work/sign.txt" ||
+  fail "tslpack sign (PFX): $(cat "$work/sign.txt")"
+for signed in "$package" "$work/pfx-signed.exe"; do
+  if osslsigncode verify -CAfile "$work/cert.pem" -in "$signed" >"$work/verify.txt" 2>&1 &&
+    grep -q 'Signature verification: ok' "$work/verify.txt"; then
+    pass "osslsigncode verify: $(basename "$signed") is signed ($(stat -c %s "$signed") bytes, $unsigned_size unsigned)"
+  else
+    fail "osslsigncode verify $(basename "$signed"): $(tail -n 5 "$work/verify.txt")"
+  fi
+done
+
+# --- Install from the signed package, with TslyCap6.ini and .reg beside it --
+printf '[Options]\r\nFrom=package folder\r\n' >"$work/download/TslyCap6.ini"
+printf 'REGEDIT4\r\n' >"$work/download/TslyCap6.reg"
+install_dir="$WINEPREFIX/drive_c/sfx e2e"
+# setup takes "-instdir" only for a folder that exists.
+rm -rf "$install_dir"
+mkdir -p "$install_dir"
+before=$(unpack_folders)
+status=$(run_status "$(windows_path "$package")" -s -instdir 'C:\sfx e2e')
+[ "$status" = 0 ] && pass "the signed package installs silently with status 0" || fail "the install ended with status '$status'"
+differences=$(diff -r "$app" "$install_dir" 2>&1)
+expected="Only in $install_dir: TslUnInst.exe
+Only in $install_dir: TslUnInst.log
+Only in $install_dir: TslyCap6.ini
+Only in $install_dir: TslyCap6.reg"
+[ "$differences" = "$expected" ] && pass "-instdir passed through: every file in place, TslyCap6.ini and .reg from beside the package (sfxname)" ||
+  fail "the installation differs: $differences"
+cmp -s "$work/download/TslyCap6.ini" "$install_dir/TslyCap6.ini" || fail "TslyCap6.ini is not the one beside the package"
+[ "$(unpack_folders)" = "$before" ] && pass "the unpacked folder is gone" || fail "left in the temporary folder: $(unpack_folders)"
+"$WINE64" "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+# The uninstall removes what the install log names; TslyCap6.ini and .reg
+# have no record in it, so they stay.
+for _ in $(seq 1 300); do
+  [ -e "$install_dir/TslUnInst.exe" ] || [ -e "$install_dir/TslyCap6.exe" ] || break
+  sleep 0.1
+done
+left=$(ls -A "$install_dir" 2>/dev/null | paste -sd' ')
+[ "$left" = "TslyCap6.ini TslyCap6.reg" ] && pass "uninstalled; TslyCap6.ini and .reg, which the log does not name, stay" ||
+  fail "after the uninstall: '$left'"
+
+# --- Damaged and cut packages install nothing --------------------------------
+size=$(stat -c %s "$package")
+read -r cabinet_at _ < <(cabinet_of "$package")
+cp "$package" "$work/download/flipped.exe"
+printf '\x5a' | dd of="$work/download/flipped.exe" bs=1 seek=$((cabinet_at + ours / 2)) conv=notrunc status=none
+head -c $((cabinet_at + ours - 100)) "$package" >"$work/download/cut.exe"
+head -c $((cabinet_at - 20)) "$package" >"$work/download/cut-record.exe"
+cmp -s "$package" "$work/download/flipped.exe" && fail "the damaged copy is not damaged"
+for broken in flipped cut cut-record; do
+  rm -rf "$install_dir"
+  mkdir -p "$install_dir"
+  before=$(unpack_folders)
+  status=$(run_status "$(windows_path "$work/download/$broken.exe")" -s -instdir 'C:\sfx e2e')
+  if [ "$status" = 1620 ] && [ -z "$(ls -A "$install_dir")" ] && [ "$(unpack_folders)" = "$before" ]; then
+    pass "$broken.exe: status 1620, nothing unpacked, nothing installed"
+  else
+    fail "$broken.exe: status '$status', installed: $(ls "$install_dir" 2>&1 | head -n 3), unpack folders: $(unpack_folders)"
+  fi
+done
+
+# --- The stand-in setup: arguments, current folder, sfxname, status ----------
+mkdir -p "$work/recorder/Sub"
+cp "$win64/package-tests/setup_recorder.exe" "$work/recorder/setup.exe"
+printf 'one' >"$work/recorder/Sub/one.txt"
+(cd "$work/recorder" && gcab -c -z "$work/recorder.cab" setup.exe Sub/one.txt)
+recorder="$work/download/recorder package.exe"
+"$tslpack" sfx --cabinet "$work/recorder.cab" -o "$recorder" --stub "$stub" >/dev/null || fail "tslpack sfx --cabinet"
+export TSL_SFX_RECORD
+record="$work/record.txt"
+TSL_SFX_RECORD=$(windows_path "$record")
+recorder_windows=$(windows_path "$recorder")
+# arguments (as given to the package) | status | the arguments setup must see, one per line
+while IFS='|' read -r arguments expected seen; do
+  rm -f "$record"
+  before=$(unpack_folders)
+  eval "set -- $arguments"
+  status=$(run_status "$recorder_windows" "$@")
+  want_args=$(printf '%b' "$seen")
+  got_args=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^arg=//p')
+  folder=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^folder=//p')
+  cwd=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^cwd=//p')
+  sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
+  unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+  problems=""
+  [ "$status" = "$expected" ] || problems+=" status '$status', not $expected;"
+  [ "$got_args" = "$want_args" ] || problems+=" arguments [$got_args], not [$want_args];"
+  [ "$cwd" = "$folder" ] || problems+=" current folder '$cwd', not '$folder';"
+  [[ "$folder" =~ \\Temp\\tsl[0-9a-f]{16}$ ]] || problems+=" unpacked into '$folder';"
+  [ "${sfxname,,}" = "${recorder_windows,,}" ] || problems+=" sfxname '$sfxname';"
+  [ "$unpacked_files" = 'Sub\one.txt setup.exe' ] || problems+=" files '$unpacked_files';"
+  [ "$(unpack_folders)" = "$before" ] || problems+=" left: $(unpack_folders);"
+  if [ -z "$problems" ]; then pass "stand-in setup [$arguments]: status $expected, arguments, folder, sfxname"; else
+    fail "stand-in setup [$arguments]:$problems"
+  fi
+done <<'CASES'
+|0|
+-s -instdir 'C:\Program Files (x86)\T 6' status=1602|1602|-s\n-instdir\nC:\\Program Files (x86)\\T 6\nstatus=1602
+status=1603 'a "quoted" word' 'tail\'|1603|status=1603\na "quoted" word\ntail\\
+-S '' status=3010|3010|-S\n\nstatus=3010
+CASES
+
+# --- A cabinet entry that would leave the folder --------------------------------
+# gcab drops "..", so the name is patched in: "xx\evil.txt" becomes
+# "..\evil.txt" (a cabinet's names are outside its data checksums).
+mkdir -p "$work/evil/xx"
+cp "$win64/package-tests/setup_recorder.exe" "$work/evil/setup.exe"
+printf 'evil' >"$work/evil/xx/evil.txt"
+(cd "$work/evil" && gcab -c -z "$work/evil.cab" setup.exe xx/evil.txt)
+python3 - "$work/evil.cab" <<'EOF'
+import sys
+path = sys.argv[1]
+data = open(path, 'rb').read()
+assert data.count(b'xx\\evil.txt') == 1
+open(path, 'wb').write(data.replace(b'xx\\evil.txt', b'..\\evil.txt'))
+EOF
+gcab -t "$work/evil.cab" | grep -qxF '..\evil.txt' || fail "the patched cabinet holds no ..\\ entry"
+"$tslpack" sfx --cabinet "$work/evil.cab" -o "$work/download/evil.exe" --stub "$stub" >/dev/null || fail "tslpack sfx --cabinet (evil)"
+rm -f "$record"
+before=$(unpack_folders)
+temp_parent_before=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -name evil.txt | wc -l)
+status=$(run_status "$(windows_path "$work/download/evil.exe")" -s)
+if [ "$status" = 1620 ] && [ ! -e "$record" ] && [ "$(unpack_folders)" = "$before" ] &&
+  [ "$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -name evil.txt | wc -l)" = "$temp_parent_before" ]; then
+  pass "a ..\\ entry: status 1620, nothing unpacked, setup not started"
+else
+  fail "a ..\\ entry: status '$status', setup started: $([ -e "$record" ] && echo yes || echo no)"
+fi
+
+# --- Planted libraries beside the package ----------------------------------------
+# The libraries the stub uses (cabinet.dll, the crypto provider rsaenh.dll)
+# and two that Wine's own libraries may look for, planted beside the
+# package with Wine told to prefer them, as Windows prefers the program's
+# folder. The control, built without the hardening, loads them.
+planted_names="cabinet.dll rsaenh.dll version.dll psapi.dll"
+overrides="$WINEDLLOVERRIDES;cabinet,rsaenh,version,psapi=n,b"
+mkdir -p "$work/planted/control"
+cp "$recorder" "$work/planted/package.exe"
+cp "$win64/planted/unhardened.exe" "$work/planted/control/"
+for name in $planted_names; do
+  cp "$win64/planted/planted.dll" "$work/planted/$name"
+  cp "$win64/planted/planted.dll" "$work/planted/control/$name"
+done
+marker="$work/planted/marker.txt"
+TSL_PLANTED_MARKER=$(windows_path "$marker") WINEDLLOVERRIDES="$overrides" \
+  "$WINE64" "$work/planted/control/unhardened.exe" </dev/null >/dev/null 2>&1
+for name in cabinet.dll rsaenh.dll; do
+  grep -qi "$name loaded in .*unhardened.exe" "$marker" 2>/dev/null ||
+    fail "the control did not load its planted $name; the test could not see a load"
+done
+rm -f "$marker" "$record"
+status=$(TSL_PLANTED_MARKER=$(windows_path "$marker") WINEDLLOVERRIDES="$overrides" \
+  run_status "$(windows_path "$work/planted/package.exe")" -s status=0)
+# Wine's own user32 loads version.dll from beside the program and calls
+# its wide functions (see tests/e2e/PlantedLibraryTest.cpp); nothing else
+# may appear.
+others=$(tr -d '\r' <"$marker" 2>/dev/null | grep -vi 'version.dll loaded' | grep -vi 'version.dll called .*w in ')
+if [ "$status" = 0 ] && [ -e "$record" ] && [ -z "$others" ]; then
+  pass "planted $planted_names: the package loaded none of them and ran setup"
+else
+  fail "planted libraries: status '$status', setup ran: $([ -e "$record" ] && echo yes || echo no), loads: $others"
+fi
+
+if [ $failures -eq 0 ]; then echo "sfx: all passed"; else echo "sfx: $failures failed"; fi
+[ $failures -eq 0 ]
