@@ -6,10 +6,13 @@
 //   tslpack check <setup folder>
 //       every problem of the folder and its payload list; status 1 when
 //       there is an error
+//   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
+//       what an installation will do, from the installer's own plan
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tools/tslpack/PackageExplain.h"
 #include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
 
@@ -19,7 +22,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]\n"
                "                    [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...\n"
-               "       tslpack check <setup folder>\n");
+               "       tslpack check <setup folder>\n"
+               "       tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]\n");
   return 2;
 }
 
@@ -30,6 +34,29 @@ int RunCheck(const std::string& folder) {
     anyError = anyError || problem.m_bError;
   }
   return anyError ? 1 : 0;
+}
+
+int RunExplain(int argc, char** argv) {
+  ExplainOptions options;
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--64bit")
+      options.m_b64BitWindows = true;
+    else if (option == "--32bit")
+      options.m_b64BitWindows = false;
+    else if (option == "--over" && i + 1 < argc)
+      options.m_strOver = argv[++i];
+    else
+      return Usage();
+  }
+  std::string failure;
+  const std::string explanation = ExplainSetupFolder(argv[2], options, failure);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 1;
+  }
+  std::fputs(explanation.c_str(), stdout);
+  return 0;
 }
 
 int RunMake(int argc, char** argv) {
@@ -68,6 +95,7 @@ int RunMake(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "check") return RunCheck(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "explain") return RunExplain(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "make") return RunMake(argc, argv);
   return Usage();
 }
