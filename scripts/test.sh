@@ -29,6 +29,8 @@ wine_env_start "$root/win64/test-env" || exit 1
 (cd "$root/win64" && ctest --output-on-failure) || status=1
 echo "=== tslpack end to end: make, check, install and uninstall a package"
 "$top/tests/package/make-and-install.sh" "$root" || status=1
+echo "=== tslpack explain end to end: three packages, first and over an earlier installation"
+"$top/tests/package/explain-and-install.sh" "$root" || status=1
 echo "=== end-to-end tests on the x86_64 build made with the release flags"
 release64_setup="Z:$root/release64/setup.exe"
 (cd "$root/win64" && TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest --output-on-failure \

@@ -125,7 +125,7 @@ FolderState ReadFolderState(const std::string& folder) {
   return state;
 }
 
-std::string Where(const char* list, int line) { return std::string("  ") + list + ":" + std::to_string(line) + ": "; }
+std::string Where(const std::string& list, int line) { return "  " + list + ":" + std::to_string(line) + ": "; }
 
 class CExplainer {
  public:
@@ -168,9 +168,9 @@ class CExplainer {
       for (const auto& line : ReadNumberedLines(InFolder(m_options.m_strOver, log))) {
         CString argument;
         if (GetRecordArgument(line.second, kTagShellLink, argument) && IsShortcutPath(argument))
-          m_strOut += Where(log, line.first) + "removes the shortcut " + argument.Str() + "\n";
+          m_strOut += Where(std::string("earlier ") + log, line.first) + "removes the shortcut " + argument.Str() + "\n";
         else if (GetRecordArgument(line.second, kTagMadeDir, argument))
-          m_strOut += Where(log, line.first) + "removes the folder " + argument.Str() +
+          m_strOut += Where(std::string("earlier ") + log, line.first) + "removes the folder " + argument.Str() +
                       " and its parents, as far as they are empty\n";
       }
     }
@@ -211,7 +211,10 @@ class CExplainer {
   void Transfer(const PayloadStep& step) {
     if (step.m_eSkip != PayloadSkip::kNone) {
       // Blank lines and notes are no records a vendor needs told about.
-      if (step.m_eSkip != PayloadSkip::kNotARecord || !CString(step.m_strRecord).Trim().IsEmpty())
+      if (IsRecordOf(step.m_strRecord, kTagFileDel))
+        Skip(step, std::string(DescribePayloadSkip(step.m_eSkip)) +
+                       "; before an upgrade, the clean-up deletes the file it names");
+      else if (step.m_eSkip != PayloadSkip::kNotARecord || !CString(step.m_strRecord).Trim().IsEmpty())
         Skip(step, DescribePayloadSkip(step.m_eSkip));
       return;
     }
