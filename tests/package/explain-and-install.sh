@@ -30,10 +30,21 @@ placed() { named 'file .* ->' | sed 's/, unless windows finds the library elsewh
 made() { named folder | sed 's| (there already)$||; s|$|/|'; }
 removed() { named deletes; named 'removes the empty folder' | sed 's|$|/|'; }
 
-# install_and_compare <package> <install folder> <label>: a silent install
-# of the package, over what the folder holds, against explain's account.
+# The default install folder: a first installation goes there (a folder
+# given with -instdir must exist already), and an upgrade finds it again.
+default_dirs=("$WINEPREFIX/drive_c/Program Files (x86)/Tessaly 6" "$WINEPREFIX/drive_c/Program Files/Tessaly 6")
+install_dir() {
+  local dir
+  for dir in "${default_dirs[@]}"; do [ -d "$dir" ] && echo "$dir" && return; done
+  echo "${default_dirs[0]}"
+}
+
+# install_and_compare <package> <label> <status>: a silent install of the
+# package, over what the install folder holds, against explain's account;
+# setup ends with the status (as the shell sees it, modulo 256).
 install_and_compare() {
-  local package=$1 dir=$2 label=$3 over=() explanation before expected actual
+  local package=$1 label=$2 status=$3 dir over=() explanation before expected actual
+  dir=$(install_dir)
   [ -d "$dir" ] && over=(--over "$dir")
   explanation=$("$tslpack" explain "$package" --64bit "${over[@]}") || {
     fail "$label: tslpack explain failed"
@@ -46,11 +57,13 @@ install_and_compare() {
     printf '%s\n' "$explanation" | made
     echo tsluninst.log
   } | sed '/^$/d' | sort -u)
-  local windows_dir="C:\\${dir##*/drive_c/}"
-  (cd "$package" && "$WINE64" setup.exe -s -instdir "${windows_dir//\//\\}") || fail "$label: setup.exe -s ended with status $?"
+  (cd "$package" && "$WINE64" setup.exe -s)
+  local ended=$?
+  [ "$ended" -eq "$status" ] || fail "$label: setup.exe -s ended with status $ended, not $status"
+  dir=$(install_dir)
   actual=$(listing "$dir")
   if [ "$expected" = "$actual" ]; then
-    echo "  $label: $(printf '%s\n' "$explanation" | placed | wc -l) files as explained"
+    echo "  $label: $(printf '%s\n' "$explanation" | placed | wc -l) files placed as explained"
   else
     fail "$label: explain and the installation differ (< explained, > installed):
 $(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual"))
@@ -58,20 +71,22 @@ $explanation"
   fi
 }
 
-# first, then over the first after a file it deletes was left behind; then
-# the uninstaller clears the machine for the next package.
+# first_and_over <package> <name> <status of the first>: first, then over
+# the first after a file it deletes was left behind (a complete installation,
+# status 0); then the uninstaller clears the machine for the next package.
 first_and_over() {
-  local package=$1 name=$2 dir="$WINEPREFIX/drive_c/tslpack explain $2"
-  rm -rf "$dir"
-  install_and_compare "$package" "$dir" "$name, first installation"
+  local package=$1 name=$2 first_status=$3 dir
+  rm -rf "${default_dirs[@]}"
+  install_and_compare "$package" "$name, first installation" "$first_status"
+  dir=$(install_dir)
   printf 'stale' >"$dir/stale.txt"
-  install_and_compare "$package" "$dir" "$name, over the first"
+  install_and_compare "$package" "$name, over the first" 0
   "$WINE64" "$dir/TslUnInst.exe" -s || fail "$name: TslUnInst.exe -s ended with status $?"
   for _ in $(seq 1 300); do
     [ -e "$dir/TslUnInst.exe" ] || break
     sleep 0.1
   done
-  rm -rf "$dir"
+  rm -rf "${default_dirs[@]}"
 }
 
 application_files() {
@@ -90,7 +105,7 @@ printf 'one' >"$work/application/Samples/one.png"
 printf 'two' >"$work/application/Samples/Dark/two.png"
 "$tslpack" make "$work/application" -o "$sample" --setup "$root/win64/setup.exe" >/dev/null ||
   fail "tslpack make of the sample package failed"
-first_and_over "$sample" sample
+first_and_over "$sample" sample 0
 
 # Subfolders, renaming copies, a "File Del: " record, and a "Make Dir: "
 # before the install folder exists: "Extras" is made only on the upgrade.
@@ -106,7 +121,9 @@ printf '%s\r\n' 'Make Dir: Extras' 'File Copy: Extras\*.txt' 'File Copy: *.txt' 
   'File Copy: Samples\Dark\two.png > Samples\Dark\zwei.png' 'Make Dir: Samples\Dark' 'File Copy: Samples\*.png' \
   'File Copy: Samples\Dark\two.png > Samples\Dark\zwei.png' 'File Del: stale.txt' \
   'File Copy: setup.exe > TslUnInst.exe' >"$folders/TslUnInst.log"
-first_and_over "$folders" folders
+# On a first installation "Extras\*.txt" fails: the installation is
+# incomplete (1603).
+first_and_over "$folders" folders $((1603 % 256))
 
 # Records for 64-bit Windows and a library the machine lacks (the x86_64
 # build stands in for the 32-bit program on 64-bit Windows).
@@ -118,7 +135,7 @@ for library in x64/hook.dll x64/capture.dll hook32.dll tslrt6.dll; do printf 'MZ
 printf '%s\r\n' 'File Copy: TslyCap6.exe' 'File Copy: *.txt' 'File Copy: hook32.dll' 'Make Dir: x64' \
   'File Copy x64: x64\*.dll' 'File Copy x64: x64\hook.dll > hook64.dll' 'File Copy ind: tslrt6.dll' \
   'File Copy ind: tslrt6.dll > x64\tslrt6.dll' 'File Copy: setup.exe > TslUnInst.exe' >"$machine/TslUnInst.log"
-first_and_over "$machine" machine
+first_and_over "$machine" machine 0
 
 [ "$failures" -eq 0 ] || exit 1
 echo "tslpack explain end to end: every file and folder as explained, first and over an earlier installation"
