@@ -9,6 +9,7 @@
 #include "framework/Handles.h"
 #include "install/FilePlacement.h"
 #include "install/LibraryProbe.h"
+#include "install/PayloadPlan.h"
 
 namespace {
 
@@ -32,26 +33,31 @@ bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
   return false;
 }
 
-// A record that would place a file outside the install folder, or take one
-// from outside the setup folder, places nothing.
-bool StaysInsideFolders(const CSetupSettings& settings, const CString& argument) {
-  return IsNameInsideFolder(GetSourceName(argument)) &&
-         ResolvesInsideFolder(settings.m_strInstallDir, GetInstalledName(argument));
-}
-
-void CopyRecord(const CSetupSettings& settings, const CString& argument, InstallOutcome* outcome) {
-  if (!StaysInsideFolders(settings, argument)) {
+void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome) {
+  if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
+      !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     if (outcome) outcome->Note(Placement::kFailed);
     return;
   }
-  CString name, installedName;
-  if (SplitAtArrow(argument, name, installedName)) {
+  if (step.m_eAction == PayloadAction::kCopyRenamed) {
     const Placement placement =
-        PlaceFile(name, settings.m_strSourceDir, settings.m_strInstallDir, installedName);
+        PlaceFile(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled);
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(argument, settings.m_strInstallDir, settings.m_strSourceDir, outcome);
+  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome);
+}
+
+void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome) {
+  if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) return;
+  // The library test comes first, whatever the names: only the machine knows.
+  if (step.m_bIfLibraryAbsent && IsLibraryOnMachine(settings.m_strSourceDir, step.m_strSource)) return;
+  if (step.m_eAction == PayloadAction::kMakeDir) {
+    if (step.m_eSkip == PayloadSkip::kNone && ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled))
+      CreateDirectoryA(settings.m_strInstallDir + "\\" + step.m_strInstalled, nullptr);
+    return;
+  }
+  CarryOutCopy(settings, step, outcome);
 }
 
 }  // namespace
@@ -96,17 +102,5 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
   const bool on64BitWindows = IsWow64();
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
-
-  CString line, argument;
-  while (list.ReadLine(line)) {
-    if (GetRecordArgument(line, kTagFileCopy, argument) ||
-        (on64BitWindows && GetRecordArgument(line, kTagFileCopyX64, argument))) {
-      CopyRecord(settings, argument, outcome);
-    } else if (GetRecordArgument(line, kTagFileCopyInd, argument)) {
-      if (!IsLibraryOnMachine(settings.m_strSourceDir, GetSourceName(argument))) CopyRecord(settings, argument, outcome);
-    } else if (GetRecordArgument(line, kTagMakeDir, argument)) {
-      if (ResolvesInsideFolder(settings.m_strInstallDir, argument))
-        CreateDirectoryA(settings.m_strInstallDir + "\\" + argument, nullptr);
-    }
-  }
+  for (const PayloadStep& step : PlanPayload(list, on64BitWindows)) CarryOut(settings, step, outcome);
 }

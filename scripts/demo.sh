@@ -8,6 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 root="${TSL_BUILD_ROOT:-$top/build}"
 win64="$root/win64"
 env_dir="$root/demo-env"
+application_dir="$env_dir/application"
 package_dir="$env_dir/package"
 # The driver saves a PNG of each wizard page and message box here.
 pictures_dir="$env_dir/pictures"
@@ -53,6 +54,19 @@ check_shipped_exe() {
   "$top/scripts/check-release.sh" "$root/release" 2>&1 | sed 's/^/  /'
 }
 
+make_package() {
+  driver application "$(windows_path "$application_dir")" || return 1
+  "$root/native/tslpack" make "$application_dir" -o "$package_dir" --setup "$win64/setup.exe" | sed 's/^/  /'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  say "  payload list $package_dir/TslUnInst.log:"
+  sed 's/\r$//; s/^/    /' "$package_dir/TslUnInst.log"
+}
+
+explain_package() {
+  "$root/native/tslpack" explain "$package_dir" | sed 's/^/  /'
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
 check_package() {
   "$root/native/tslpack" check "$package_dir" | sed 's/^/  /'
   [ "${PIPESTATUS[0]}" -eq 0 ]
@@ -69,7 +83,7 @@ check_broken_package() {
 
 start_environment() {
   wine_env_start "$env_dir" || return 1
-  rm -rf "$package_dir" "$pictures_dir"
+  rm -rf "$application_dir" "$package_dir" "$pictures_dir"
   mkdir -p "$pictures_dir"
   export TSL_PICTURE_DIR
   TSL_PICTURE_DIR=$(windows_path "$pictures_dir")
@@ -167,11 +181,13 @@ demo_step "The stand-in shows a main window titled \"Tessaly...\" and ends when 
   driver stand-in 6.20.1.0
 demo_step "setup.exe installed as \"TslUnInst.exe\" is the uninstaller: it asks first; the demo answers No" \
   uninstaller_answered_no
-demo_step "A sample package, as the vendor ships it: setup.exe, the application, its files and the payload list" \
-  driver package "$(windows_path "$package_dir")"
+demo_step "A sample package, as the vendor makes it: tslpack make turns the application's files into a setup folder" \
+  make_package
 demo_step "tslpack check finds nothing wrong with it" check_package
 demo_step "tslpack check on a broken copy: a lower-case tag, a blank before a tag, a missing file; status 1" \
   check_broken_package
+demo_step "tslpack explain: the folders and files the installation will make, the records it skips, the log it leaves" \
+  explain_package
 demo_step "Install it through the wizard, page by page, as a person clicks (pictures in $pictures_dir)" \
   driver install "$(windows_path "$package_dir")"
 demo_step "What the installation left: files, registry entries, program group, desktop shortcut" \

@@ -31,6 +31,8 @@ echo "=== tslpack end to end: make, check, install and uninstall a package"
 "$top/tests/package/make-and-install.sh" "$root" || status=1
 echo "=== the self-extracting package: built, signed, verified, installed, and refused when damaged"
 "$top/tests/package/sfx.sh" "$root" || status=1
+echo "=== tslpack explain end to end: three packages, first and over an earlier installation"
+"$top/tests/package/explain-and-install.sh" "$root" || status=1
 echo "=== end-to-end tests on the x86_64 build made with the release flags"
 release64_setup="Z:$root/release64/setup.exe"
 (cd "$root/win64" && TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest --output-on-failure \

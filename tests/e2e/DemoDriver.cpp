@@ -3,7 +3,7 @@
 //   demo_driver version <folder> <version|none>   the stand-in's file version
 //   demo_driver stand-in <folder>                 start the stand-in, close it
 //   demo_driver uninstaller-no [<signal file>]    the confirmation, answered No
-//   demo_driver package <folder>                  a sample package to install
+//   demo_driver application <folder>              the files of a sample application
 //   demo_driver install <folder>                  the package's wizard, clicked through
 //   demo_driver installed                         what the installation left
 //   demo_driver uninstall                         the installed uninstaller, answered Yes
@@ -121,7 +121,7 @@ bool RunUninstallerAnsweredNo(const char* signalFile) {
 
 int Usage() {
   std::fputs("usage: demo_driver version <folder> <version|none> | stand-in <folder> |\n"
-             "       uninstaller-no [<signal file>] | package <folder> | install <folder> |\n"
+             "       uninstaller-no [<signal file>] | application <folder> | install <folder> |\n"
              "       installed | uninstall | removed\n",
              stderr);
   return 2;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(step, "stand-in") == 0 && argc == 3) return outcome(RunStandIn(argv[2]));
   if (std::strcmp(step, "uninstaller-no") == 0 && argc <= 3)
     return outcome(RunUninstallerAnsweredNo(argc == 3 ? argv[2] : nullptr));
-  if (std::strcmp(step, "package") == 0 && argc == 3) return outcome(MakeSamplePackage(argv[2]));
+  if (std::strcmp(step, "application") == 0 && argc == 3) return outcome(MakeSampleApplication(argv[2]));
   if (std::strcmp(step, "install") == 0 && argc == 3) return outcome(InstallThroughWizard(argv[2]));
   if (std::strcmp(step, "installed") == 0 && argc == 2) return outcome(ShowInstallation());
   if (std::strcmp(step, "uninstall") == 0 && argc == 2) return outcome(UninstallAsUser());

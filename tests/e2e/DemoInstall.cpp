@@ -23,15 +23,6 @@ namespace {
 constexpr DWORD kShowTimeoutMs = 20000;
 constexpr DWORD kInstallTimeoutMs = 60000;
 
-const char kPayloadList[] =
-    "File Copy: TslyCap6.exe\r\n"
-    "File Copy: setup.exe > TslUnInst.exe\r\n"
-    "File Copy: readme.txt\r\n"
-    "File Copy: TslyCap6Man.chm\r\n"
-    "File Copy: HomePage.url\r\n"
-    "Make Dir: Samples\r\n"
-    "File Copy: Samples\\*.png\r\n";
-
 const std::vector<std::pair<const char*, std::string>>& PackageTexts() {
   static const std::vector<std::pair<const char*, std::string>> texts = {
       {"readme.txt", "Tessaly 6 captures the screen, a window or a region.\r\n"},
@@ -42,7 +33,6 @@ const std::vector<std::pair<const char*, std::string>>& PackageTexts() {
        "Press Yes to accept the agreement and go on.\r\n"},
       {"Samples\\capture-1.png", "PNG sample 1"},
       {"Samples\\capture-2.png", "PNG sample 2"},
-      {"TslUnInst.log", kPayloadList},
   };
   return texts;
 }
@@ -74,19 +64,15 @@ bool WaitForFinish(const CWizardDriver& wizard) {
 
 }  // namespace
 
-bool MakeSamplePackage(const char* folder) {
+bool MakeSampleApplication(const char* folder) {
   const CString root(folder);
-  if (!MakeFolders(root + "\\Samples")) return Fail("the package folder");
-  bool made = CopyFileA(GetBuiltSetupPath(), root + "\\setup.exe", FALSE) &&
-              CopyFileA(GetStandInPath("6.2.1.0"), root + "\\TslyCap6.exe", FALSE);
+  if (!MakeFolders(root + "\\Samples")) return Fail("the application folder");
+  bool made = CopyFileA(GetStandInPath("6.2.1.0"), root + "\\TslyCap6.exe", FALSE);
   for (const auto& text : PackageTexts()) made = made && WriteFileBytes(root + "\\" + text.first, text.second);
-  if (!made) return Fail("every file of the package");
-  Say("package in %s:", folder);
-  Say("  setup.exe, TslyCap6.exe (version 6.2.1.0), readme.txt, TslyCap6Man.chm, HomePage.url, agreement.txt,");
-  Say("  Samples\\capture-1.png, Samples\\capture-2.png, and the payload list TslUnInst.log:");
-  CString list(kPayloadList);
-  list.Replace("\r\n", "\n");
-  SayBlock(list.Left(list.GetLength() - 1));
+  if (!made) return Fail("every file of the application");
+  Say("application files in %s:", folder);
+  Say("  TslyCap6.exe (version 6.2.1.0), readme.txt, TslyCap6Man.chm, HomePage.url, agreement.txt,");
+  Say("  Samples\\capture-1.png, Samples\\capture-2.png");
   return true;
 }
 

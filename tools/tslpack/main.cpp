@@ -13,12 +13,15 @@
 //   tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>]
 //                [--pass <password>] [--timestamp <url>]
 //       an Authenticode signature through osslsigncode
+//   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
+//       what an installation will do, from the installer's own plan
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tools/tslpack/PackageExplain.h"
 #include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
 #include "tools/tslpack/SfxPackage.h"
@@ -33,7 +36,8 @@ int Usage() {
                "       tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]\n"
                "       tslpack sfx --cabinet <file.cab> -o <package.exe> [--stub <sfx.exe>]\n"
                "       tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>] [--pass <password>]\n"
-               "                    [--timestamp <url>]\n");
+               "                    [--timestamp <url>]\n"
+               "       tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]\n");
   return 2;
 }
 
@@ -49,6 +53,29 @@ int RunCheck(const std::string& folder) {
     anyError = anyError || problem.m_bError;
   }
   return anyError ? 1 : 0;
+}
+
+int RunExplain(int argc, char** argv) {
+  ExplainOptions options;
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--64bit")
+      options.m_b64BitWindows = true;
+    else if (option == "--32bit")
+      options.m_b64BitWindows = false;
+    else if (option == "--over" && i + 1 < argc)
+      options.m_strOver = argv[++i];
+    else
+      return Usage();
+  }
+  std::string failure;
+  const std::string explanation = ExplainSetupFolder(argv[2], options, failure);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 1;
+  }
+  std::fputs(explanation.c_str(), stdout);
+  return 0;
 }
 
 int RunMake(int argc, char** argv) {
@@ -175,6 +202,7 @@ int RunSign(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "check") return RunCheck(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "explain") return RunExplain(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "make") return RunMake(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "sfx") return RunSfx(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "sign") return RunSign(argc, argv);

@@ -1,0 +1,120 @@
+// tslpack explain on small setup folders: the folder state the installer
+// meets decides what a record does, first and over an earlier installation.
+#include "tools/tslpack/PackageExplain.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/unit/TempFolder.h"
+
+namespace {
+
+class PackageExplainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_setup.IsValid() && m_installed.IsValid());
+    for (const char* folder : {"/Extras", "/x64"}) ASSERT_EQ(0, mkdir((m_setup.Path() + folder).c_str(), 0755));
+    for (const char* file : {"setup.exe", "TslyCap6.exe", "b.txt", "A.txt", "Extras/extra.txt", "x64/hook.dll"})
+      Write(m_setup.Path() + "/" + file, "bytes");
+    Write(m_setup.Path() + "/TslUnInst.log",
+          "Make Dir: Extras\r\n"                          // 1
+          "File Copy: Extras\\*.txt\r\n"                  // 2
+          "File Copy: *.txt\r\n"                          // 3
+          "File Copy x64: x64\\hook.dll > hook64.dll\r\n" // 4
+          "file copy: b.txt\r\n"                          // 5
+          "File Copy: ..\\secret.txt\r\n"                 // 6
+          "File Del: old\\*.tmp\r\n"                      // 7
+          "\r\n"                                          // 8
+          "File Copy: setup.exe > TslUnInst.exe\r\n"      // 9
+          "File Copy: nothing*.dat\r\n");                 // 10
+  }
+
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  std::string Explain(bool on64, bool over) const {
+    ExplainOptions options;
+    options.m_b64BitWindows = on64;
+    if (over) options.m_strOver = m_installed.Path();
+    std::string failure;
+    const std::string text = ExplainSetupFolder(m_setup.Path(), options, failure);
+    EXPECT_EQ(failure, "");
+    return text;
+  }
+
+  static void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      const size_t found = text.find("\n" + line + "\n", at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nin:\n" << text;
+      if (found != std::string::npos) at = found + 1;
+    }
+  }
+
+  CTempFolder m_setup, m_installed;
+};
+
+TEST_F(PackageExplainTest, AFirstInstallationOn32BitWindows) {
+  const std::string text = Explain(false, false);
+  ExpectInOrder(text, {
+      "Folders made and files placed:",
+      // A match makes the install folder even where its subfolder then fails.
+      "  TslUnInst.log:2: makes the install folder, with its parents",
+      "  TslUnInst.log:3: file A.txt -> A.txt",
+      "  TslUnInst.log:3: file b.txt -> b.txt",
+      "  TslUnInst.log:9: file setup.exe -> TslUnInst.exe",
+      "Records skipped:",
+      "  TslUnInst.log:1: \"Make Dir: Extras\": the install folder does not exist yet (the first \"File Copy: \" "
+      "record that matches a file makes it), so the folder is not made",
+      "  TslUnInst.log:2: \"File Copy: Extras\\*.txt\": the folder \"Extras\" does not exist, so the first file "
+      "fails and ends the record",
+      "  TslUnInst.log:4: \"File Copy x64: x64\\hook.dll > hook64.dll\": only on 64-bit Windows",
+      "  TslUnInst.log:5: \"file copy: b.txt\": no record tag in exact case at the line's first character; the "
+      "installer ignores the line",
+      "  TslUnInst.log:6: \"File Copy: ..\\secret.txt\": the name leads outside the setup or install folder; "
+      "nothing is done",
+      "  TslUnInst.log:10: \"File Copy: nothing*.dat\": \"nothing*.dat\" matches nothing in the setup folder",
+      "The install log it leaves:",
+  });
+  EXPECT_EQ(text.find("Clean-up"), std::string::npos);
+  EXPECT_EQ(text.find(":8:"), std::string::npos);  // a blank line is no record to tell of
+}
+
+// Over an earlier installation the install folder is there: "Make Dir: "
+// acts, and the clean-up of the old logs and "File Del: " comes first.
+TEST_F(PackageExplainTest, OverAnEarlierInstallationOn64BitWindows) {
+  ASSERT_EQ(0, mkdir((m_installed.Path() + "/old").c_str(), 0755));
+  Write(m_installed.Path() + "/old/a.tmp", "");
+  Write(m_installed.Path() + "/old/keep.txt", "");
+  Write(m_installed.Path() + "/install.log", "Shell Link: C:\\G\\T.lnk\r\nShell Link: C:\\G\\T.txt\r\nMade Dir: C:\\G\r\n");
+  const std::string text = Explain(true, true);
+  ExpectInOrder(text, {
+      "Clean-up of the earlier installation, first:",
+      "  earlier install.log:1: removes the shortcut C:\\G\\T.lnk",
+      "  earlier install.log:3: removes the folder C:\\G and its parents, as far as they are empty",
+      "  TslUnInst.log:7: deletes old\\a.tmp",
+      "Folders made and files placed:",
+      "  TslUnInst.log:1: folder Extras",
+      "  TslUnInst.log:2: file Extras\\extra.txt -> Extras\\extra.txt",
+      "  TslUnInst.log:3: file A.txt -> A.txt",
+      "  TslUnInst.log:4: file x64\\hook.dll -> hook64.dll",
+      "Records skipped:",
+  });
+  EXPECT_EQ(text.find("T.txt"), std::string::npos);  // only shortcuts are removed
+  EXPECT_EQ(text.find("keep.txt"), std::string::npos);
+  EXPECT_EQ(text.find("makes the install folder"), std::string::npos);
+}
+
+TEST(PackageExplainFolderTest, AFolderWithoutAPayloadListIsRefused) {
+  CTempFolder empty;
+  std::string failure;
+  EXPECT_EQ(ExplainSetupFolder(empty.Path(), ExplainOptions(), failure), "");
+  EXPECT_NE(failure.find("no payload list"), std::string::npos);
+}
+
+}  // namespace
