@@ -3,6 +3,7 @@
 #include "framework/Handles.h"
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/FileBytes.h"
+#include "tests/e2e/ProcessList.h"
 
 namespace {
 
@@ -62,6 +63,16 @@ std::vector<CString> CPageRecorder::GetPages() const {
     start = end + 1;
   }
   return pages;
+}
+
+bool CPageRecorder::WaitUntilSettled(DWORD timeoutMs) const {
+  const CDeadline deadline(timeoutMs);
+  for (const RunningProcess& process : ListProcesses()) {
+    if (process.m_strExeFile.CompareNoCase("page_recorder.exe") != 0) continue;
+    UniqueHandle recorder(OpenProcess(SYNCHRONIZE, FALSE, process.m_nId));
+    if (recorder && WaitForSingleObject(recorder.Get(), deadline.Remaining()) != WAIT_OBJECT_0) return false;
+  }
+  return true;
 }
 
 bool CPageRecorder::WaitForPages(size_t count, DWORD timeoutMs) const {

@@ -31,8 +31,6 @@ namespace {
 constexpr DWORD kShowTimeoutMs = 20000;
 constexpr DWORD kEndTimeoutMs = 30000;
 constexpr DWORD kPaintTimeoutMs = 5000;
-// How long a page that must not come is waited for.
-constexpr DWORD kNoPageWaitMs = 1500;
 
 bool WriteProductValue(const char* name, const CString& value) {
   UniqueRegKey key;
@@ -129,7 +127,11 @@ class SetupFlowTest : public testing::Test {
     ASSERT_EQ(GetDefaultInstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
   }
 
-  bool NoPageOpened() const { return !m_pages.WaitForPages(1, kNoPageWaitMs); }
+  // Asked once setup has ended: a page it opened has its recorder started.
+  bool NoPageOpened() const {
+    EXPECT_TRUE(m_pages.WaitUntilSettled(kEndTimeoutMs)) << "a page recorder did not end";
+    return m_pages.GetPages().empty();
+  }
 
   CInstallCleanup m_cleanup;
   CScratchFolder m_records;
@@ -206,8 +208,8 @@ TEST_F(SetupFlowTest, RunAfterStartsTheInstalledApplication) {
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s -RunAfter"));
 
-  std::vector<DWORD> started;
-  for (int tries = 0; tries < 100 && started.empty(); ++tries, Sleep(100)) started = FindProcesses("TslyCap6.exe");
+  // Setup started it before it ended.
+  const std::vector<DWORD> started = FindProcesses("TslyCap6.exe");
   EXPECT_EQ(1u, started.size()) << "the application did not start once";
   EndProcesses(started);
 }
@@ -217,7 +219,7 @@ TEST_F(SetupFlowTest, WithoutRunAfterTheApplicationStaysClosed) {
   CSetupFolder setup;
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s"));
-  Sleep(1000);
+  // Setup has ended: an application that it started would be running now.
   EXPECT_TRUE(FindProcesses("TslyCap6.exe").empty());
 }
 
