@@ -375,15 +375,21 @@ TEST_F(SetupFlowTest, UpgradeKeepsTheEarlierProgramGroup) {
                              "Shell Link: " + startup.Str() + "\\Tessaly 6.lnk\r\n"));
   ASSERT_TRUE(WriteProductValue("Path", earlier.GetPath()));
   ASSERT_TRUE(WriteProductValue("AllUsers", "B"));
+  // The earlier installation's links, as it left them.
+  const CString oldLink = programs + "\\Old Tools\\Tessaly 6.lnk";
+  const CString groupLink = programs + "\\Corvantis\\Capture\\Tessaly 6.lnk";
+  ASSERT_TRUE(MakeFolders(programs + "\\Old Tools") && WriteFileBytes(oldLink, "old link"));
+  ASSERT_TRUE(MakeFolders(programs + "\\Corvantis\\Capture") && WriteFileBytes(groupLink, "old link"));
 
   CSetupFolder setup;
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s"));
 
   EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.0")), ReadFileBytes(earlier.PathOf("TslyCap6.exe")));
-  EXPECT_TRUE(PathExists(programs + "\\Corvantis\\Capture\\Tessaly 6.lnk"));
+  EXPECT_TRUE(PathExists(groupLink));
+  EXPECT_NE("old link", ReadFileBytes(groupLink)) << "the group's link was not made anew";
   EXPECT_FALSE(PathExists(programs + "\\Tessaly 6")) << "the default group was made";
-  EXPECT_FALSE(PathExists(programs + "\\Old Tools\\Tessaly 6.lnk"));
+  EXPECT_FALSE(PathExists(oldLink)) << "the earlier installation's link stayed";
 }
 
 // The exit status tells an installation that could not place every file.

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win/WizardDriver.h"
-#include "tests/win/WizardFixture.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
 #include "wizard/FolderEntries.h"
 
 using namespace wizard_test;
