@@ -27,8 +27,10 @@ class CStandInRecord {
     std::vector<std::string> lines;
     const auto* region = static_cast<const StandInRecordRegion*>(m_view.Get());
     if (region == nullptr) return lines;
-    const LONG length = InterlockedCompareExchange(
-        reinterpret_cast<volatile LONG*>(const_cast<std::int32_t*>(&region->m_nLength)), 0, 0);
+    // The view is read-only: a plain read, then a barrier before the bytes.
+    const std::int32_t length = region->m_nLength;
+    MemoryBarrier();
+    if (length < 0 || length > static_cast<std::int32_t>(sizeof region->m_text)) return lines;
     std::istringstream text(std::string(region->m_text, length));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;

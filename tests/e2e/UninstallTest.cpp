@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,11 +177,13 @@ class UninstallByUserTest : public CUninstallFixture {
     // The listener holds the list from before the start, so that an entry
     // left behind stays to be seen, and hears the join of a first stage that
     // may end at once.
-    ASSERT_TRUE(m_listener.IsListening());
+    // Listed only from here: a setup run before would take it for a running copy.
+    m_listener = std::make_unique<CInstanceListener>();
+    ASSERT_TRUE(m_listener->IsListening());
     ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), arguments, m_strInstallDir))
         << "error " << m_firstStage.GetStartError();
     ASSERT_TRUE(m_list.Open());
-    ASSERT_NE(0u, m_listener.WaitFor(WM_INSTANCE_ADDED, m_firstStage.GetId(), kStageTimeoutMs))
+    ASSERT_NE(0u, m_listener->WaitFor(WM_INSTANCE_ADDED, m_firstStage.GetId(), kStageTimeoutMs))
         << "the installed uninstaller did not join the list";
     if (confirm) {
       HWND box = WaitForMessageBox(m_firstStage, kStageTimeoutMs);
@@ -189,14 +192,14 @@ class UninstallByUserTest : public CUninstallFixture {
       ASSERT_TRUE(PressButton(box, IDYES, kStageTimeoutMs));
     }
     // The copy joins the list first thing; it is found while it runs.
-    const DWORD copyId = m_listener.WaitFor(WM_INSTANCE_ADDED, 0, kStageTimeoutMs, m_firstStage.GetId());
+    const DWORD copyId = m_listener->WaitFor(WM_INSTANCE_ADDED, 0, kStageTimeoutMs, m_firstStage.GetId());
     ASSERT_NE(0u, copyId) << "no temporary copy joined the list";
     ASSERT_TRUE(m_secondStage.Find(m_firstStage.GetId(), "uni", kStageTimeoutMs)) << "no temporary copy started";
     EXPECT_EQ(copyId, m_secondStage.GetId());
     ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs)) << "the installed uninstaller did not end";
     EXPECT_EQ(0u, m_firstStage.GetExitCode());
     EXPECT_FALSE(IsListed(m_firstStage.GetId())) << "the installed uninstaller ended without leaving the list";
-    EXPECT_TRUE(m_listener.Heard(WM_INSTANCE_REMOVED, m_firstStage.GetId()));
+    EXPECT_TRUE(m_listener->Heard(WM_INSTANCE_REMOVED, m_firstStage.GetId()));
 
     // The copy runs from the one new "uni*.tmp" file of the temporary folder,
     // whose path has a blank in it, as the installation folder's has.
@@ -212,7 +215,7 @@ class UninstallByUserTest : public CUninstallFixture {
   }
 
   const CDeadline m_testBudget{kTestBudgetMs};
-  CInstanceListener m_listener;
+  std::unique_ptr<CInstanceListener> m_listener;
   CInstanceListAccess m_list;
   CTestProcess m_firstStage;
   CChildProcess m_secondStage;

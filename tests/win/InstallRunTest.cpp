@@ -153,6 +153,7 @@ TEST_F(InstallRunTest, UpgradeClearsWhatAnOldInstallLogNames) {
   ASSERT_TRUE(m_tree.MakeFile("user\\Startup\\Tessaly 6.lnk", "older startup link"));
   ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Old Group\\Tessaly 6.lnk", "old link"));
   ASSERT_TRUE(m_tree.MakeFile("user\\Desktop\\Other.lnk", "someone's link"));
+  ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
   ASSERT_FALSE(m_tree.WriteLog({"Made Dir: " + olderGroup, "Shell Link: " + olderGroup + "\\Tessaly 6.lnk",
                                 "Shell Link: " + m_folders->UserStartup() + "\\Tessaly 6.lnk"},
                                "app\\Tessaly 6\\install.log")
