@@ -1,10 +1,6 @@
 #include "core/Wow64.h"
 
-#include <windows.h>
-
 namespace {
-
-using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 
 IsWow64ProcessFn LookUpIsWow64Process() {
   HMODULE kernel = GetModuleHandleA("kernel32");
@@ -16,12 +12,21 @@ IsWow64ProcessFn LookUpIsWow64Process() {
 // Resolved once, with the program's static initialisation.
 const IsWow64ProcessFn g_pfnIsWow64Process = LookUpIsWow64Process();
 
+Wow64Answer g_answer = nullptr;
+
 }  // namespace
 
+void SetWow64Answer(Wow64Answer answer) { g_answer = answer; }
+
+bool AskIsWow64Process(IsWow64ProcessFn isWow64Process) {
+  BOOL wow64 = FALSE;
+  if (isWow64Process == nullptr || !isWow64Process(GetCurrentProcess(), &wow64)) return false;
+  return wow64 != FALSE;
+}
+
 bool IsWow64() {
+  if (g_answer != nullptr) return g_answer();
   // The x86_64 build stands in for the 32-bit program on 64-bit Windows.
   if (sizeof(void*) == 8) return true;
-  BOOL wow64 = FALSE;
-  if (g_pfnIsWow64Process != nullptr) g_pfnIsWow64Process(GetCurrentProcess(), &wow64);
-  return wow64 != FALSE;
+  return AskIsWow64Process(g_pfnIsWow64Process);
 }

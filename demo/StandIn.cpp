@@ -5,10 +5,14 @@
 // installed copy of the application.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/InstanceManager.h"
 #include "demo/StandInOptions.h"
+#include "demo/StandInRecord.h"
+#include "framework/Handles.h"
 
 namespace {
 
@@ -20,14 +24,28 @@ COXInstanceManager g_instanceManager("Corvantis.Tessaly-Pro.v4");
 
 StandInOptions g_options;
 
+// The test's record region, mapped before the window exists.
+UniqueHandle g_recordMapping;
+UniqueMappedView g_recordView;
+
+void MapRecord(const std::string& name) {
+  if (name.empty()) return;
+  g_recordMapping.Reset(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str()));
+  if (g_recordMapping) g_recordView.Reset(MapViewOfFile(g_recordMapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+}
+
 // One line per message: its number, wParam and lParam.
 void RecordMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_options.m_strRecordFile.empty()) return;
-  FILE* file = std::fopen(g_options.m_strRecordFile.c_str(), "a");
-  if (file == nullptr) return;
-  std::fprintf(file, "%u %llu %lld\n", message, static_cast<unsigned long long>(wParam),
-               static_cast<long long>(lParam));
-  std::fclose(file);
+  auto* region = static_cast<StandInRecordRegion*>(g_recordView.Get());
+  if (region == nullptr) return;
+  char line[80];
+  const int length = std::snprintf(line, sizeof line, "%u %llu %lld\n", message,
+                                   static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
+  const std::int32_t used = region->m_nLength;
+  if (length <= 0 || used + length > static_cast<std::int32_t>(sizeof region->m_text)) return;
+  CopyMemory(region->m_text + used, line, length);
+  // Published after the bytes, so that a reader never sees a part line.
+  InterlockedExchange(reinterpret_cast<volatile LONG*>(&region->m_nLength), used + length);
 }
 
 LRESULT CALLBACK MainWndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -85,6 +103,7 @@ int RunMessageLoop() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   g_options = ParseStandInOptions(__argc, __argv);
+  MapRecord(g_options.m_strRecordRegion);
   if (!RegisterMainWndClass(instance)) return 1;
   HWND wnd = CreateMainWnd(instance, g_options);
   if (wnd == nullptr) return 1;

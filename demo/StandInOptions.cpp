@@ -18,7 +18,7 @@ void ApplyOwnedWindow(StandInOptions& options, const char* const*) { options.m_w
 // A copy that does not let itself be closed, so that only termination ends it.
 void ApplyIgnoreClose(StandInOptions& options, const char* const*) { options.m_bIgnoreClose = true; }
 // Lets tests see what reached the main window.
-void ApplyRecord(StandInOptions& options, const char* const* arguments) { options.m_strRecordFile = arguments[0]; }
+void ApplyRecord(StandInOptions& options, const char* const* arguments) { options.m_strRecordRegion = arguments[0]; }
 
 const OptionEntry g_options[] = {
     {"-title", 1, ApplyTitle},

@@ -14,7 +14,7 @@ struct StandInOptions {
   std::string m_strTitle = "Tessaly 6 (stand-in)";
   StandInWindow m_window = StandInWindow::Main;
   bool m_bIgnoreClose = false;  // stays open on WM_CLOSE
-  std::string m_strRecordFile;  // where the list's messages and close requests are written
+  std::string m_strRecordRegion;  // shared memory (demo/StandInRecord.h) for the list's messages and close requests
 };
 
 StandInOptions ParseStandInOptions(int argc, const char* const* argv);

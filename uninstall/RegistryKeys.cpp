@@ -19,6 +19,8 @@ DeleteKeyExFn FindDeleteKeyEx() {
 // Key names and values alike: 511 bytes and the terminator.
 constexpr DWORD kNameBufferBytes = kShellValueBufferSize;
 
+KeyDeletion g_deletion = nullptr;
+
 }  // namespace
 
 UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path) {
@@ -27,7 +29,10 @@ UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path) {
   return key;
 }
 
+void SetKeyDeletion(KeyDeletion deletion) { g_deletion = deletion; }
+
 bool DeleteSingleKey(HKEY root, const char* path) {
+  if (g_deletion != nullptr) return g_deletion(root, path) == ERROR_SUCCESS;
   static const DeleteKeyExFn deleteKeyEx = FindDeleteKeyEx();
   if (deleteKeyEx != nullptr) return deleteKeyEx(root, path, KEY_WOW64_32KEY, 0) == ERROR_SUCCESS;
   return RegDeleteKeyA(root, path) == ERROR_SUCCESS;

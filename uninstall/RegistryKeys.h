@@ -13,6 +13,12 @@ UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path);
 // Deletes root\path, a key without subkeys. True when it was deleted.
 bool DeleteSingleKey(HKEY root, const char* path);
 
+// Tests put a deletion of their own in place of the registry's, to meet a
+// key that cannot be deleted where the registry lets every key go; null
+// gives the registry's back.
+using KeyDeletion = LONG (*)(HKEY root, const char* path);
+void SetKeyDeletion(KeyDeletion deletion);
+
 // The name of the subkey at index, read into 512 bytes. False past the end.
 bool EnumSubkeyName(HKEY key, DWORD index, CString& name);
 

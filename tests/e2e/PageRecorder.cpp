@@ -3,6 +3,8 @@
 #include "framework/Handles.h"
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/FileBytes.h"
+#include "tests/e2e/ProcessList.h"
+#include "tests/support/SavedValueJournal.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ CPageRecorder::~CPageRecorder() {
                      static_cast<DWORD>(saved.m_data.size()));
     else
       RegDeleteValueA(key.Get(), nullptr);
+    saved_values::Forget(HKEY_CLASSES_ROOT, 0, saved.m_strKey.Str(), "");
   }
 }
 
@@ -46,6 +49,7 @@ bool CPageRecorder::Redirect(const CString& keyPath, const CString& value) {
     saved.m_bPresent =
         RegQueryValueExA(key.Get(), nullptr, nullptr, &saved.m_nType, saved.m_data.data(), &size) == ERROR_SUCCESS;
   }
+  saved_values::Journal(HKEY_CLASSES_ROOT, 0, keyPath.Str(), "", saved.m_bPresent, saved.m_nType, saved.m_data);
   m_saved.push_back(saved);
   return RegSetValueExA(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
                         static_cast<DWORD>(value.GetLength() + 1)) == ERROR_SUCCESS;
@@ -62,6 +66,16 @@ std::vector<CString> CPageRecorder::GetPages() const {
     start = end + 1;
   }
   return pages;
+}
+
+bool CPageRecorder::WaitUntilSettled(DWORD timeoutMs) const {
+  const CDeadline deadline(timeoutMs);
+  for (const RunningProcess& process : ListProcesses()) {
+    if (process.m_strExeFile.CompareNoCase("page_recorder.exe") != 0) continue;
+    UniqueHandle recorder(OpenProcess(SYNCHRONIZE, FALSE, process.m_nId));
+    if (recorder && WaitForSingleObject(recorder.Get(), deadline.Remaining()) != WAIT_OBJECT_0) return false;
+  }
+  return true;
 }
 
 bool CPageRecorder::WaitForPages(size_t count, DWORD timeoutMs) const {

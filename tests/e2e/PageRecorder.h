@@ -26,6 +26,10 @@ class CPageRecorder {
   // apart from the program that opened the page); false when they did not
   // come in time.
   bool WaitForPages(size_t count, DWORD timeoutMs) const;
+  // Waits until no recorder runs. A program opens a page by starting a
+  // recorder before it ends, so once it has ended and this returned true,
+  // the record is final and a page missing from it was never opened.
+  bool WaitUntilSettled(DWORD timeoutMs) const;
 
  private:
   struct SavedValue {

@@ -13,3 +13,18 @@ struct RunningProcess {
 };
 
 std::vector<RunningProcess> ListProcesses();
+
+// Holds every thread of a process still while it lives, so that the test
+// reads one moment of it; the threads go on when the object goes.
+class CProcessPause {
+ public:
+  explicit CProcessPause(DWORD processId);
+  ~CProcessPause();
+  CProcessPause(const CProcessPause&) = delete;
+  CProcessPause& operator=(const CProcessPause&) = delete;
+  // False when no thread could be held.
+  bool IsHeld() const { return !m_threads.empty(); }
+
+ private:
+  std::vector<HANDLE> m_threads;
+};

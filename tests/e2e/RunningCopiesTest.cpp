@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/ScratchFolder.h"
+#include "tests/e2e/StandInRecord.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallStages.h"
 
@@ -53,8 +53,9 @@ std::string CloseRequest() { return Line(WM_CLOSE, 1001, 0); }
 class RunningCopiesTest : public testing::Test {
  protected:
   struct StandIn {
+    explicit StandIn(const CString& recordName) : m_record(recordName) {}
     CTestProcess m_process;
-    CString m_strRecord;
+    CStandInRecord m_record;
     DWORD Id() const { return m_process.GetId(); }
   };
 
@@ -65,14 +66,15 @@ class RunningCopiesTest : public testing::Test {
 
   // Starts a stand-in with `options` and waits until it is listed (unless
   // the list is full) and shows its window. Whatever it receives goes to a
-  // file of its own.
+  // record of its own, which outlives it.
   StandIn& StartStandIn(const CString& options = "", bool joins = true) {
-    m_standIns.push_back(std::make_unique<StandIn>());
+    CString recordName;
+    recordName.Format("TslStandInRecord.%lu.%u", GetCurrentProcessId(), static_cast<unsigned>(m_standIns.size() + 1));
+    m_standIns.push_back(std::make_unique<StandIn>(recordName));
     StandIn& standIn = *m_standIns.back();
-    standIn.m_strRecord.Format("%s\\received%u.txt", m_folder.GetPath().GetString(),
-                               static_cast<unsigned>(m_standIns.size()));
+    EXPECT_TRUE(standIn.m_record.IsValid()) << "no record region " << recordName.Str();
     const CString program = GetStandInPath("6.20.1.0");
-    const CString arguments = "-record \"" + standIn.m_strRecord + "\" " + options;
+    const CString arguments = "-record " + recordName + " " + options;
     EXPECT_TRUE(standIn.m_process.Start(program, arguments, m_folder.GetPath()))
         << "error " << standIn.m_process.GetStartError();
     if (joins) {
@@ -91,12 +93,7 @@ class RunningCopiesTest : public testing::Test {
         << "error " << process.GetStartError();
   }
 
-  static std::vector<std::string> Received(const StandIn& standIn) {
-    std::vector<std::string> lines;
-    std::ifstream file(standIn.m_strRecord.Str());
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
-    return lines;
-  }
+  static std::vector<std::string> Received(const StandIn& standIn) { return standIn.m_record.Lines(); }
 
   // Waits until the stand-in has received `count` messages; then its lines.
   static std::vector<std::string> WaitForReceived(const StandIn& standIn, size_t count) {
@@ -279,7 +276,9 @@ TEST_F(RunningCopiesTest, UninstallerAsksOnlyItsConfirmation) {
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
   ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
-  EXPECT_EQ(CloseRequest(), Received(standIn).back());
+  const std::vector<std::string> lines = Received(standIn);
+  ASSERT_FALSE(lines.empty()) << "the stand-in received nothing";
+  EXPECT_EQ(CloseRequest(), lines.back());
   ASSERT_NO_FATAL_FAILURE(ExpectRemovalStageRan(uninstaller, false));
 }
 

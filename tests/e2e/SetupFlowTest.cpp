@@ -31,8 +31,6 @@ namespace {
 constexpr DWORD kShowTimeoutMs = 20000;
 constexpr DWORD kEndTimeoutMs = 30000;
 constexpr DWORD kPaintTimeoutMs = 5000;
-// How long a page that must not come is waited for.
-constexpr DWORD kNoPageWaitMs = 1500;
 
 bool WriteProductValue(const char* name, const CString& value) {
   UniqueRegKey key;
@@ -129,7 +127,11 @@ class SetupFlowTest : public testing::Test {
     ASSERT_EQ(GetDefaultInstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
   }
 
-  bool NoPageOpened() const { return !m_pages.WaitForPages(1, kNoPageWaitMs); }
+  // Asked once setup has ended: a page it opened has its recorder started.
+  bool NoPageOpened() const {
+    EXPECT_TRUE(m_pages.WaitUntilSettled(kEndTimeoutMs)) << "a page recorder did not end";
+    return m_pages.GetPages().empty();
+  }
 
   CInstallCleanup m_cleanup;
   CScratchFolder m_records;
@@ -206,8 +208,8 @@ TEST_F(SetupFlowTest, RunAfterStartsTheInstalledApplication) {
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s -RunAfter"));
 
-  std::vector<DWORD> started;
-  for (int tries = 0; tries < 100 && started.empty(); ++tries, Sleep(100)) started = FindProcesses("TslyCap6.exe");
+  // Setup started it before it ended.
+  const std::vector<DWORD> started = FindProcesses("TslyCap6.exe");
   EXPECT_EQ(1u, started.size()) << "the application did not start once";
   EndProcesses(started);
 }
@@ -217,7 +219,7 @@ TEST_F(SetupFlowTest, WithoutRunAfterTheApplicationStaysClosed) {
   CSetupFolder setup;
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s"));
-  Sleep(1000);
+  // Setup has ended: an application that it started would be running now.
   EXPECT_TRUE(FindProcesses("TslyCap6.exe").empty());
 }
 
@@ -373,15 +375,21 @@ TEST_F(SetupFlowTest, UpgradeKeepsTheEarlierProgramGroup) {
                              "Shell Link: " + startup.Str() + "\\Tessaly 6.lnk\r\n"));
   ASSERT_TRUE(WriteProductValue("Path", earlier.GetPath()));
   ASSERT_TRUE(WriteProductValue("AllUsers", "B"));
+  // The earlier installation's links, as it left them.
+  const CString oldLink = programs + "\\Old Tools\\Tessaly 6.lnk";
+  const CString groupLink = programs + "\\Corvantis\\Capture\\Tessaly 6.lnk";
+  ASSERT_TRUE(MakeFolders(programs + "\\Old Tools") && WriteFileBytes(oldLink, "old link"));
+  ASSERT_TRUE(MakeFolders(programs + "\\Corvantis\\Capture") && WriteFileBytes(groupLink, "old link"));
 
   CSetupFolder setup;
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s"));
 
   EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.0")), ReadFileBytes(earlier.PathOf("TslyCap6.exe")));
-  EXPECT_TRUE(PathExists(programs + "\\Corvantis\\Capture\\Tessaly 6.lnk"));
+  EXPECT_TRUE(PathExists(groupLink));
+  EXPECT_NE("old link", ReadFileBytes(groupLink)) << "the group's link was not made anew";
   EXPECT_FALSE(PathExists(programs + "\\Tessaly 6")) << "the default group was made";
-  EXPECT_FALSE(PathExists(programs + "\\Old Tools\\Tessaly 6.lnk"));
+  EXPECT_FALSE(PathExists(oldLink)) << "the earlier installation's link stayed";
 }
 
 // The exit status tells an installation that could not place every file.

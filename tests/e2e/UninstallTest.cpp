@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/InstanceListAccess.h"
+#include "tests/e2e/InstanceListener.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallFixture.h"
@@ -22,7 +24,9 @@ using namespace uninstall_e2e;
 namespace {
 
 const char kConfirmText[] = "This will completely uninstall Tessaly 6.\nDo you want to continue?";
-constexpr DWORD kRestartTimeoutMs = 100000;
+// What a test may take in all, below the 120 s that CTest gives it: the
+// simulated restart waits for what is left of it.
+constexpr DWORD kTestBudgetMs = 110000;
 
 // ---------------------------------------------------------------------------
 // The temporary copy started directly, silently, on a hand-made
@@ -170,21 +174,32 @@ class UninstallByUserTest : public CUninstallFixture {
   // Starts "TslUnInst.exe" with the arguments, answers the confirmation when
   // one is due, and finds the temporary copy that it started.
   void StartUninstaller(const char* arguments, bool confirm) {
+    // The listener holds the list from before the start, so that an entry
+    // left behind stays to be seen, and hears the join of a first stage that
+    // may end at once.
+    // Listed only from here: a setup run before would take it for a running copy.
+    m_listener = std::make_unique<CInstanceListener>();
+    ASSERT_TRUE(m_listener->IsListening());
     ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), arguments, m_strInstallDir))
         << "error " << m_firstStage.GetStartError();
-    // Held open from here on, the list outlives every process of the run,
-    // so that an entry left behind stays to be seen.
-    ASSERT_TRUE(WaitUntilListed(m_list, m_firstStage.GetId(), kStageTimeoutMs));
+    ASSERT_TRUE(m_list.Open());
+    ASSERT_NE(0u, m_listener->WaitFor(WM_INSTANCE_ADDED, m_firstStage.GetId(), kStageTimeoutMs))
+        << "the installed uninstaller did not join the list";
     if (confirm) {
       HWND box = WaitForMessageBox(m_firstStage, kStageTimeoutMs);
       ASSERT_NE(nullptr, box) << "no confirmation";
       EXPECT_EQ(kConfirmText, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
       ASSERT_TRUE(PressButton(box, IDYES, kStageTimeoutMs));
     }
+    // The copy joins the list first thing; it is found while it runs.
+    const DWORD copyId = m_listener->WaitFor(WM_INSTANCE_ADDED, 0, kStageTimeoutMs, m_firstStage.GetId());
+    ASSERT_NE(0u, copyId) << "no temporary copy joined the list";
     ASSERT_TRUE(m_secondStage.Find(m_firstStage.GetId(), "uni", kStageTimeoutMs)) << "no temporary copy started";
+    EXPECT_EQ(copyId, m_secondStage.GetId());
     ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs)) << "the installed uninstaller did not end";
     EXPECT_EQ(0u, m_firstStage.GetExitCode());
     EXPECT_FALSE(IsListed(m_firstStage.GetId())) << "the installed uninstaller ended without leaving the list";
+    EXPECT_TRUE(m_listener->Heard(WM_INSTANCE_REMOVED, m_firstStage.GetId()));
 
     // The copy runs from the one new "uni*.tmp" file of the temporary folder,
     // whose path has a blank in it, as the installation folder's has.
@@ -199,6 +214,8 @@ class UninstallByUserTest : public CUninstallFixture {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
 
+  const CDeadline m_testBudget{kTestBudgetMs};
+  std::unique_ptr<CInstanceListener> m_listener;
   CInstanceListAccess m_list;
   CTestProcess m_firstStage;
   CChildProcess m_secondStage;
@@ -259,7 +276,7 @@ TEST_F(UninstallByUserTest, SilentUninstallShowsNothingAndTheCopyGoesAtRestart) 
   ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
   CTestProcess restart;
   ASSERT_TRUE(restart.Start(CString(system) + "\\wineboot.exe", "-r", system));
-  ASSERT_TRUE(restart.WaitForExit(kRestartTimeoutMs)) << "the simulated restart did not end";
+  ASSERT_TRUE(restart.WaitForExit(m_testBudget.Remaining())) << "the simulated restart did not end";
   EXPECT_FALSE(IsPresent(m_strCopy)) << m_strCopy.Str();
   EXPECT_FALSE(IsDeletePending(m_strCopy.Str()));
 }
@@ -312,7 +329,8 @@ TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {
   ASSERT_TRUE(PressButton(box, IDNO, kStageTimeoutMs));
   ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs));
   EXPECT_EQ(1602u, m_firstStage.GetExitCode());
-  EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 1500)) << m_secondStage.GetName();
+  // A copy would have been started before the first stage ended.
+  EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 0)) << m_secondStage.GetName();
   EXPECT_TRUE(FindTemporaryCopy().IsEmpty());
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
@@ -342,7 +360,8 @@ TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
   EXPECT_TRUE(WaitForExitShowingNothing(m_firstStage, kStageTimeoutMs, &shown)) << "shown: " << shown.Str();
   ASSERT_TRUE(m_firstStage.WaitForExit(kStageTimeoutMs));
   EXPECT_EQ(1603u, m_firstStage.GetExitCode());
-  EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 1500)) << m_secondStage.GetName();
+  // A copy would have been started before the first stage ended.
+  EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 0)) << m_secondStage.GetName();
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
   EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));

@@ -14,6 +14,7 @@
 #include "tests/e2e/Deadline.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/InstanceListAccess.h"
+#include "tests/e2e/ProcessList.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/WizardFixture.h"
 
@@ -86,7 +87,11 @@ TEST_P(RunAfterTest, TheBoxDecidesWhetherTheApplicationStarts) {
     EXPECT_TRUE(WaitUntil(kStepTimeoutMs, findStarted)) << "the installed application did not start";
     EXPECT_EQ(1u, started.size());
   } else {
-    EXPECT_FALSE(WaitUntil(kAbsenceWaitMs, findStarted)) << "the application started";
+    // Setup has ended: an application that it started is running by now,
+    // though maybe not listed yet.
+    for (const RunningProcess& process : ListProcesses())
+      if (GetImagePath(process.m_nId).CompareNoCase(application) == 0) started.push_back(process.m_nId);
+    EXPECT_TRUE(started.empty()) << "the application started";
   }
   for (std::uint32_t id : started) EndProcess(id);
 }
@@ -119,7 +124,7 @@ TEST_P(ClosingPageTest, OpensThePageOnceAfterFinish) {
   EXPECT_TRUE(m_pages->GetPages().empty()) << "a page opened before Finish";
   ASSERT_NO_FATAL_FAILURE(Finish(kExitCompleted));
   ASSERT_TRUE(m_pages->WaitForPages(1, kStepTimeoutMs)) << "no page was opened";
-  Sleep(kAbsenceWaitMs);
+  ASSERT_TRUE(m_pages->WaitUntilSettled(kStepTimeoutMs)) << "a page recorder did not end";
   EXPECT_EQ((std::vector<CString>{GetParam().m_pszOpened}), m_pages->GetPages());
 }
 
@@ -180,14 +185,21 @@ TEST_F(WizardFinishTest, InstallingShowsTheWaitTextWithEveryButtonDisabled) {
   ASSERT_TRUE(m_wizard.ClickFrameButton(kNextButton));
   ASSERT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return m_wizard.GetPageControl(kInstallingLabel).m_bVisible; }))
       << "the wait text did not show";
-  const FrameLook installing{kSetupTitle, true, false, "&Next >", false, "Cancel", false, true};
-  EXPECT_EQ(installing, ReadLook());
-  EXPECT_EQ(kInstallingText, m_wizard.GetPageControl(kInstallingLabel).m_strText.Str());
-  EXPECT_FALSE(m_wizard.GetPageControl(kReadyLabel).m_bVisible);
-  EXPECT_FALSE(m_wizard.GetPageControl(kReadyHintLabel).m_bVisible);
-  EXPECT_FALSE(m_wizard.GetPageControl(kRunAfterCheck).m_bVisible);
-  EXPECT_TRUE(SaveWindowPicture(m_wizard.GetFrame(), "wizard-installing"));
-  EXPECT_FALSE(m_wizard.GetFrameControl(kNextButton).m_bEnabled) << "the installation ended before the picture";
+  {
+    // Held still while it copies, so that every look below is of one moment
+    // of the installation; the texts and states are read without a message.
+    const CProcessPause pause(m_process.GetId());
+    ASSERT_TRUE(pause.IsHeld()) << "setup's threads could not be held";
+    ASSERT_TRUE(m_wizard.GetPageControl(kInstallingLabel).m_bVisible) << "the installation ended before it was held";
+    const FrameLook installing{kSetupTitle, true, false, "&Next >", false, "Cancel", false, true};
+    EXPECT_EQ(installing, ReadLook());
+    EXPECT_EQ(kInstallingText, m_wizard.GetPageControl(kInstallingLabel).m_strText.Str());
+    EXPECT_FALSE(m_wizard.GetPageControl(kReadyLabel).m_bVisible);
+    EXPECT_FALSE(m_wizard.GetPageControl(kReadyHintLabel).m_bVisible);
+    EXPECT_FALSE(m_wizard.GetPageControl(kRunAfterCheck).m_bVisible);
+    EXPECT_TRUE(SaveWindowPicture(m_wizard.GetFrame(), "wizard-installing"));
+    EXPECT_FALSE(m_wizard.GetFrameControl(kNextButton).m_bEnabled) << "the installation ended before the picture";
+  }
 
   ASSERT_TRUE(WaitUntil(kInstallTimeoutMs, [&] { return m_wizard.GetFrameControl(kNextButton).m_bEnabled; }));
   ASSERT_TRUE(m_wizard.WaitUntilIdle());

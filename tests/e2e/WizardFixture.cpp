@@ -121,8 +121,10 @@ void WizardFixture::ExpectMessageAndConfirm(const char* text, const char* pictur
 }
 
 void WizardFixture::SavePicture(const char* name) const {
-  // Let the page finish painting before the screen is read.
-  Sleep(300);
+  // The page's pending painting done before the screen is read: setup is
+  // idle, so the paint that is sent to it is answered.
+  ASSERT_TRUE(m_wizard.WaitUntilIdle()) << "setup did not answer";
+  RedrawWindow(m_wizard.GetFrame(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   EXPECT_TRUE(SaveWindowPicture(m_wizard.GetFrame(), name)) << name;
 }
 

@@ -26,8 +26,6 @@ constexpr DWORD kWizardShowTimeoutMs = 20000;
 constexpr DWORD kStepTimeoutMs = 10000;
 constexpr DWORD kInstallTimeoutMs = 60000;
 constexpr DWORD kBoxPaintTimeoutMs = 5000;
-// How long a page or a process that must not come is waited for.
-constexpr DWORD kAbsenceWaitMs = 1500;
 
 // Texts of the wizard.
 inline const char kSetupTitle[] = "Tessaly Setup";

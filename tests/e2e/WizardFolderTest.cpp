@@ -167,7 +167,8 @@ TEST_F(WizardFolderTest, InstallsIntoTheBrowsedFolder) {
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
   HWND browser = OpenBrowser();
   ASSERT_NE(nullptr, browser);
-  Sleep(300);
+  ASSERT_TRUE(m_wizard.WaitUntilIdle()) << "setup did not answer";
+  RedrawWindow(browser, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   EXPECT_TRUE(SaveWindowPicture(browser, "wizard-browse"));
   ASSERT_TRUE(ChooseFolder(browser, chosen, kStepTimeoutMs));
   const CString destination = chosen + "\\Tessaly 6";

@@ -77,7 +77,7 @@ TEST_P(WizardCancelTest, NoStaysOnThePageAndYesEndsWithNothingInstalled) {
   ASSERT_NO_FATAL_FAILURE(AnswerCancelQuestion(kCancelButton, IDYES));
   ASSERT_NO_FATAL_FAILURE(ExpectEndedWith(kExitUserStopped));
   ExpectNothingInstalled();
-  Sleep(kAbsenceWaitMs);
+  ASSERT_TRUE(m_pages->WaitUntilSettled(kStepTimeoutMs)) << "a page recorder did not end";
   EXPECT_TRUE(m_pages->GetPages().empty()) << "a web page was opened";
 }
 

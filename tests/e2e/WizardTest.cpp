@@ -103,7 +103,7 @@ TEST_F(WizardTest, FirstInstallationThroughEveryPage) {
 
   // The closing page of a first installation without a web shortcut.
   ASSERT_TRUE(m_pages->WaitForPages(1, kStepTimeoutMs)) << "no page was opened";
-  Sleep(kAbsenceWaitMs);
+  ASSERT_TRUE(m_pages->WaitUntilSettled(kStepTimeoutMs)) << "a page recorder did not end";
   EXPECT_EQ((std::vector<CString>{kInstalledPage}), m_pages->GetPages());
 }
 

@@ -143,6 +143,37 @@ TEST_F(InstallRunTest, UpgradeClearsTheEarlierShortcutsAndDroppedFilesFirst) {
   EXPECT_EQ(std::string::npos, Installed("TslUnInst.log").find("Old Group"));
 }
 
+// An installation older still kept its shortcuts and group in "install.log":
+// an upgrade takes those away too, and then the ones of "TslUnInst.log".
+TEST_F(InstallRunTest, UpgradeClearsWhatAnOldInstallLogNames) {
+  const std::string olderGroup = m_folders->UserPrograms() + "\\Older Group";
+  const std::string oldGroup = m_folders->UserPrograms() + "\\Old Group";
+  ASSERT_TRUE(m_tree.MakeFolders("user\\Programs\\Accessories"));  // a Programs folder is never bare
+  ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Older Group\\Tessaly 6.lnk", "older link"));
+  ASSERT_TRUE(m_tree.MakeFile("user\\Startup\\Tessaly 6.lnk", "older startup link"));
+  ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Old Group\\Tessaly 6.lnk", "old link"));
+  ASSERT_TRUE(m_tree.MakeFile("user\\Desktop\\Other.lnk", "someone's link"));
+  ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
+  ASSERT_FALSE(m_tree.WriteLog({"Made Dir: " + olderGroup, "Shell Link: " + olderGroup + "\\Tessaly 6.lnk",
+                                "Shell Link: " + m_folders->UserStartup() + "\\Tessaly 6.lnk"},
+                               "app\\Tessaly 6\\install.log")
+                   .empty());
+  ASSERT_FALSE(m_tree.WriteLog({"Made Dir: " + oldGroup, "Shell Link: " + oldGroup + "\\Tessaly 6.lnk"},
+                               "app\\Tessaly 6\\TslUnInst.log")
+                   .empty());
+  Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
+  SetupSettings.m_bFreshInstall = 0;
+  SetupSettings.m_strGroupName = "New Group";
+  RunInstall(SetupSettings);
+
+  EXPECT_FALSE(PathExists(olderGroup));
+  EXPECT_FALSE(m_tree.Exists("user\\Startup\\Tessaly 6.lnk"));
+  EXPECT_FALSE(PathExists(oldGroup));
+  EXPECT_TRUE(m_tree.Exists("user\\Programs\\Accessories"));
+  EXPECT_TRUE(m_tree.Exists("user\\Desktop\\Other.lnk")) << "named by no log";
+  EXPECT_TRUE(PathExists(m_folders->UserPrograms() + "\\New Group\\Tessaly 6.lnk"));
+}
+
 TEST_F(InstallRunTest, FreshInstallationLeavesWhatAFoundLogNames) {
   ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
   ASSERT_TRUE(m_tree.MakeFile("user\\Desktop\\Other.lnk", "someone's link"));

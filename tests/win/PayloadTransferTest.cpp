@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/SetupSettings.h"
+#include "core/Wow64.h"
 #include "tests/win/RemovalTestSupport.h"
 
 namespace {
@@ -66,6 +67,42 @@ TEST_F(PayloadTransferTest, CopyRecordsOfEveryKind) {
   EXPECT_TRUE(outcome.m_bAllPlaced);
   EXPECT_FALSE(outcome.m_bRestartNeeded);
 }
+
+// "File Copy x64: " counts on 64-bit Windows alone; the other records on both.
+struct WindowsKindCase {
+  const char* m_pszTestName;
+  bool m_b64Bit;
+};
+
+class PayloadOnWindowsKindTest : public PayloadTransferTest, public testing::WithParamInterface<WindowsKindCase> {
+ protected:
+  void SetUp() override {
+    PayloadTransferTest::SetUp();
+    SetWow64Answer(GetParam().m_b64Bit ? +[] { return true; } : +[] { return false; });
+  }
+  void TearDown() override {
+    SetWow64Answer(nullptr);
+    PayloadTransferTest::TearDown();
+  }
+};
+
+TEST_P(PayloadOnWindowsKindTest, X64RecordsCountOnlyOn64BitWindows) {
+  Payload({"TslyCap6.exe", "x64.dll", "plugins.dll"},
+          {"File Copy: TslyCap6.exe", "File Copy x64: x64.dll", "File Copy x64: plugins.dll > x64 plugins.dll"});
+  const InstallOutcome outcome = Transfer();
+  EXPECT_EQ("payload TslyCap6.exe", Installed("TslyCap6.exe"));
+  const bool on64Bit = GetParam().m_b64Bit;
+  EXPECT_EQ(on64Bit ? "payload x64.dll" : "<missing>", Installed("x64.dll"));
+  EXPECT_EQ(on64Bit ? "payload plugins.dll" : "<missing>", Installed("x64 plugins.dll"));
+  // A record passed over is no failure.
+  EXPECT_TRUE(outcome.m_bAllPlaced);
+  EXPECT_FALSE(outcome.m_bRestartNeeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Payload, PayloadOnWindowsKindTest,
+                         testing::Values(WindowsKindCase{"On64BitWindows", true},
+                                         WindowsKindCase{"On32BitWindows", false}),
+                         [](const testing::TestParamInfo<WindowsKindCase>& info) { return info.param.m_pszTestName; });
 
 TEST_F(PayloadTransferTest, MissingInstallFolderIsMadeByTheFirstMatchingPlainRecord) {
   Payload({"a.txt", "b.txt"}, {"Make Dir: early", "File Copy: a.txt > renamed.txt", "File Copy: nothing*.txt",

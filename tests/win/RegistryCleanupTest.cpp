@@ -1,7 +1,6 @@
 #include "uninstall/RegistryCleanup.h"
 
 #include <windows.h>
-#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
@@ -64,44 +63,42 @@ TEST_F(RegistryCleanupTest, MachineKeysAreDeletedInThe32BitView) {
     SHDeleteKeyA(software.Get(), "Corvantis");
 }
 
-// A key whose DELETE right is denied to everyone, where the registry
-// enforces it.
-bool DenyDeletion(HKEY root, const std::string& path) {
-  UniqueRegKey key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | WRITE_DAC | KEY_WOW64_32KEY, key.Receive()) !=
-      ERROR_SUCCESS)
-    return false;
-  EXPLICIT_ACCESSA deny = {};
-  deny.grfAccessPermissions = DELETE;
-  deny.grfAccessMode = DENY_ACCESS;
-  deny.grfInheritance = NO_INHERITANCE;
-  deny.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
-  deny.Trustee.ptstrName = const_cast<char*>("EVERYONE");
-  PACL acl = nullptr;
-  if (SetEntriesInAclA(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
-  const DWORD result = SetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
-                                       nullptr);
-  LocalFree(acl);
-  return result == ERROR_SUCCESS;
+// A registry that refuses to delete every key named "stuck", as Windows does
+// for a key whose DELETE right is denied; others go as the registry's own
+// deletion takes them.
+LONG RefuseStuckKeys(HKEY root, const char* path) {
+  if (lstrcmpiA(path, "stuck") == 0) return ERROR_ACCESS_DENIED;
+  return RegDeleteKeyExA(root, path, KEY_WOW64_32KEY, 0);
 }
 
-TEST_F(RegistryCleanupTest, KeyTreeStepsOverASubkeyThatCannotBeDeleted) {
-  const std::string probe = std::string(kMaker) + "\\probe";
-  ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, probe));
-  const bool denied = DenyDeletion(HKEY_CURRENT_USER, probe);
-  UniqueRegKey maker;
-  RegOpenKeyExA(HKEY_CURRENT_USER, kMaker, 0, KEY_ALL_ACCESS, maker.Receive());
-  if (!denied || RegDeleteKeyA(maker.Get(), "probe") == ERROR_SUCCESS)
-    GTEST_SKIP() << "this registry lets every key be deleted";
+class StuckKeyTest : public RegistryCleanupTest {
+ protected:
+  void SetUp() override {
+    RegistryCleanupTest::SetUp();
+    SetKeyDeletion(RefuseStuckKeys);
+  }
+  void TearDown() override {
+    SetKeyDeletion(nullptr);
+    RegistryCleanupTest::TearDown();
+  }
+};
 
-  // Subkeys before and after the stuck one all go; its chain stays.
-  for (const char* sub : {"\\a", "\\b\\stuck", "\\b\\x", "\\c"})
-    ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, kProductKey + std::string(sub)));
-  ASSERT_TRUE(DenyDeletion(HKEY_CURRENT_USER, kProductKey + std::string("\\b\\stuck")));
-  EXPECT_FALSE(DeleteKeyTree(HKEY_CURRENT_USER, kProductKey));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey + std::string("\\b\\stuck")));
-  for (const char* gone : {"\\a", "\\b\\x", "\\c"})
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey + std::string(gone))) << gone;
+TEST_F(StuckKeyTest, KeyTreeStepsOverASubkeyThatCannotBeDeleted) {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    // Subkeys before and after the stuck one all go; its chain stays.
+    for (const char* sub : {"\\a", "\\b\\stuck", "\\b\\x", "\\c"})
+      ASSERT_TRUE(MakeKey(root, kProductKey + std::string(sub)));
+    EXPECT_FALSE(DeleteKeyTree(root, kProductKey));
+    EXPECT_TRUE(KeyExists(root, kProductKey + std::string("\\b\\stuck")));
+    EXPECT_TRUE(KeyExists(root, kProductKey + std::string("\\b")));
+    for (const char* gone : {"\\a", "\\b\\x", "\\c"})
+      EXPECT_FALSE(KeyExists(root, kProductKey + std::string(gone))) << gone;
+    // The key itself goes once nothing holds it.
+    SetKeyDeletion(nullptr);
+    EXPECT_TRUE(DeleteKeyTree(root, kProductKey));
+    EXPECT_FALSE(KeyExists(root, kProductKey));
+    SetKeyDeletion(RefuseStuckKeys);
+  }
 }
 
 TEST_F(RegistryCleanupTest, KeyWithoutSubkeysGoesWhateverValuesItHolds) {

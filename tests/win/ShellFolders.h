@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Handles.h"
+#include "tests/support/SavedValueJournal.h"
 
 namespace shell_folders {
 
@@ -74,10 +75,15 @@ inline SavedValue SaveValue(const ShellFolderValue& value) {
   saved.value = value;
   UniqueRegKey key = OpenFoldersKey(value.root, value.key);
   DWORD size = 0;
-  if (RegQueryValueExA(key.Get(), value.name, nullptr, &saved.type, nullptr, &size) != ERROR_SUCCESS) return saved;
+  if (RegQueryValueExA(key.Get(), value.name, nullptr, &saved.type, nullptr, &size) != ERROR_SUCCESS) {
+    saved_values::Journal(value.root, KEY_WOW64_32KEY, value.key, value.name, false, saved.type, {});
+    return saved;
+  }
   saved.data.resize(size);
   saved.present =
       RegQueryValueExA(key.Get(), value.name, nullptr, &saved.type, saved.data.data(), &size) == ERROR_SUCCESS;
+  if (!saved.present) saved.data.clear();
+  saved_values::Journal(value.root, KEY_WOW64_32KEY, value.key, value.name, saved.present, saved.type, saved.data);
   return saved;
 }
 
@@ -87,6 +93,7 @@ inline void RestoreValue(const SavedValue& saved) {
     RegSetValueExA(key.Get(), saved.value.name, 0, saved.type, saved.data.data(), static_cast<DWORD>(saved.data.size()));
   else
     RegDeleteValueA(key.Get(), saved.value.name);
+  saved_values::Forget(saved.value.root, KEY_WOW64_32KEY, saved.value.key, saved.value.name);
 }
 
 struct LinkContents {

@@ -60,6 +60,49 @@ TEST_F(ProgramFilesTest, WithoutRegisteredFolderTheWindowsDrivesRoot) {
   EXPECT_EQ(CString(windowsDir).Left(3) + "Program Files", GetProgramFilesDir());
 }
 
-TEST(SystemPathsTest, RunsAsOn64BitWindows) { EXPECT_TRUE(IsWow64()); }
+// This build stands in for the 32-bit program on 64-bit Windows, where the
+// answer is true; the machine must be one.
+TEST(SystemPathsTest, RunsAsOn64BitWindows) {
+  SYSTEM_INFO system = {};
+  GetNativeSystemInfo(&system);
+  ASSERT_EQ(PROCESSOR_ARCHITECTURE_AMD64, system.wProcessorArchitecture);
+  EXPECT_TRUE(IsWow64());
+}
+
+// The 32-bit build's question: Windows' answer where it has the question,
+// false where it lacks it or cannot answer.
+BOOL WINAPI AnswersWow64(HANDLE process, PBOOL wow64) {
+  *wow64 = process == GetCurrentProcess() ? TRUE : FALSE;
+  return TRUE;
+}
+BOOL WINAPI AnswersNotWow64(HANDLE, PBOOL wow64) {
+  *wow64 = FALSE;
+  return TRUE;
+}
+BOOL WINAPI FailsSayingWow64(HANDLE, PBOOL wow64) {
+  *wow64 = TRUE;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+TEST(SystemPathsTest, The32BitBuildTakesWindowsAnswer) {
+  EXPECT_TRUE(AskIsWow64Process(AnswersWow64));
+  EXPECT_FALSE(AskIsWow64Process(AnswersNotWow64));
+  EXPECT_FALSE(AskIsWow64Process(FailsSayingWow64));
+  EXPECT_FALSE(AskIsWow64Process(nullptr)) << "Windows without IsWow64Process";
+  // Windows' own: this process is a 64-bit one, not under WOW64, which is
+  // why this build answers for itself.
+  const auto real = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
+  ASSERT_NE(nullptr, real);
+  EXPECT_FALSE(AskIsWow64Process(real));
+}
+
+TEST(SystemPathsTest, AnInjectedAnswerStandsUntilTakenBack) {
+  SetWow64Answer([] { return false; });
+  EXPECT_FALSE(IsWow64());
+  SetWow64Answer(nullptr);
+  EXPECT_TRUE(IsWow64());
+}
 
 }  // namespace

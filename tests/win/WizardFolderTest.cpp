@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/win/WizardDriver.h"
-#include "tests/win/WizardFixture.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
 #include "wizard/FolderEntries.h"
 
 using namespace wizard_test;
@@ -201,7 +202,13 @@ CancelledBrowser BrowseAndCancel(CFolderDlg& page, const std::string& destinatio
           reinterpret_cast<LPARAM>(&browser));
       return browser != nullptr;
     });
-    if (browser == nullptr) return;
+    if (browser == nullptr) {
+      // The page's Browse waits in the shell's modal loop for a browser that
+      // did not show; nothing else would end it.
+      std::fprintf(stderr, "FAILED: the folder browser did not show within 10 s\n");
+      std::fflush(stderr);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
     sawBrowser = true;
     folderExistedMeanwhile = PathExists(destination);
     for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))

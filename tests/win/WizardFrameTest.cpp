@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/win/WizardDriver.h"
-#include "tests/win/WizardFixture.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
 
 using namespace wizard_test;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/WizardDriver.h"
-#include "tests/win/WizardFixture.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
 
 using namespace wizard_test;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/win/RegistryTestSupport.h"
-#include "tests/win/WizardDriver.h"
-#include "tests/win/WizardFixture.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
 
 using namespace wizard_test;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/win/WizardDriver.h"
-#include "tests/win/WizardFixture.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
 #include "wizard/AgreementDlg.h"
 #include "wizard/IntoDlg.h"
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/DemoSay.h"
+#include "demo/driver/DemoSay.h"
 
 #include <cstdarg>
 #include <cstdio>

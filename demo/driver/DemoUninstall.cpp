@@ -1,11 +1,11 @@
-#include "tests/e2e/DemoUninstall.h"
+#include "demo/driver/DemoUninstall.h"
 
 #include <windows.h>
 
 #include <vector>
 
 #include "tests/e2e/Deadline.h"
-#include "tests/e2e/DemoSay.h"
+#include "demo/driver/DemoSay.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/InstalledProduct.h"

@@ -1,4 +1,4 @@
-#include "tests/e2e/DemoInstall.h"
+#include "demo/driver/DemoInstall.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/Deadline.h"
-#include "tests/e2e/DemoSay.h"
+#include "demo/driver/DemoSay.h"
 #include "tests/e2e/FileBytes.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/InstalledProduct.h"

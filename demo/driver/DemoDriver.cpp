@@ -17,9 +17,9 @@
 
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/Deadline.h"
-#include "tests/e2e/DemoInstall.h"
-#include "tests/e2e/DemoSay.h"
-#include "tests/e2e/DemoUninstall.h"
+#include "demo/driver/DemoInstall.h"
+#include "demo/driver/DemoSay.h"
+#include "demo/driver/DemoUninstall.h"
 #include "tests/e2e/FileVersion.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/ProductRegistry.h"
