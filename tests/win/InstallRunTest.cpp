@@ -12,6 +12,7 @@
 #include "tests/win/RegistryTestSupport.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
+#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ class InstallRunTest : public ::testing::Test {
                                "common\\Desktop", "common\\Startup"})
       ASSERT_TRUE(m_tree.MakeFolders(folder)) << folder;
     m_folders = std::make_unique<CTestShellFolders>(m_tree.Root());
-    m_saved = SetupSettings;
     SetupSettings = CSetupSettings();
     SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
     SetupSettings.m_strInstallDir = InstallDir().c_str();
@@ -51,7 +51,6 @@ class InstallRunTest : public ::testing::Test {
   void TearDown() override {
     SetArchiveName(nullptr);
     DeleteProductKeys();
-    SetupSettings = m_saved;
     m_folders.reset();
   }
 
@@ -76,7 +75,7 @@ class InstallRunTest : public ::testing::Test {
 
   CTempTree m_tree;
   std::unique_ptr<CTestShellFolders> m_folders;
-  CSetupSettings m_saved;
+  CSettingsGuard m_settings;
   std::string m_list;
 };
 

@@ -10,6 +10,7 @@
 #include "core/SetupSettings.h"
 #include "core/Wow64.h"
 #include "tests/win/RemovalTestSupport.h"
+#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -28,12 +29,10 @@ class PayloadTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_tree.IsValid());
-    m_saved = SetupSettings;
     ASSERT_TRUE(m_tree.MakeFolders("setup"));
     SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
     SetupSettings.m_strInstallDir = m_tree.PathOf("app\\Tessaly 6").c_str();
   }
-  void TearDown() override { SetupSettings = m_saved; }
 
   void Payload(const std::vector<std::string>& files, const std::vector<std::string>& list) {
     for (const std::string& file : files) ASSERT_TRUE(m_tree.MakeFile("setup\\" + file, "payload " + file));
@@ -49,7 +48,7 @@ class PayloadTransferTest : public ::testing::Test {
   }
 
   CTempTree m_tree;
-  CSetupSettings m_saved;
+  CSettingsGuard m_settings;
 };
 
 TEST_F(PayloadTransferTest, CopyRecordsOfEveryKind) {

@@ -11,6 +11,7 @@
 #include "tests/win/RegistryTestSupport.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
+#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(EarlierGroupTest, FromTheLogOfTheInstallFolderAndTheScopesFolders) {
   for (const char* folder : {"app", "user\\Programs", "user\\Startup", "common\\Programs", "common\\Startup"})
     ASSERT_TRUE(tree.MakeFolders(folder));
   CTestShellFolders folders(tree.Root());
-  const CSetupSettings saved = SetupSettings;
+  const CSettingsGuard settings;
   SetupSettings.m_strInstallDir = tree.PathOf("app").c_str();
 
   struct Case {
@@ -80,7 +81,6 @@ TEST(EarlierGroupTest, FromTheLogOfTheInstallFolderAndTheScopesFolders) {
     RecoverEarlierGroup(SetupSettings);
     EXPECT_EQ(CString(c.group), SetupSettings.m_strGroupName) << (c.log ? c.log : "<no log>") << " " << c.allUsers;
   }
-  SetupSettings = saved;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/UninstallTestSupport.h"
 #include "uninstall/RegistryKeys.h"
+#include "tests/support/SettingsGuard.h"
 
 using namespace uninstall_test;
 
@@ -135,7 +136,6 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
  protected:
   void SetUp() override {
     RegistryCleanupTest::SetUp();
-    m_saved = SetupSettings;
     SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
     SetupSettings.m_nVerMajor = 6;
     SetupSettings.m_nVerMinor = 5;
@@ -148,11 +148,7 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey + "\\Options", "Hotkey", "F11"));
     ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, "TY6.Document\\shell\\open\\command", nullptr, "TslyCap6.exe \"%1\""));
   }
-  void TearDown() override {
-    SetupSettings = m_saved;
-    RegistryCleanupTest::TearDown();
-  }
-  CSetupSettings m_saved;
+  CSettingsGuard m_settings;
 };
 
 TEST_F(RegistryEntriesRemovalTest, EveryEntryOfTheProductGoes) {

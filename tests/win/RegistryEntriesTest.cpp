@@ -5,6 +5,7 @@
 #include "core/SetupSettings.h"
 #include "core/Registry.h"
 #include "tests/win/RegistryTestSupport.h"
+#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -14,16 +15,12 @@ class RegistryEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DeleteProductKeys();
-    m_saved = SetupSettings;
   }
-  void TearDown() override {
-    SetupSettings = m_saved;
-    DeleteProductKeys();
-  }
+  void TearDown() override { DeleteProductKeys(); }
   static std::string Value(const char* key, const char* name) {
     return ReadValueIn64BitView(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + key).c_str(), name);
   }
-  CSetupSettings m_saved;
+  CSettingsGuard m_settings;
 };
 
 TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {

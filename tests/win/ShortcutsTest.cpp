@@ -16,6 +16,7 @@
 #include "tests/win/InProcessBoxWatcher.h"
 #include "tests/win/ShellFolders.h"
 #include "tests/win/ShellLinkStandIn.h"
+#include "tests/support/SettingsGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +54,6 @@ std::vector<std::string> ListFolder(const std::string& path) {
 class ShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_savedSettings = SetupSettings;
-
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
     m_root = std::string(temp) + "tsl-links-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -77,7 +76,6 @@ class ShortcutsTest : public ::testing::Test {
 
   void TearDown() override {
     m_folders.reset();
-    SetupSettings = m_savedSettings;
     std::error_code error;
     fs::remove_all(m_root, error);
   }
@@ -127,7 +125,7 @@ class ShortcutsTest : public ::testing::Test {
     ExpectLink(links[3], Installed("TslUnInst.exe"), "");
   }
 
-  CSetupSettings m_savedSettings;
+  CSettingsGuard m_settings;
   std::string m_root;
   std::unique_ptr<CTestShellFolders> m_folders;
   std::string m_installDir;

@@ -16,6 +16,7 @@
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
 #include "tests/win/UninstallTestSupport.h"
+#include "tests/support/SettingsGuard.h"
 
 using namespace uninstall_test;
 
@@ -55,7 +56,6 @@ class UninstallRunTest : public ::testing::Test {
       m_defaultFolders.emplace_back(HKEY_USERS, kDefaultShellFolders, name);
       ASSERT_TRUE(SetText(HKEY_USERS, kDefaultShellFolders, name, m_tree.PathOf(std::string("default\\") + name)));
     }
-    m_savedSettings = SetupSettings;
     GetCurrentDirectoryA(sizeof m_savedDir, m_savedDir);
     CleanProductKeys();
     // The neighbours that every run must leave alone.
@@ -66,7 +66,6 @@ class UninstallRunTest : public ::testing::Test {
   void TearDown() override {
     SetCurrentDirectoryA(m_savedDir);  // the run leaves the drive's root current
     CleanProductKeys();
-    SetupSettings = m_savedSettings;
     for (const CSavedValue& value : m_defaultFolders) value.Restore();
     m_folders.reset();
   }
@@ -142,7 +141,7 @@ class UninstallRunTest : public ::testing::Test {
   CTempTree m_tree;
   std::unique_ptr<CTestShellFolders> m_folders;
   std::vector<CSavedValue> m_defaultFolders;
-  CSetupSettings m_savedSettings;
+  CSettingsGuard m_settings;
   char m_savedDir[MAX_PATH] = "";
 };
 

@@ -13,23 +13,12 @@
 #include "framework/ResourceString.h"
 #include "res/resource.h"
 #include "tests/win/RemovalTestSupport.h"
+#include "tests/support/SettingsGuard.h"
 #include "tests/win/ShellFolders.h"
 
 namespace wizard_test {
 
 inline std::string StringOf(UINT id) { return AfxLoadString(id).Str(); }
-
-// The settings record as it was, put back when the object goes.
-class CSettingsGuard {
- public:
-  CSettingsGuard() : m_saved(SetupSettings) {}
-  ~CSettingsGuard() { SetupSettings = m_saved; }
-  CSettingsGuard(const CSettingsGuard&) = delete;
-  CSettingsGuard& operator=(const CSettingsGuard&) = delete;
-
- private:
-  CSetupSettings m_saved;
-};
 
 // The process's current directory, moved to a folder and put back.
 class CCurrentDirectory {
