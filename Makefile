@@ -1,13 +1,20 @@
 # make demo: build everything, then show the program at work in a fresh Wine prefix
 # make test: every test (installs what is missing on Debian 12)
+# make test32: the 32-bit run of what ships
 # make fuzz: every fuzz target for 10 minutes or 10 million inputs, one after another
-.PHONY: demo test fuzz deps native win64 win32 release clean
+.PHONY: demo test test32 fuzz deps native win64 win32 release clean
 
 demo: deps
 	scripts/demo.sh
 
 test:
 	scripts/test.sh
+
+# make test32: the shipped i686 setup.exe under 32-bit Windows (Wine i386
+# through qemu); the environment is made once and kept, see
+# docs/building-and-testing.md
+test32: deps
+	scripts/test32.sh
 
 fuzz: deps
 	nice -n 19 scripts/fuzz.sh -runs 10000000 600
