@@ -7,6 +7,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 root=${TSL_BUILD_ROOT:-$top/build}
 started=$(date +%s)
+source "$top/scripts/wine-env.sh"
+test32_pid=
+# The Wine environment and the 32-bit run end with this script, however it ends.
+stop_all() {
+  wine_env_stop
+  [ -z "$test32_pid" ] || kill "$test32_pid" 2>/dev/null
+}
+trap stop_all EXIT
 # Each step says when it starts, in seconds from the start of the run.
 stage() { echo "=== [$(($(date +%s) - started)) s] $*"; }
 
@@ -19,6 +27,12 @@ stage "the shipped program: size, debug link, the same bytes from another folder
 "$top/scripts/check-release.sh" "$root/release" || exit 1
 
 status=0
+# The shipped program under 32-bit Windows (scripts/test32.sh), when this
+# machine keeps its environment: in the background at the lowest priority,
+# since its emulator keeps one core busy for minutes, and reported at the end.
+stage "the 32-bit run of what ships starts in the background"
+nice -n 19 "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
+test32_pid=$!
 stage "native tests"
 (cd "$root/native" && ctest --output-on-failure -j "$(nproc)") || status=1
 
@@ -26,8 +40,6 @@ stage "fuzz targets, a short run each from their seeds"
 "$top/scripts/fuzz.sh" 10 || status=1
 
 stage "Windows tests under wine64"
-source "$top/scripts/wine-env.sh"
-trap wine_env_stop EXIT
 wine_env_start "$root/win64/test-env" || exit 1
 (cd "$root/win64" && ctest --output-on-failure) || status=1
 stage "tslpack end to end: make, check, install and uninstall a package"
@@ -41,7 +53,10 @@ release64_setup="Z:$root/release64/setup.exe"
 (cd "$root/win64" && TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest --output-on-failure \
   -R "$(cat "$top/tests/e2e/release-flags-tests.txt" | paste -sd'|')") || status=1
 wine_env_stop
-trap - EXIT
+stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
+wait "$test32_pid" || status=1
+test32_pid=
+cat "$root/test32.log"
 
 stage "end"
 if [ $status -eq 0 ]; then echo "ALL TESTS PASSED"; else echo "TESTS FAILED"; fi

@@ -43,8 +43,11 @@ if [ -z "${TSL_TEST32_NAMESPACE:-}" ]; then
       qemu-user-static debootstrap >/dev/null || { echo "test32: apt-get install failed" >&2; exit 1; }
   fi
   mkdir -p "$cache"
-  exec flock "$cache/lock" unshare --mount --propagation private \
-    env TSL_TEST32_NAMESPACE=1 "$0" "$@"
+  # The lock stays with the process through each exec, so that one process
+  # id, the caller's, runs the whole script and a signal to it cleans up.
+  exec 9>"$cache/lock"
+  flock 9
+  exec unshare --mount --propagation private env TSL_TEST32_NAMESPACE=1 "$0" "$@"
 fi
 
 log() { echo "test32: $*"; }
@@ -141,7 +144,8 @@ make_root() {
 # runs, so that no slow emulated process is needed:
 # - the all-users shell folders, which Windows has from the start and this
 #   Wine may write only once something asks for them;
-# - unmanaged windows, since the display has no window manager;
+# - unmanaged windows, since the display has no window manager; no menu
+#   entries, Mono or Gecko;
 # - the services that this Wine starts with every server and the product
 #   never uses (device and network plumbing, the event log) started on
 #   demand only: each is one more emulated process of a minute or more.
@@ -181,6 +185,10 @@ set_values("system.reg", "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer
 for service in ("Eventlog", "NDIS", "nsiproxy", "PlugPlay"):
     set_values("system.reg", "System\\CurrentControlSet\\Services\\" + service, {"Start": "dword:00000003"})
 set_values("user.reg", "Software\\Wine\\X11 Driver", {"Managed": text("N")})
+# No menu entries from links (each would wait for one more emulated
+# process), and no Mono or Gecko.
+set_values("user.reg", "Software\\Wine\\DllOverrides",
+           {"winemenubuilder.exe": text(""), "mscoree": text(""), "mshtml": text("")})
 PY
   mkdir -p "$root$run/prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp" \
     "$root$run/prefix/drive_c/users/Public/Desktop"
@@ -233,10 +241,13 @@ fail() {
 
 # wine_in <folder> <program> [argument...]: a Windows program started in
 # that folder of the run (a path inside the root), as a user would.
+# Waited for in the background, so that a signal to this script is taken
+# at once and not when the program ends.
 wine_in() {
   local folder=$1
   shift
-  in_root sh -c 'cd "$0" && exec wine "$@"' "$folder" "$@"
+  in_root sh -c 'cd "$0" && exec wine "$@"' "$folder" "$@" &
+  wait $!
 }
 # One wineserver for the whole run: each start of a server starts the
 # prefix's services and desktop again, minutes under emulation.
@@ -320,7 +331,7 @@ scenario_end() { echo "    $(elapsed "$scenario_started")"; }
 
 new_app=$(make_package "$build_root/release/demo/6.2.1.0/TslyCap6.exe" "$root$run/new") || exit 1
 old_app=$(make_package "$build_root/release/demo/6.1.0.0/TslyCap6.exe" "$root$run/old") || exit 1
-cp "$build_root/release/answer_box.exe" "$root$run/"
+cp "$build_root/release/tests/test32/answer_box.exe" "$root$run/" || exit 1
 
 scenario "a silent first installation"
 wine_in "$run/new" setup.exe -s
@@ -328,10 +339,9 @@ status=$?
 mark
 wait_for_registry
 [ $status -eq 0 ] || fail "setup.exe -s ended with status $status"
-differences=$(diff -r "$new_app" "$install_dir" 2>&1)
-expected="Only in $new_app: capture64.bin
-Only in $install_dir: TslUnInst.exe
-Only in $install_dir: TslUnInst.log"
+differences=$(diff -r "$new_app" "$install_dir" 2>&1 | sort)
+expected=$(printf 'Only in %s\n' "$new_app: capture64.bin" "$install_dir: TslUnInst.exe" \
+  "$install_dir: TslUnInst.log" | sort)
 [ "$differences" = "$expected" ] || fail "the installation differs from the application folder: $differences"
 cmp -s "$root$run/new/TslUnInst.log" <(head -c "$(stat -c %s "$root$run/new/TslUnInst.log")" "$install_dir/TslUnInst.log") ||
   fail "the install log does not begin with the payload list"
