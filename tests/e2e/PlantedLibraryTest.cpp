@@ -19,7 +19,7 @@
 #include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/EnvironmentValue.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallFixture.h"
@@ -81,7 +81,7 @@ class PlantedLibraryTest : public CUninstallFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CUninstallFixture::SetUp());
-    m_strMarker = m_scratch.PathOf("planted-library-loaded.txt");
+    m_strMarker = m_scratch.GetPathOf("planted-library-loaded.txt");
     m_marker = std::make_unique<CEnvironmentValue>("TSL_PLANTED_MARKER", m_strMarker);
     for (const char* name : kPlantedNames) {
       m_overrides.push_back(std::make_unique<CNativeFirst>(CString(name).Left(CString(name).Find('.'))));
@@ -132,7 +132,7 @@ class PlantedLibraryTest : public CUninstallFixture {
 
 TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
   // The control first: the same planting, a program without the hardening.
-  const CString control = m_scratch.PathOf("control");
+  const CString control = m_scratch.GetPathOf("control");
   ASSERT_TRUE(MakeFolders(control));
   ASSERT_TRUE(CopyFileA(GetUnhardenedProgramPath(), control + "\\unhardened.exe", FALSE));
   ASSERT_NO_FATAL_FAILURE(PlantInto(control));

@@ -352,7 +352,7 @@ class FirstStageWithoutCopyTest : public UninstallByUserTest, public testing::Wi
 TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
   ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
   const FolderSnapshot before = TakeSnapshot(m_strInstallDir);
-  const CString temporaryFolder = m_scratch.PathOf(GetParam().m_pszTemporaryFolder);
+  const CString temporaryFolder = m_scratch.GetPathOf(GetParam().m_pszTemporaryFolder);
   for (const char* variable : {"TMP", "TEMP"}) ASSERT_TRUE(SetEnvironmentVariableA(variable, temporaryFolder));
 
   ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), "-s", m_strInstallDir));
