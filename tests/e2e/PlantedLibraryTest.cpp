@@ -103,7 +103,7 @@ class PlantedLibraryTest : public CUninstallFixture {
   // when none was loaded.
   std::vector<std::string> ReadMarker() const {
     std::vector<std::string> lines;
-    if (!IsPresent(m_strMarker)) return lines;
+    if (!PathExists(m_strMarker)) return lines;
     std::istringstream text(ReadFileBytes(m_strMarker));
     for (std::string line; std::getline(text, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -159,7 +159,7 @@ TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
                                                    << JoinLines(ReadMarker());
   EXPECT_EQ(0u, setup.GetExitCode());
   // The version was read: the planted version.dll would have failed it.
-  ASSERT_TRUE(IsPresent(InstallPath("TslUnInst.exe")));
+  ASSERT_TRUE(PathExists(InstallPath("TslUnInst.exe")));
 
   // The installed uninstaller, and its temporary copy, with the libraries
   // beside each.
@@ -173,7 +173,7 @@ TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
   EXPECT_EQ(0u, uninstaller.GetExitCode());
   ASSERT_TRUE(copy.WaitForExit(kStageTimeoutMs)) << "the temporary copy did not end";
   EXPECT_EQ(0u, copy.GetExitCode());
-  EXPECT_FALSE(IsPresent(InstallPath("TslyCap6.exe"))) << "the uninstall did not run";
+  EXPECT_FALSE(PathExists(InstallPath("TslyCap6.exe"))) << "the uninstall did not run";
 
   // Wine's own user32 imports version.dll, and Wine looks for it beside the
   // program first: every program under Wine with these load orders loads a

@@ -54,7 +54,7 @@ class RolesTest : public testing::TestWithParam<StartCase> {
   // Copies setup.exe under the case's name and starts it in its folder.
   void StartCopy(const StartCase& start) {
     const CString program = ProgramPath(start.m_pszProgram);
-    ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath().Str(), start.m_pszProgram)) << GetBuiltSetupPath().Str();
+    ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), start.m_pszProgram)) << GetBuiltSetupPath().Str();
     CString arguments = start.m_pszArguments;
     arguments.Replace("<self>", program);
     arguments.Replace("<folder>", m_folder.GetPath());
@@ -197,7 +197,7 @@ class RemovalStageStartTest : public RolesTest {};
 
 TEST_P(RemovalStageStartTest, RemovesWithoutConfirmation) {
   const CString uninstaller = m_folder.GetPathOf("app\\TslUnInst.exe");
-  ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath().Str(), "app\\TslUnInst.exe"));
+  ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), "app\\TslUnInst.exe"));
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
   if (CString(GetParam().m_pszArguments).Find("-s") >= 0) {
     CString shown;

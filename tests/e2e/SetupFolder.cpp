@@ -12,8 +12,8 @@ std::string JoinLines(const std::vector<CString>& lines) {
 }
 
 bool CSetupFolder::Make(const SetupFolderContents& contents) {
-  if (!IsValid() || !m_folder.CopyIn(contents.m_strSetupProgram.Str(), "setup.exe")) return false;
-  if (!contents.m_strVersion.IsEmpty() && !m_folder.CopyIn(GetStandInPath(contents.m_strVersion).Str(), "TslyCap6.exe"))
+  if (!IsValid() || !m_folder.CopyIn(contents.m_strSetupProgram, "setup.exe")) return false;
+  if (!contents.m_strVersion.IsEmpty() && !m_folder.CopyIn(GetStandInPath(contents.m_strVersion), "TslyCap6.exe"))
     return false;
   for (const auto& file : contents.m_files)
     if (!AddFile(file.first, file.second)) return false;

@@ -25,6 +25,7 @@ class CScratchFolder {
   std::string MakeSubfolder(const std::string& relative) const;
   // Makes the folders on the way to `relative` and copies `source` there.
   bool CopyIn(const std::string& source, const std::string& relative) const;
+  bool CopyIn(const CString& source, const CString& relative) const { return CopyIn(source.Str(), relative.Str()); }
 
 #ifdef _WIN32
   static constexpr char kSeparator = '\\';

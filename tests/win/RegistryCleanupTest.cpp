@@ -1,6 +1,7 @@
 #include "uninstall/RegistryCleanup.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
