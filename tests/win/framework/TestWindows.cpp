@@ -46,8 +46,8 @@ HWND DialogWatcher::WaitForNewDialog(DWORD timeoutMs) const {
   return nullptr;
 }
 
-BoxView ReadMessageBox(HWND box) {
-  BoxView view;
+MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView view;
   view.title = WindowTextOf(box);
   view.owner = GetWindow(box, GW_OWNER);
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
