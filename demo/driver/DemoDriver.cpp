@@ -16,14 +16,16 @@
 #include <vector>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "demo/driver/DemoInstall.h"
 #include "demo/driver/DemoSay.h"
 #include "demo/driver/DemoUninstall.h"
 #include "tests/e2e/FileVersion.h"
 #include "tests/e2e/MessageBoxDriver.h"
-#include "tests/e2e/ProductRegistry.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/WindowText.h"
 #include "tests/e2e/TestProcess.h"
 
 namespace {
@@ -38,7 +40,7 @@ const char kConfirmText[] = "This will completely uninstall Tessaly 6.\nDo you w
 // A copy of setup.exe under `name` in a fresh folder, started with `arguments`.
 bool StartSetupCopy(const CScratchFolder& folder, const char* name, const char* arguments, CTestProcess& process) {
   if (!folder.IsValid() || !folder.CopyIn(GetBuiltSetupPath(), name)) return Fail("could not copy setup.exe");
-  if (!process.Start(folder.PathOf(name), arguments, folder.GetPath())) return Fail("could not start the copy");
+  if (!process.Start(folder.GetPathOf(name), arguments, folder.GetPath())) return Fail("could not start the copy");
   Say("started %s%s%s in %s", name, *arguments ? " " : "", arguments, folder.GetPath().GetString());
   return true;
 }
@@ -80,17 +82,16 @@ bool RunStandIn(const char* folder) {
     return wnd != nullptr;
   });
   if (wnd == nullptr) return Fail("a main window");
-  char title[512] = "";
-  GetWindowTextA(wnd, title, sizeof title);
-  Say("its main window is titled \"%s\"", title);
-  if (!Expect(std::strncmp(title, "Tessaly", 7) == 0, "a title beginning with \"Tessaly\"")) return false;
+  const std::string title = WindowTextOf(wnd);
+  Say("its main window is titled \"%s\"", title.c_str());
+  if (!Expect(title.rfind("Tessaly", 0) == 0, "a title beginning with \"Tessaly\"")) return false;
   Say("sending WM_CLOSE to it");
   PostMessageA(wnd, WM_CLOSE, 0, 0);
   return SayEnd(process);
 }
 
 bool RunUninstallerAnsweredNo(const char* signalFile) {
-  if (!RemoveVendorKey()) return Fail("HKLM\\SOFTWARE\\Corvantis could not be cleared");
+  if (!CleanProductKeys(kMachineVendorKey)) return Fail("HKLM\\SOFTWARE\\Corvantis could not be cleared");
   CScratchFolder folder;
   CTestProcess process;
   if (!StartSetupCopy(folder, "TslUnInst.exe", "", process)) return false;
@@ -114,7 +115,7 @@ bool RunUninstallerAnsweredNo(const char* signalFile) {
   ok = SayEnd(process, 1602) && ok;
   const bool unchanged = TakeSnapshot(folder.GetPath()) == before;
   Say("the folder is %s", unchanged ? "unchanged" : "CHANGED");
-  const bool noKey = !IsVendorKeyPresent();
+  const bool noKey = !AnyProductKeyLeft(kMachineVendorKey);
   Say("HKLM\\SOFTWARE\\Corvantis (32-bit view) %s", noKey ? "does not exist" : "EXISTS");
   return ok && unchanged && noKey;
 }

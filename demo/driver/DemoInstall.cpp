@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "demo/driver/DemoSay.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/PageRecorder.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/WizardDriver.h"
@@ -78,7 +79,7 @@ bool MakeSampleApplication(const char* folder) {
 
 bool InstallThroughWizard(const char* packageFolder) {
   CScratchFolder records;
-  CPageRecorder pages(records.PathOf("pages.txt"));
+  CPageRecorder pages(records.GetPathOf("pages.txt"));
   if (!pages.IsActive()) return Fail("web pages recorded instead of opening a browser");
 
   const CString folder(packageFolder);

@@ -4,16 +4,17 @@
 
 #include <vector>
 
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "demo/driver/DemoSay.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/ProcessList.h"
-#include "tests/e2e/ProductRegistry.h"
+#include "tests/support/ProductKeys.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/TestProcess.h"
+#include "tests/support/WindowText.h"
 
 namespace {
 
@@ -27,13 +28,9 @@ struct FoundBox {
 };
 
 BOOL CALLBACK CollectUninstalledBox(HWND wnd, LPARAM found) {
-  char className[32] = "";
-  GetClassNameA(wnd, className, sizeof className);
-  if (!IsWindowVisible(wnd) || lstrcmpA(className, "#32770") != 0) return TRUE;
-  char text[256] = "";
+  if (!IsWindowVisible(wnd) || WindowClassOf(wnd) != "#32770") return TRUE;
   for (HWND child = GetWindow(wnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    GetWindowTextA(child, text, sizeof text);
-    if (lstrcmpA(text, kUninstalledText) == 0) {
+    if (WindowTextOf(child) == kUninstalledText) {
       reinterpret_cast<FoundBox*>(found)->m_hWnd = wnd;
       return FALSE;
     }
@@ -104,7 +101,7 @@ bool ShowNothingLeft() {
   report(folder.GetString(), !PathExists(folder));
   report("program group Tessaly 6", !PathExists(ReadShellFolder(false, "Programs") + "\\Tessaly 6"));
   report("desktop shortcut", !PathExists(ReadShellFolder(false, "Desktop") + "\\Tessaly 6.lnk"));
-  report("HKLM\\SOFTWARE\\Corvantis (32-bit view)", !IsVendorKeyPresent());
+  report("HKLM\\SOFTWARE\\Corvantis (32-bit view)", !AnyProductKeyLeft(kMachineVendorKey));
   report(kAppPathKeyPath, ReadMachineValue(kAppPathKeyPath, "") == "<missing>");
   report(kUninstallKeyPath, ReadMachineValue(kUninstallKeyPath, "DisplayName") == "<missing>");
   return ok;

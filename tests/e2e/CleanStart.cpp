@@ -8,6 +8,7 @@
 
 #include "framework/Handles.h"
 #include "tests/e2e/InstallCleanup.h"
+#include "tests/support/ProductKeys.h"
 #include "tests/e2e/ProcessList.h"
 #include "tests/support/SavedValueJournal.h"
 
@@ -34,7 +35,7 @@ class CCleanStart : public testing::Environment {
       WaitForSingleObject(left.Get(), 5000);
     }
     ASSERT_TRUE(saved_values::RestoreJournaled()) << "values that an earlier test changed could not be put back";
-    ASSERT_TRUE(RemoveProductKeys()) << "the product's keys could not be removed";
+    ASSERT_TRUE(CleanProductKeys(kInstalledKeys | kUserVendorKey)) << "the product's keys could not be removed";
   }
 };
 

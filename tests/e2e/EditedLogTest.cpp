@@ -47,7 +47,7 @@ class EditedLogTest : public CUninstallFixture, public testing::WithParamInterfa
     m_strVictimDir = m_strInstallDir + " victim";
     ASSERT_TRUE(MakeFolders(m_strVictimDir + "\\empty"));
     for (const char* file : {"important.txt", "other.dat", "shared.dll"})
-      ASSERT_TRUE(WriteFileText(m_strVictimDir + "\\" + file, file)) << file;
+      ASSERT_TRUE(WriteFileBytes(m_strVictimDir + "\\" + file, file)) << file;
   }
   void TearDown() override {
     RemoveFolderTree(m_strVictimDir);
@@ -82,7 +82,7 @@ TEST_P(EditedLogTest, SilentUninstallDeletesNothingOutsideTheInstallation) {
   const EditedLogCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
   if (c.m_pszShortcutGone != nullptr) {
-    ASSERT_TRUE(WriteFileText(ShellFolder("user", "Desktop") + "\\" + c.m_pszShortcutGone, "link"));
+    ASSERT_TRUE(WriteFileBytes(ShellFolder("user", "Desktop") + "\\" + c.m_pszShortcutGone, "link"));
   }
   ASSERT_NO_FATAL_FAILURE(AppendToLog(c.m_records));
   const FolderSnapshot victimBefore = TakeSnapshot(m_strVictimDir);
@@ -100,7 +100,7 @@ TEST_P(EditedLogTest, SilentUninstallDeletesNothingOutsideTheInstallation) {
 
   EXPECT_EQ(victimBefore, TakeSnapshot(m_strVictimDir));
   if (c.m_pszShortcutGone != nullptr) {
-    EXPECT_FALSE(IsPresent(ShellFolder("user", "Desktop") + "\\" + c.m_pszShortcutGone));
+    EXPECT_FALSE(PathExists(ShellFolder("user", "Desktop") + "\\" + c.m_pszShortcutGone));
   }
   ExpectInstallationRemoved();
 }

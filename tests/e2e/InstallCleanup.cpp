@@ -1,12 +1,10 @@
 #include "tests/e2e/InstallCleanup.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include "framework/Handles.h"
-#include "tests/e2e/FileBytes.h"
-#include "tests/e2e/ProductRegistry.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/ProductKeys.h"
 
 namespace {
 
@@ -21,15 +19,6 @@ CString ReadText(HKEY root, const char* keyPath, const char* name) {
   if (RegQueryValueExA(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
     return CString();
   return buffer;
-}
-
-// Deletes parent\child with its subkeys; true when it is gone.
-bool DeleteSubkey(HKEY root, const char* parent, const char* child, REGSAM view) {
-  UniqueRegKey key;
-  if (RegOpenKeyExA(root, parent, 0, KEY_ALL_ACCESS | view, key.Receive()) != ERROR_SUCCESS) return true;
-  SHDeleteKeyA(key.Get(), child);
-  UniqueRegKey left;
-  return RegOpenKeyExA(key.Get(), child, 0, KEY_READ | view, left.Receive()) != ERROR_SUCCESS;
 }
 
 bool RemoveIfPresent(const CString& path) {
@@ -64,22 +53,12 @@ CString ReadShellFolder(bool allUsers, const char* name) {
   return ReadText(HKEY_CURRENT_USER, kShellFoldersKey, name);
 }
 
-bool RemoveProductKeys() {
-  bool gone = RemoveVendorKey();
-  gone &= DeleteSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", "TslyCap6.exe",
-                       KEY_WOW64_32KEY);
-  gone &= DeleteSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "Tessaly 6",
-                       KEY_WOW64_32KEY);
-  gone &= DeleteSubkey(HKEY_CURRENT_USER, "SOFTWARE", "Corvantis", 0);
-  return gone;
-}
-
 CInstallCleanup::CInstallCleanup() : m_folders{GetDefaultInstallDir()}, m_groups{"Tessaly 6"} { Clear(); }
 
 CInstallCleanup::~CInstallCleanup() { Clear(); }
 
 bool CInstallCleanup::Clear() const {
-  bool clear = RemoveProductKeys();
+  bool clear = CleanProductKeys(kInstalledKeys | kUserVendorKey);
   for (const CString& folder : m_folders) clear &= RemoveFolderTree(folder);
   for (const bool allUsers : {false, true}) {
     const CString programs = ReadShellFolder(allUsers, "Programs");

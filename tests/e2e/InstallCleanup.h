@@ -15,11 +15,6 @@ CString GetDefaultInstallDir();
 // "Startup" of the current user, or their "Common " forms for all users.
 CString ReadShellFolder(bool allUsers, const char* name);
 
-// The product's keys in the 32-bit view of HKEY_LOCAL_MACHINE (the vendor
-// key, the App Paths and Uninstall entries) and the vendor key of the
-// current user. True when none is left.
-bool RemoveProductKeys();
-
 class CInstallCleanup {
  public:
   CInstallCleanup();

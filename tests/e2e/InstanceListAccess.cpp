@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/InstanceList.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 
 bool CInstanceListAccess::Open() {
   if (IsOpen()) return true;

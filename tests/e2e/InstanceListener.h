@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/InstanceManager.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 
 class CInstanceListener {
  public:

@@ -1,40 +1,21 @@
 #include "tests/e2e/MessageBoxDriver.h"
 
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/WindowText.h"
 
 namespace {
 
-CString GetText(HWND wnd) {
-  CString text;
-  const int length = GetWindowTextLengthA(wnd);
-  GetWindowTextA(wnd, text.GetBuffer(length + 1), length + 1);
-  text.ReleaseBuffer();
-  return text;
-}
-
-CString GetClass(HWND wnd) {
-  char name[256] = "";
-  GetClassNameA(wnd, name, sizeof name);
-  return name;
-}
-
-DWORD GetProcessOf(HWND wnd) {
-  DWORD processId = 0;
-  GetWindowThreadProcessId(wnd, &processId);
-  return processId;
-}
-
 bool IsButton(HWND control) {
   const LONG type = GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
-  return GetClass(control).CompareNoCase("Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+  return CString(WindowClassOf(control)).CompareNoCase("Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
 bool IsIconStatic(HWND control) {
-  return GetClass(control).CompareNoCase("Static") == 0 && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+  return CString(WindowClassOf(control)).CompareNoCase("Static") == 0 && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
 }
 
 bool IsTextStatic(HWND control) {
-  return GetClass(control).CompareNoCase("Static") == 0 && !IsIconStatic(control);
+  return CString(WindowClassOf(control)).CompareNoCase("Static") == 0 && !IsIconStatic(control);
 }
 
 // The box's own shown controls; a message box may keep unused ones hidden.
@@ -119,11 +100,11 @@ CString DescribeMessageBox(const MessageBoxContent& content) {
 
 std::vector<HWND> FindMessageBoxes(DWORD processId) {
   return FindTopLevelWindows(
-      [processId](HWND wnd) { return GetProcessOf(wnd) == processId && GetClass(wnd) == "#32770"; });
+      [processId](HWND wnd) { return WindowProcessOf(wnd) == processId && WindowClassOf(wnd) == "#32770"; });
 }
 
 std::vector<HWND> FindVisibleWindows(DWORD processId) {
-  return FindTopLevelWindows([processId](HWND wnd) { return GetProcessOf(wnd) == processId && IsWindowVisible(wnd); });
+  return FindTopLevelWindows([processId](HWND wnd) { return WindowProcessOf(wnd) == processId && IsWindowVisible(wnd); });
 }
 
 HWND WaitForMessageBox(const CTestProcess& process, DWORD timeoutMs) {
@@ -138,15 +119,15 @@ HWND WaitForMessageBox(const CTestProcess& process, DWORD timeoutMs) {
 
 MessageBoxContent ReadMessageBox(HWND box, DWORD timeoutMs) {
   MessageBoxContent content;
-  content.m_strTitle = GetText(box);
+  content.m_strTitle = CString(WindowTextOf(box));
   HWND iconStatic = nullptr;
   for (HWND control : GetShownControls(box)) {
     if (IsButton(control))
-      content.m_buttons.push_back({GetDlgCtrlID(control), GetText(control)});
+      content.m_buttons.push_back({GetDlgCtrlID(control), CString(WindowTextOf(control))});
     else if (IsIconStatic(control))
       iconStatic = control;
     else if (IsTextStatic(control))
-      content.m_strText = GetText(control);
+      content.m_strText = CString(WindowTextOf(control));
   }
   content.m_nDefaultId = FindDefaultButton(box, content.m_buttons);
   if (HasIcon(iconStatic)) {
@@ -169,7 +150,7 @@ bool WaitForExitShowingNothing(CTestProcess& process, DWORD timeoutMs, CString* 
   bool showedWindow = false;
   const bool ended = WaitUntil(timeoutMs, [&] {
     for (HWND wnd : FindVisibleWindows(process.GetId())) {
-      if (shown != nullptr) *shown = "\"" + GetText(wnd) + "\" (" + GetClass(wnd) + ")";
+      if (shown != nullptr) *shown = "\"" + CString(WindowTextOf(wnd)) + "\" (" + CString(WindowClassOf(wnd)) + ")";
       showedWindow = true;
     }
     return showedWindow || !process.IsRunning();

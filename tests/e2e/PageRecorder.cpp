@@ -1,8 +1,8 @@
 #include "tests/e2e/PageRecorder.h"
 
 #include "framework/Handles.h"
-#include "tests/e2e/Deadline.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/ProcessList.h"
 #include "tests/support/SavedValueJournal.h"
 

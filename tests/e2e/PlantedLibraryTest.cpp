@@ -19,7 +19,7 @@
 #include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/EnvironmentValue.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallFixture.h"
@@ -81,7 +81,7 @@ class PlantedLibraryTest : public CUninstallFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CUninstallFixture::SetUp());
-    m_strMarker = m_scratch.PathOf("planted-library-loaded.txt");
+    m_strMarker = m_scratch.GetPathOf("planted-library-loaded.txt");
     m_marker = std::make_unique<CEnvironmentValue>("TSL_PLANTED_MARKER", m_strMarker);
     for (const char* name : kPlantedNames) {
       m_overrides.push_back(std::make_unique<CNativeFirst>(CString(name).Left(CString(name).Find('.'))));
@@ -103,7 +103,7 @@ class PlantedLibraryTest : public CUninstallFixture {
   // when none was loaded.
   std::vector<std::string> ReadMarker() const {
     std::vector<std::string> lines;
-    if (!IsPresent(m_strMarker)) return lines;
+    if (!PathExists(m_strMarker)) return lines;
     std::istringstream text(ReadFileBytes(m_strMarker));
     for (std::string line; std::getline(text, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -132,7 +132,7 @@ class PlantedLibraryTest : public CUninstallFixture {
 
 TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
   // The control first: the same planting, a program without the hardening.
-  const CString control = m_scratch.PathOf("control");
+  const CString control = m_scratch.GetPathOf("control");
   ASSERT_TRUE(MakeFolders(control));
   ASSERT_TRUE(CopyFileA(GetUnhardenedProgramPath(), control + "\\unhardened.exe", FALSE));
   ASSERT_NO_FATAL_FAILURE(PlantInto(control));
@@ -159,7 +159,7 @@ TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
                                                    << JoinLines(ReadMarker());
   EXPECT_EQ(0u, setup.GetExitCode());
   // The version was read: the planted version.dll would have failed it.
-  ASSERT_TRUE(IsPresent(InstallPath("TslUnInst.exe")));
+  ASSERT_TRUE(PathExists(InstallPath("TslUnInst.exe")));
 
   // The installed uninstaller, and its temporary copy, with the libraries
   // beside each.
@@ -173,7 +173,7 @@ TEST_F(PlantedLibraryTest, SetupUninstallerAndTemporaryCopyLoadNoneOfThem) {
   EXPECT_EQ(0u, uninstaller.GetExitCode());
   ASSERT_TRUE(copy.WaitForExit(kStageTimeoutMs)) << "the temporary copy did not end";
   EXPECT_EQ(0u, copy.GetExitCode());
-  EXPECT_FALSE(IsPresent(InstallPath("TslyCap6.exe"))) << "the uninstall did not run";
+  EXPECT_FALSE(PathExists(InstallPath("TslyCap6.exe"))) << "the uninstall did not run";
 
   // Wine's own user32 imports version.dll, and Wine looks for it beside the
   // program first: every program under Wine with these load orders loads a

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
-#include "tests/e2e/ProductRegistry.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallStages.h"
 
@@ -45,10 +46,10 @@ class RolesTest : public testing::TestWithParam<StartCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_folder.IsValid());
-    ASSERT_TRUE(RemoveVendorKey()) << "HKLM\\SOFTWARE\\Corvantis (32-bit view) could not be removed";
+    ASSERT_TRUE(CleanProductKeys(kMachineVendorKey)) << "HKLM\\SOFTWARE\\Corvantis (32-bit view) could not be removed";
   }
 
-  CString ProgramPath(const char* program) const { return m_folder.PathOf(program); }
+  CString ProgramPath(const char* program) const { return m_folder.GetPathOf(program); }
 
   // Copies setup.exe under the case's name and starts it in its folder.
   void StartCopy(const StartCase& start) {
@@ -104,7 +105,7 @@ TEST_P(UninstallerStartTest, AsksConfirmationAndNoChangesNothing) {
   // The user stopped it.
   ExpectEndedWithStatus(1602);
   EXPECT_EQ(before, TakeSnapshot(m_folder.GetPath())) << "the folder changed";
-  EXPECT_FALSE(IsVendorKeyPresent()) << "HKLM\\SOFTWARE\\Corvantis appeared";
+  EXPECT_FALSE(AnyProductKeyLeft(kMachineVendorKey)) << "HKLM\\SOFTWARE\\Corvantis appeared";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SetupStartTest : public RolesTest {};
 
 TEST_P(SetupStartTest, RunsSetupWithoutConfirmation) {
-  CPageRecorder pages(m_folder.PathOf("pages.txt"));
+  CPageRecorder pages(m_folder.GetPathOf("pages.txt"));
   ASSERT_TRUE(pages.IsActive());
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
   HWND box = WaitForMessageBox(m_process, kShowTimeoutMs);
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RemovalStageStartTest : public RolesTest {};
 
 TEST_P(RemovalStageStartTest, RemovesWithoutConfirmation) {
-  const CString uninstaller = m_folder.PathOf("app\\TslUnInst.exe");
+  const CString uninstaller = m_folder.GetPathOf("app\\TslUnInst.exe");
   ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), "app\\TslUnInst.exe"));
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
   if (CString(GetParam().m_pszArguments).Find("-s") >= 0) {

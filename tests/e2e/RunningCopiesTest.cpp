@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "tests/e2e/InstanceListAccess.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/StandInRecord.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallStages.h"
@@ -89,7 +90,7 @@ class RunningCopiesTest : public testing::Test {
   void StartSetup(CTestProcess& process, const char* name, const CString& arguments, const char* package = "pkg") {
     const CString relative = CString(package) + "\\" + name;
     ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), relative));
-    ASSERT_TRUE(process.Start(m_folder.PathOf(relative), arguments, m_folder.PathOf(package)))
+    ASSERT_TRUE(process.Start(m_folder.GetPathOf(relative), arguments, m_folder.GetPathOf(package)))
         << "error " << process.GetStartError();
   }
 
@@ -170,7 +171,7 @@ class RunningCopiesTest : public testing::Test {
   // Declared first: the list stays open until every process is gone.
   CInstanceListAccess m_list;
   CScratchFolder m_folder;
-  CPageRecorder m_pages{m_folder.PathOf("pages.txt")};
+  CPageRecorder m_pages{m_folder.GetPathOf("pages.txt")};
   std::vector<std::unique_ptr<StandIn>> m_standIns;
 };
 
@@ -181,11 +182,11 @@ TEST_F(RunningCopiesTest, OneInstanceNoShowsAbortedAndTouchesNothing) {
   StandIn& standIn = StartStandIn();
   CTestProcess setup;
   ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", ""));
-  const FolderSnapshot before = TakeSnapshot(m_folder.PathOf("pkg"));
+  const FolderSnapshot before = TakeSnapshot(m_folder.GetPathOf("pkg"));
 
   ASSERT_NO_FATAL_FAILURE(DeclineAndSeeAborted(setup, kOneInstance));
   EXPECT_TRUE(standIn.m_process.IsRunning());
-  EXPECT_EQ(before, TakeSnapshot(m_folder.PathOf("pkg")));
+  EXPECT_EQ(before, TakeSnapshot(m_folder.GetPathOf("pkg")));
   // Setup joined and left again; nothing asked the stand-in to close.
   EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()), Line(kInstanceRemoved, 0, setup.GetId())}),
             WaitForReceived(standIn, 2));
@@ -464,7 +465,7 @@ TEST_P(ListMutexTakenTest, SetupStopsWithAMessageAndChangesNothing) {
   ASSERT_TRUE(folder.CopyIn(GetBuiltSetupPath(), "setup.exe"));
   const FolderSnapshot before = TakeSnapshot(folder.GetPath());
   CTestProcess setup;
-  ASSERT_TRUE(setup.Start(folder.PathOf("setup.exe"), "", folder.GetPath()));
+  ASSERT_TRUE(setup.Start(folder.GetPathOf("setup.exe"), "", folder.GetPath()));
   HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
   ASSERT_NE(nullptr, box) << "no message";
   const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);

@@ -1,6 +1,6 @@
 #include "tests/e2e/ScreenPicture.h"
 
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/PngWriter.h"
 
 namespace {

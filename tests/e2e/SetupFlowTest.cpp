@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "framework/Handles.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/ProcessList.h"
-#include "tests/e2e/ProductRegistry.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/WizardDriver.h"
@@ -135,7 +136,7 @@ class SetupFlowTest : public testing::Test {
 
   CInstallCleanup m_cleanup;
   CScratchFolder m_records;
-  CPageRecorder m_pages{m_records.PathOf("pages.txt")};
+  CPageRecorder m_pages{m_records.GetPathOf("pages.txt")};
   CSetupFolder m_earlier;
 };
 
@@ -368,7 +369,7 @@ TEST_F(SetupFlowTest, UpgradeKeepsTheEarlierProgramGroup) {
   ASSERT_TRUE(earlier.IsValid());
   m_cleanup.AddInstallFolder(earlier.GetPath());
   ASSERT_TRUE(earlier.CopyIn(GetStandInPath("6.1.0.0"), "TslyCap6.exe"));
-  ASSERT_TRUE(WriteFileBytes(earlier.PathOf("TslUnInst.log"),
+  ASSERT_TRUE(WriteFileBytes(earlier.GetPathOf("TslUnInst.log"),
                              "File Copy: TslyCap6.exe\r\n\r\n"
                              "Shell Link: " + programs.Str() + "\\Old Tools\\Tessaly 6.lnk\r\n"
                              "Shell Link: " + programs.Str() + "\\Corvantis\\Capture\\Tessaly 6.lnk\r\n"
@@ -385,7 +386,7 @@ TEST_F(SetupFlowTest, UpgradeKeepsTheEarlierProgramGroup) {
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
   EXPECT_EQ(0u, RunSilently(setup, "-s"));
 
-  EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.0")), ReadFileBytes(earlier.PathOf("TslyCap6.exe")));
+  EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.0")), ReadFileBytes(earlier.GetPathOf("TslyCap6.exe")));
   EXPECT_TRUE(PathExists(groupLink));
   EXPECT_NE("old link", ReadFileBytes(groupLink)) << "the group's link was not made anew";
   EXPECT_FALSE(PathExists(programs + "\\Tessaly 6")) << "the default group was made";

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 
 std::string JoinLines(const std::vector<CString>& lines) {
   std::string text;

@@ -10,7 +10,7 @@
 
 #include "framework/String.h"
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
 
 struct SetupFolderContents {
@@ -37,8 +37,8 @@ class CSetupFolder {
   bool Make(const SetupFolderContents& contents);
 
   bool IsValid() const { return m_folder.IsValid(); }
-  const CString& GetPath() const { return m_folder.GetPath(); }
-  CString PathOf(const CString& relative) const { return m_folder.PathOf(relative); }
+  CString GetPath() const { return m_folder.GetPath(); }
+  CString PathOf(const CString& relative) const { return m_folder.GetPathOf(relative); }
   CString GetSetupPath() const { return PathOf("setup.exe"); }
 
   // A file of the package added later, e.g. one that makes the install slow.

@@ -10,12 +10,12 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
-#include "tests/e2e/ProductRegistry.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
@@ -34,7 +34,7 @@ TEST(PageRecorderTest, RecordsEveryHttpOpenInOrderAndPutsTheShellBack) {
   LONG beforeSize = sizeof before;
   RegQueryValueA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", before, &beforeSize);
   {
-    CPageRecorder recorder(folder.PathOf("pages.txt"));
+    CPageRecorder recorder(folder.GetPathOf("pages.txt"));
     ASSERT_TRUE(recorder.IsActive()) << GetPageRecorderPath().Str();
     EXPECT_TRUE(recorder.GetPages().empty());
     const char* const addresses[] = {"http://www.corvantis.com", "http://www.corvantis.com/tspro/InstScript.asp?a=1&b=x y"};
@@ -71,7 +71,7 @@ TEST_P(DamagedSetupTest, ShowsMessage18OpensTheSiteAndEndsWithStatus1) {
   CInstallCleanup cleanup;
   CScratchFolder records;
   ASSERT_TRUE(records.IsValid());
-  CPageRecorder pages(records.PathOf("pages.txt"));
+  CPageRecorder pages(records.GetPathOf("pages.txt"));
   ASSERT_TRUE(pages.IsActive());
   CSetupFolder setup;
   SetupFolderContents contents;
@@ -103,7 +103,7 @@ TEST_P(DamagedSetupTest, ShowsMessage18OpensTheSiteAndEndsWithStatus1) {
   ASSERT_TRUE(pages.WaitForPages(1, kPageTimeoutMs)) << "the web site was not opened";
   EXPECT_EQ((std::vector<CString>{"http://www.corvantis.com"}), pages.GetPages());
   EXPECT_FALSE(PathExists(GetDefaultInstallDir())) << "something was installed";
-  EXPECT_FALSE(IsVendorKeyPresent());
+  EXPECT_FALSE(AnyProductKeyLeft(kMachineVendorKey));
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupFolder, DamagedSetupTest,

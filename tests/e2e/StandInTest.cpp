@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "tests/e2e/FileVersion.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/TestProcess.h"
+#include "tests/support/WindowText.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ TEST(StandInTest, NoVersionCopyHasNoVersionResource) {
   const CString path = GetStandInPath("noversion");
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path)) << path.Str();
   EXPECT_FALSE(ReadFixedFileVersion(path).m_bPresent);
-}
-
-CString GetTitle(HWND wnd) {
-  char title[512] = "";
-  GetWindowTextA(wnd, title, sizeof title);
-  return title;
 }
 
 // The stand-in's one shown top-level window.
@@ -62,7 +57,7 @@ TEST_P(StandInWindowTest, ShowsItsTitleAndEndsOnClose) {
   ASSERT_TRUE(process.Start(program, GetParam().m_pszArguments, program.Left(program.ReverseFind('\\'))));
   HWND wnd = WaitForMainWindow(process);
   ASSERT_NE(nullptr, wnd) << "no main window";
-  EXPECT_EQ(GetParam().m_pszTitle, GetTitle(wnd).Str());
+  EXPECT_EQ(GetParam().m_pszTitle, WindowTextOf(wnd));
   EXPECT_TRUE(FindMessageBoxes(process.GetId()).empty());
 
   ASSERT_TRUE(PostMessageA(wnd, WM_CLOSE, 0, 0));

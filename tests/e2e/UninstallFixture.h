@@ -11,17 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/Handles.h"
 #include "framework/String.h"
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "tests/e2e/MessageBoxDriver.h"
-#include "tests/e2e/ProductRegistry.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/UninstallRegistry.h"
 #include "tests/e2e/UninstallStages.h"
 
@@ -43,19 +44,11 @@ inline const char kTitle[] = "Tessaly Setup";
 constexpr DWORD kStageTimeoutMs = 30000;
 constexpr DWORD kPaintTimeoutMs = 5000;
 
-inline bool IsPresent(const CString& path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-inline bool WriteFileText(const CString& path, const std::string& text) {
-  std::ofstream out(path.GetString(), std::ios::binary);
-  out << text;
-  return static_cast<bool>(out.flush());
-}
-
 class CUninstallFixture : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_scratch.IsValid());
-    CleanProductKeys();
+    CleanProductKeys(kEveryProductKey);
     ASSERT_NO_FATAL_FAILURE(PointShellFoldersIntoScratch());
     ASSERT_NO_FATAL_FAILURE(GiveProgramsTheirTemporaryFolder());
     ASSERT_NO_FATAL_FAILURE(MakeInstallFolder());
@@ -67,7 +60,7 @@ class CUninstallFixture : public testing::Test {
     for (auto it = m_savedValues.rbegin(); it != m_savedValues.rend(); ++it) it->Restore();
     for (const char* type : {".png", ".jpg"}) DeleteTree(HKEY_CURRENT_USER, kFileExts, type);
     if (m_bMadeFileExts) DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", "FileExts");
-    CleanProductKeys();
+    CleanProductKeys(kEveryProductKey);
     if (!m_strInstallDir.IsEmpty()) RemoveFolderTree(m_strInstallDir);
   }
 
@@ -79,12 +72,12 @@ class CUninstallFixture : public testing::Test {
     ASSERT_TRUE(CopyFileA(GetBuiltSetupPath(), InstallPath("TslUnInst.exe"), FALSE)) << GetBuiltSetupPath().Str();
     ASSERT_TRUE(MakeFolders(GroupFolder()));
     for (const char* link : {"Tessaly 6.lnk", "Help.lnk"})
-      ASSERT_TRUE(WriteFileText(GroupPath(link), "link")) << link;
-    ASSERT_TRUE(WriteFileText(UserLink("Desktop"), "link"));
-    ASSERT_TRUE(WriteFileText(UserLink("Startup"), "link"));
+      ASSERT_TRUE(WriteFileBytes(GroupPath(link), "link")) << link;
+    ASSERT_TRUE(WriteFileBytes(UserLink("Desktop"), "link"));
+    ASSERT_TRUE(WriteFileBytes(UserLink("Startup"), "link"));
     // The uninstaller itself is no record of the payload: the temporary
     // copy deletes it by the path it was given.
-    ASSERT_TRUE(WriteFileText(InstallPath("TslUnInst.log"),
+    ASSERT_TRUE(WriteFileBytes(InstallPath("TslUnInst.log"),
                               "File Copy: TslyCap6.exe\r\n"
                               "File Copy: TslyCap6.chm\r\n"
                               "Make Dir: plugins\r\n"
@@ -107,13 +100,13 @@ class CUninstallFixture : public testing::Test {
   // of other users, the document type, and a taken-over image type beside
   // another program's one.
   void AddLeftoversOfEarlierVersions() {
-    ASSERT_TRUE(WriteFileText(ShellFolder("common", "Desktop") + "\\Tessaly 6.lnk", "link"));
-    ASSERT_TRUE(WriteFileText(ShellFolder("common", "Startup") + "\\Tessaly 6.lnk", "link"));
+    ASSERT_TRUE(WriteFileBytes(ShellFolder("common", "Desktop") + "\\Tessaly 6.lnk", "link"));
+    ASSERT_TRUE(WriteFileBytes(ShellFolder("common", "Startup") + "\\Tessaly 6.lnk", "link"));
     ASSERT_TRUE(MakeFolders(ShellFolder("common", "Programs") + "\\Tessaly 6"));
-    ASSERT_TRUE(WriteFileText(ShellFolder("common", "Programs") + "\\Tessaly 6\\Tessaly 6.lnk", "link"));
-    ASSERT_TRUE(WriteFileText(ShellFolder("default", "Startup") + "\\Tessaly 6.lnk", "link"));
+    ASSERT_TRUE(WriteFileBytes(ShellFolder("common", "Programs") + "\\Tessaly 6\\Tessaly 6.lnk", "link"));
+    ASSERT_TRUE(WriteFileBytes(ShellFolder("default", "Startup") + "\\Tessaly 6.lnk", "link"));
     ASSERT_TRUE(MakeFolders(ShellFolder("user", "Programs") + "\\Tessaly 6"));
-    ASSERT_TRUE(WriteFileText(ShellFolder("user", "Programs") + "\\Tessaly 6\\Readme.lnk", "link"));
+    ASSERT_TRUE(WriteFileBytes(ShellFolder("user", "Programs") + "\\Tessaly 6\\Readme.lnk", "link"));
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProductKey, "Window", "0 0 640 480"));
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(kDefaultProfile) + "\\" + kProductKey, "Window", "0 0 640 480"));
     ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, "TY6.Document\\shell\\open\\command", nullptr, "TslyCap6.exe \"%1\""));
@@ -130,21 +123,21 @@ class CUninstallFixture : public testing::Test {
   // itself is gone.
   void ExpectInstallationRemoved(const std::vector<std::string>& remaining = {}) {
     if (remaining.empty()) {
-      EXPECT_FALSE(IsPresent(m_strInstallDir)) << m_strInstallDir.Str();
+      EXPECT_FALSE(PathExists(m_strInstallDir)) << m_strInstallDir.Str();
     } else {
       std::vector<std::string> left;
       for (const auto& entry : TakeSnapshot(m_strInstallDir)) left.push_back(entry.first);
       EXPECT_EQ(remaining, left) << m_strInstallDir.Str();
     }
-    EXPECT_FALSE(IsPresent(GroupFolder())) << GroupFolder().Str();
-    EXPECT_FALSE(IsPresent(UserLink("Desktop")));
-    EXPECT_FALSE(IsPresent(UserLink("Startup")));
+    EXPECT_FALSE(PathExists(GroupFolder())) << GroupFolder().Str();
+    EXPECT_FALSE(PathExists(UserLink("Desktop")));
+    EXPECT_FALSE(PathExists(UserLink("Startup")));
     for (const char* owner : {"common", "user", "default"}) {
       SCOPED_TRACE(owner);
-      EXPECT_FALSE(IsPresent(ShellFolder(owner, "Desktop") + "\\Tessaly 6.lnk"));
-      EXPECT_FALSE(IsPresent(ShellFolder(owner, "Startup") + "\\Tessaly 6.lnk"));
-      EXPECT_FALSE(IsPresent(ShellFolder(owner, "Programs") + "\\Tessaly 6"));
-      EXPECT_TRUE(IsPresent(ShellFolder(owner, "Desktop") + "\\Other.lnk"));
+      EXPECT_FALSE(PathExists(ShellFolder(owner, "Desktop") + "\\Tessaly 6.lnk"));
+      EXPECT_FALSE(PathExists(ShellFolder(owner, "Startup") + "\\Tessaly 6.lnk"));
+      EXPECT_FALSE(PathExists(ShellFolder(owner, "Programs") + "\\Tessaly 6"));
+      EXPECT_TRUE(PathExists(ShellFolder(owner, "Desktop") + "\\Other.lnk"));
     }
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
       EXPECT_FALSE(KeyExists(root, kProductKey)) << (root == HKEY_LOCAL_MACHINE ? "HKLM" : "HKCU");
@@ -181,7 +174,7 @@ class CUninstallFixture : public testing::Test {
 
   CString InstallPath(const char* relative) const { return m_strInstallDir + "\\" + relative; }
   CString ShellFolder(const char* owner, const char* name) const {
-    return m_scratch.PathOf(CString(owner) + "\\" + name);
+    return m_scratch.GetPathOf(CString(owner) + "\\" + name);
   }
   CString GroupFolder() const { return ShellFolder("user", "Programs") + "\\" + kGroupName; }
   CString GroupPath(const char* link) const { return GroupFolder() + "\\" + link; }
@@ -189,7 +182,7 @@ class CUninstallFixture : public testing::Test {
 
   bool MakeInstalledFile(const char* relative) const {
     const CString path = InstallPath(relative);
-    return MakeFolders(path.Left(path.ReverseFind('\\'))) && WriteFileText(path, relative);
+    return MakeFolders(path.Left(path.ReverseFind('\\'))) && WriteFileBytes(path, relative);
   }
 
   CScratchFolder m_scratch;
@@ -197,21 +190,10 @@ class CUninstallFixture : public testing::Test {
   CString m_strTempDir;     // the started programs' temporary folder
 
  private:
-  static void CleanProductKeys() {
-    RemoveVendorKey();
-    for (HKEY root : {HKEY_CURRENT_USER, HKEY_USERS}) {
-      const std::string software = root == HKEY_USERS ? std::string(kDefaultProfile) + "\\SOFTWARE" : "SOFTWARE";
-      DeleteTree(root, software, "Corvantis");
-    }
-    DeleteTree(HKEY_CLASSES_ROOT, "", "TY6.Document");
-    DeleteTree(HKEY_LOCAL_MACHINE, kAppPathsKey, "TslyCap6.exe");
-    DeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey, "Tessaly 6");
-  }
-
   void PointShellFolder(HKEY root, const std::string& key, const char* name, const CString& folder) {
     m_savedValues.emplace_back(root, key, name);
     ASSERT_TRUE(MakeFolders(folder)) << folder.Str();
-    ASSERT_TRUE(WriteFileText(folder + "\\Other.lnk", "another program's link"));
+    ASSERT_TRUE(WriteFileBytes(folder + "\\Other.lnk", "another program's link"));
     ASSERT_TRUE(SetText(root, key, name, folder.Str())) << key << " " << name;
   }
 
@@ -230,7 +212,7 @@ class CUninstallFixture : public testing::Test {
   }
 
   void GiveProgramsTheirTemporaryFolder() {
-    m_strTempDir = m_scratch.PathOf("temp folder");
+    m_strTempDir = m_scratch.GetPathOf("temp folder");
     ASSERT_TRUE(MakeFolders(m_strTempDir));
     for (const char* variable : {"TMP", "TEMP"}) {
       char value[MAX_PATH * 2] = "";
@@ -250,7 +232,7 @@ class CUninstallFixture : public testing::Test {
     ASSERT_TRUE(MakeFolders(m_strInstallDir)) << m_strInstallDir.Str();
   }
 
-  std::vector<CSavedText> m_savedValues;
+  std::vector<CSavedValue> m_savedValues;
   std::vector<std::pair<std::string, std::string>> m_savedEnvironment;
   bool m_bMadeFileExts = false;
 };

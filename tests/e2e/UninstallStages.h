@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/Handles.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/ProcessList.h"
 

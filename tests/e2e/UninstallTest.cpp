@@ -75,7 +75,7 @@ TEST_P(RemovalStageTest, RemovesTheInstallationSilently) {
   EXPECT_EQ(c.m_bOtherProduct, KeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
   EXPECT_EQ(c.m_bUninstallEntrySubkey, KeyExists(HKEY_LOCAL_MACHINE, entrySubkey));
   EXPECT_EQ(c.m_bUninstallEntrySubkey, KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
-  EXPECT_TRUE(IsPresent(copy)) << "the running copy cannot go before the restart";
+  EXPECT_TRUE(PathExists(copy)) << "the running copy cannot go before the restart";
   EXPECT_TRUE(IsDeletePending(copy.Str())) << copy.Str();
 }
 
@@ -149,7 +149,7 @@ TEST_P(RefusedRemovalStageTest, TouchesNothing) {
 
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
-  EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));
+  EXPECT_TRUE(PathExists(GroupPath("Tessaly 6.lnk")));
   EXPECT_TRUE(IsDeletePending(copy.Str())) << copy.Str();
 }
 
@@ -269,7 +269,7 @@ TEST_F(UninstallByUserTest, SilentUninstallShowsNothingAndTheCopyGoesAtRestart) 
   EXPECT_EQ(0u, m_secondStage.GetExitCode());
   ExpectInstallationRemoved();
   ExpectImageTypesGivenBack();
-  EXPECT_TRUE(IsPresent(m_strCopy));
+  EXPECT_TRUE(PathExists(m_strCopy));
   EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
 
   char system[MAX_PATH] = "";
@@ -277,7 +277,7 @@ TEST_F(UninstallByUserTest, SilentUninstallShowsNothingAndTheCopyGoesAtRestart) 
   CTestProcess restart;
   ASSERT_TRUE(restart.Start(CString(system) + "\\wineboot.exe", "-r", system));
   ASSERT_TRUE(restart.WaitForExit(m_testBudget.Remaining())) << "the simulated restart did not end";
-  EXPECT_FALSE(IsPresent(m_strCopy)) << m_strCopy.Str();
+  EXPECT_FALSE(PathExists(m_strCopy)) << m_strCopy.Str();
   EXPECT_FALSE(IsDeletePending(m_strCopy.Str()));
 }
 
@@ -301,7 +301,7 @@ TEST_F(UninstallByUserTest, WhatSetupInstalledIsRemovedWhole) {
        {InstallPath("TslyCap6.exe"), InstallPath("readme.txt"), InstallPath("TslUnInst.exe"),
         InstallPath("TslUnInst.log"), InstallPath("plugins\\jpeg.dll"), InstallPath("plugins\\tiff.dll"), group,
         ShellFolder("common", "Desktop") + "\\Tessaly 6.lnk", ShellFolder("common", "Startup") + "\\Tessaly 6.lnk"})
-    ASSERT_TRUE(IsPresent(installed)) << installed.Str();
+    ASSERT_TRUE(PathExists(installed)) << installed.Str();
   ASSERT_FALSE(TakeSnapshot(group).empty()) << "no shortcuts in the program group";
   ASSERT_EQ(m_strInstallDir.Str(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
   ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
@@ -352,7 +352,7 @@ class FirstStageWithoutCopyTest : public UninstallByUserTest, public testing::Wi
 TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
   ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
   const FolderSnapshot before = TakeSnapshot(m_strInstallDir);
-  const CString temporaryFolder = m_scratch.PathOf(GetParam().m_pszTemporaryFolder);
+  const CString temporaryFolder = m_scratch.GetPathOf(GetParam().m_pszTemporaryFolder);
   for (const char* variable : {"TMP", "TEMP"}) ASSERT_TRUE(SetEnvironmentVariableA(variable, temporaryFolder));
 
   ASSERT_TRUE(m_firstStage.Start(InstallPath("TslUnInst.exe"), "-s", m_strInstallDir));
@@ -364,7 +364,7 @@ TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
   EXPECT_FALSE(m_secondStage.Find(m_firstStage.GetId(), "uni", 0)) << m_secondStage.GetName();
   EXPECT_EQ(before, TakeSnapshot(m_strInstallDir));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
-  EXPECT_TRUE(IsPresent(GroupPath("Tessaly 6.lnk")));
+  EXPECT_TRUE(PathExists(GroupPath("Tessaly 6.lnk")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

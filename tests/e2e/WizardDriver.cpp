@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "framework/Handles.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/WindowText.h"
 
 namespace {
 
@@ -15,32 +16,16 @@ constexpr UINT kSendTimeoutMs = 2000;
 // The frame's thread may be busy for a while with what a click started.
 constexpr UINT kIdleTimeoutMs = 10000;
 
-CString GetClass(HWND wnd) {
-  char name[256] = "";
-  GetClassNameA(wnd, name, sizeof name);
-  return name;
-}
-
-bool IsDialog(HWND wnd) { return GetClass(wnd) == "#32770"; }
-
-DWORD GetProcessOf(HWND wnd) {
-  DWORD processId = 0;
-  GetWindowThreadProcessId(wnd, &processId);
-  return processId;
-}
+bool IsDialog(HWND wnd) { return WindowClassOf(wnd) == "#32770"; }
 
 // An edit box keeps its own text and is asked for it; every other window's
 // text is read without a message, so that it can be read while setup's
 // thread is busy installing.
 CString ReadText(HWND wnd) {
   DWORD_PTR length = 0;
-  if (GetClass(wnd).CompareNoCase("Edit") != 0 ||
+  if (CString(WindowClassOf(wnd)).CompareNoCase("Edit") != 0 ||
       !SendMessageTimeoutA(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
-    CString text;
-    const int size = GetWindowTextLengthA(wnd);
-    GetWindowTextA(wnd, text.GetBuffer(size + 1), size + 1);
-    text.ReleaseBuffer();
-    return text;
+    return CString(WindowTextOf(wnd));
   }
   std::vector<char> buffer(length + 2, '\0');
   DWORD_PTR copied = 0;
@@ -93,7 +78,7 @@ struct TopLevelSearch {
 
 BOOL CALLBACK VisitTopLevel(HWND wnd, LPARAM param) {
   auto* search = reinterpret_cast<TopLevelSearch*>(param);
-  if (GetProcessOf(wnd) != search->m_nProcessId || !search->m_pAccept(wnd)) return TRUE;
+  if (WindowProcessOf(wnd) != search->m_nProcessId || !search->m_pAccept(wnd)) return TRUE;
   search->m_found = wnd;
   return FALSE;
 }
@@ -227,7 +212,7 @@ namespace {
 class CRemoteBlock {
  public:
   CRemoteBlock(HWND wnd, SIZE_T size)
-      : m_process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, GetProcessOf(wnd))) {
+      : m_process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, WindowProcessOf(wnd))) {
     if (m_process)
       m_pBlock = VirtualAllocEx(m_process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }

@@ -11,8 +11,8 @@
 
 #include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/WizardFixture.h"
@@ -91,12 +91,12 @@ TEST_P(EarlierInstallTest, YesToTheQuestionOpensTheWizardOnTheEarlierFolder) {
   // The note follows the destination: a folder without the program, then
   // one with it.
   ASSERT_TRUE(m_choices.IsValid());
-  const CString other = m_choices.PathOf("Other");
+  const CString other = m_choices.GetPathOf("Other");
   ASSERT_TRUE(MakeFolders(other));
   ASSERT_TRUE(WriteFileBytes(other + "\\notes.txt", "notes"));
   ASSERT_NO_FATAL_FAILURE(BrowseTo(other, other + "\\Tessaly 6"));
   EXPECT_EQ(kTemplateNote, Note().Str());
-  const CString copy = m_choices.PathOf("Copy");
+  const CString copy = m_choices.GetPathOf("Copy");
   ASSERT_TRUE(MakeFolders(copy));
   ASSERT_TRUE(WriteFileBytes(copy + "\\TslyCap6.exe", "program"));
   ASSERT_NO_FATAL_FAILURE(BrowseTo(copy, copy));

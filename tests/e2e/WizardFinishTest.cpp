@@ -11,8 +11,8 @@
 #include <string>
 
 #include "framework/Handles.h"
-#include "tests/e2e/Deadline.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstanceListAccess.h"
 #include "tests/e2e/ProcessList.h"
 #include "tests/e2e/ScreenPicture.h"
@@ -159,10 +159,10 @@ TEST_F(WizardFinishTest, MissingPayloadFileIsReportedAndEndsWith1603) {
 TEST_F(WizardFinishTest, FileInUseAsksForARestartAndEndsWith3010) {
   CScratchFolder target;
   ASSERT_TRUE(target.IsValid());
-  ASSERT_TRUE(WriteFileBytes(target.PathOf("readme.txt"), "old read me"));
+  ASSERT_TRUE(WriteFileBytes(target.GetPathOf("readme.txt"), "old read me"));
   {
     // Held open without sharing, as a running program would hold it.
-    UniqueFile inUse(CreateFileA(target.PathOf("readme.txt"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile inUse(CreateFileA(target.GetPathOf("readme.txt"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(inUse.IsValid());
     m_strInstallDir = target.GetPath();
     ASSERT_NO_FATAL_FAILURE(InstallWithDefaults(SetupFolderContents(), "-instdir \"" + target.GetPath() + "\""));
@@ -171,8 +171,8 @@ TEST_F(WizardFinishTest, FileInUseAsksForARestartAndEndsWith3010) {
     SavePicture("wizard-installed-restart");
     ASSERT_NO_FATAL_FAILURE(Finish(kExitRestartNeeded));
   }
-  EXPECT_EQ("old read me", ReadFileBytes(target.PathOf("readme.txt")));
-  EXPECT_TRUE(PathExists(target.PathOf("TslyCap6.exe")));
+  EXPECT_EQ("old read me", ReadFileBytes(target.GetPathOf("readme.txt")));
+  EXPECT_TRUE(PathExists(target.GetPathOf("TslyCap6.exe")));
 }
 
 TEST_F(WizardFinishTest, InstallingShowsTheWaitTextWithEveryButtonDisabled) {

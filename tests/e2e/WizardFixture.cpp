@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "tests/e2e/Deadline.h"
-#include "tests/e2e/FileBytes.h"
-#include "tests/e2e/ProductRegistry.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/ProductKeys.h"
 #include "tests/e2e/ScreenPicture.h"
 
 std::ostream& operator<<(std::ostream& out, const FrameLook& look) {
@@ -25,13 +25,13 @@ void WizardFixture::SetUp() {
   ASSERT_TRUE(m_shellRoot.IsValid());
   for (const char* folder : {"user\\Programs", "user\\Desktop", "user\\Startup", "common\\Programs",
                              "common\\Desktop", "common\\Startup"})
-    ASSERT_TRUE(MakeFolders(m_shellRoot.PathOf(folder))) << folder;
+    ASSERT_TRUE(MakeFolders(m_shellRoot.GetPathOf(folder))) << folder;
   m_shellFolders = std::make_unique<CTestShellFolders>(m_shellRoot.GetPath().Str());
   m_cleanup = std::make_unique<CInstallCleanup>();
   ASSERT_TRUE(m_cleanup->Clear()) << "an earlier installation could not be removed";
   m_strInstallDir = GetDefaultInstallDir();
   ASSERT_TRUE(m_records.IsValid());
-  m_pages = std::make_unique<CPageRecorder>(m_records.PathOf("pages.txt"));
+  m_pages = std::make_unique<CPageRecorder>(m_records.GetPathOf("pages.txt"));
   ASSERT_TRUE(m_pages->IsActive()) << "web pages cannot be recorded";
 }
 
@@ -135,7 +135,7 @@ void WizardFixture::ExpectEndedWith(DWORD exitStatus) {
 
 void WizardFixture::ExpectNothingInstalled() const {
   EXPECT_FALSE(PathExists(m_strInstallDir)) << m_strInstallDir.Str();
-  EXPECT_FALSE(IsVendorKeyPresent());
+  EXPECT_FALSE(AnyProductKeyLeft(kMachineVendorKey));
   EXPECT_FALSE(PathExists(CString(UserPrograms().c_str()) + "\\Tessaly 6"));
   EXPECT_FALSE(PathExists(CString(UserDesktop().c_str()) + "\\Tessaly 6.lnk"));
 }

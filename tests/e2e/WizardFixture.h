@@ -16,7 +16,7 @@
 #include "tests/e2e/InstallCleanup.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
-#include "tests/e2e/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/WizardDriver.h"

@@ -11,9 +11,9 @@
 
 #include "framework/Handles.h"
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/Deadline.h"
+#include "tests/support/Deadline.h"
 #include "tests/e2e/EnvironmentValue.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/ScreenPicture.h"
 #include "tests/e2e/WizardFixture.h"
@@ -54,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const BrowseCase& c) { return out <<
 class BrowseTest : public WizardFolderTest, public testing::WithParamInterface<BrowseCase> {};
 
 TEST_P(BrowseTest, ChosenFolderGivesTheDestination) {
-  const CString chosen = m_choices.PathOf("Apps");
+  const CString chosen = m_choices.GetPathOf("Apps");
   ASSERT_TRUE(MakeFolders(chosen));
   for (const char* file : GetParam().m_files) ASSERT_TRUE(WriteFileBytes(chosen + "\\" + file, file));
   ASSERT_NO_FATAL_FAILURE(StartWizard());
@@ -127,7 +127,7 @@ std::string AskApartmentOfThread(DWORD threadId, const CString& answerPath) {
 // apartment that the program entered before the call. Asked on the folder
 // page, before Browse: CoInitializeEx answers S_FALSE (already in one).
 TEST_F(WizardFolderTest, WizardThreadIsInTheProgramsOwnApartmentBeforeBrowse) {
-  const CString answerPath = m_choices.PathOf("apartment.txt");
+  const CString answerPath = m_choices.GetPathOf("apartment.txt");
   const CEnvironmentValue probeAnswer("TSL_APARTMENT_PROBE", answerPath);
   ASSERT_NO_FATAL_FAILURE(StartWizard());
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
@@ -143,7 +143,7 @@ TEST_F(WizardFolderTest, WizardThreadIsInTheProgramsOwnApartmentBeforeBrowse) {
 // An empty destination that was there before ("-instdir" names it) is
 // not Browse's to take away: after Cancel nothing has changed.
 TEST_F(WizardFolderTest, BrowseThenCancelLeavesAnEarlierEmptyDestination) {
-  const CString destination = m_choices.PathOf("Empty destination");
+  const CString destination = m_choices.GetPathOf("Empty destination");
   ASSERT_TRUE(MakeFolders(destination));
   ASSERT_NO_FATAL_FAILURE(StartWizard(SetupFolderContents(), "-instdir \"" + destination + "\""));
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
@@ -159,7 +159,7 @@ TEST_F(WizardFolderTest, BrowseThenCancelLeavesAnEarlierEmptyDestination) {
 }
 
 TEST_F(WizardFolderTest, InstallsIntoTheBrowsedFolder) {
-  const CString chosen = m_choices.PathOf("Programs");
+  const CString chosen = m_choices.GetPathOf("Programs");
   ASSERT_TRUE(MakeFolders(chosen));
   ASSERT_TRUE(WriteFileBytes(chosen + "\\other.txt", "other"));
   m_cleanup->AddInstallFolder(chosen + "\\Tessaly 6");

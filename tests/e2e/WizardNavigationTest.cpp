@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/WizardFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/WizardFixture.h"
 
 namespace {
@@ -88,7 +88,7 @@ using AgreementFolderTest = WizardFixture;
 TEST_F(AgreementFolderTest, ComesFromTheSetupFolderWhateverTheCurrentFolder) {
   CScratchFolder elsewhere;
   ASSERT_TRUE(elsewhere.IsValid());
-  ASSERT_TRUE(WriteFileBytes(elsewhere.PathOf("agreement.txt"), "Another folder's agreement."));
+  ASSERT_TRUE(WriteFileBytes(elsewhere.GetPathOf("agreement.txt"), "Another folder's agreement."));
   SetupFolderContents contents;
   contents.m_agreement = "The setup folder's agreement.";
   ASSERT_NO_FATAL_FAILURE(StartWizard(contents, "", elsewhere.GetPath()));

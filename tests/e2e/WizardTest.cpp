@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/BuiltPrograms.h"
-#include "tests/e2e/FileBytes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/e2e/InstalledProduct.h"
 #include "tests/e2e/WizardFixture.h"
 

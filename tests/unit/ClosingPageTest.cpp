@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class ClosingPageTest : public testing::Test {
     return CString(path.c_str());
   }
 
-  CTempFolder m_folder;
+  CScratchFolder m_folder;
 };
 
 }  // namespace

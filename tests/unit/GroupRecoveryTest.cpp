@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class GroupRecoveryTest : public ::testing::Test {
     return group;
   }
 
-  CTempFolder m_folder;
+  CScratchFolder m_folder;
   std::string m_dir;
   std::string m_log;
 };

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "tests/unit/Cp932.h"
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
 // A fresh folder for each test, removed with everything in it afterwards.
 class InstallLogTest : public ::testing::Test {
  protected:
-  CTempFolder m_folder;
+  CScratchFolder m_folder;
   void SetUp() override {
     ASSERT_TRUE(m_folder.IsValid());
     m_dir = m_folder.Path();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class PackageCheckTest : public ::testing::Test {
             "File Copy: plugins\\*.dll", "", "Made Dir: C:\\x", "Shell Link: C:\\x\\a.lnk"};
   }
 
-  CTempFolder m_folder;
+  CScratchFolder m_folder;
 };
 
 TEST_F(PackageCheckTest, AFolderDoneRightHasNoProblem) {
@@ -164,7 +164,7 @@ namespace {
 // A folder of the application's files made into a setup folder: the list
 // works on a first installation, and the check finds nothing.
 TEST_F(PackageCheckTest, MadeSetupFolderHasAWorkingOrderAndPassesTheCheck) {
-  CTempFolder application, made;
+  CScratchFolder application, made;
   ASSERT_TRUE(application.IsValid() && made.IsValid());
   const std::string app = application.Path();
   ASSERT_EQ(0, mkdir((app + "/Samples").c_str(), 0755));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class PackageExplainTest : public ::testing::Test {
     }
   }
 
-  CTempFolder m_setup, m_installed;
+  CScratchFolder m_setup, m_installed;
 };
 
 TEST_F(PackageExplainTest, AFirstInstallationOn32BitWindows) {
@@ -111,7 +111,7 @@ TEST_F(PackageExplainTest, OverAnEarlierInstallationOn64BitWindows) {
 }
 
 TEST(PackageExplainFolderTest, AFolderWithoutAPayloadListIsRefused) {
-  CTempFolder empty;
+  CScratchFolder empty;
   std::string failure;
   EXPECT_EQ(ExplainSetupFolder(empty.Path(), ExplainOptions(), failure), "");
   EXPECT_NE(failure.find("no payload list"), std::string::npos);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sfx/PackageLayout.h"
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/tslpack/SfxPackage.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST(SfxLayoutTest, DamagedAndCutPackagesAreToldApart) {
 }
 
 TEST(SfxPackageTest, ThePackageIsTheStubTheRecordAndALibgcabCabinetOfTheSetupFolder) {
-  CTempFolder temp;
+  CScratchFolder temp;
   ASSERT_TRUE(temp.IsValid());
   const std::string folder = temp.Path() + "/setup";
   fs::create_directories(folder + "/Samples/Dark");

@@ -137,7 +137,7 @@ TEST(DeleteMatchingFilesTest, ASearchPathOfTheFullBufferIsSearched) {
   CTempTree tree;
   const std::string folder = tree.MakeFolderOfLength(230);
   ASSERT_FALSE(folder.empty());
-  ASSERT_TRUE(MakeFileWithText(folder + "\\a.txt", "x"));
+  ASSERT_TRUE(WriteFileBytes(folder + "\\a.txt", "x"));
   EXPECT_EQ(1, DeleteMatchingFiles(folder.c_str(), PatternOfLength(28).c_str()));
   EXPECT_FALSE(PathExists(folder + "\\a.txt"));
 }
@@ -148,7 +148,7 @@ TEST(DeleteMatchingFilesTest, ASearchPathPastTheBufferIsSkippedWithoutTouchingAn
   CTempTree tree;
   const std::string folder = tree.MakeFolderOfLength(230);
   ASSERT_FALSE(folder.empty());
-  ASSERT_TRUE(MakeFileWithText(folder + "\\a.txt", "x"));
+  ASSERT_TRUE(WriteFileBytes(folder + "\\a.txt", "x"));
   ASSERT_TRUE(SetFileAttributesA((folder + "\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(0, DeleteMatchingFiles(folder.c_str(), PatternOfLength(29).c_str()));
   EXPECT_TRUE(PathExists(folder + "\\a.txt"));
@@ -163,9 +163,9 @@ TEST(DeleteMatchingFilesTest, AMatchWhosePathIsPastTheBufferIsPassedOver) {
   ASSERT_FALSE(folder.empty());
   const std::string fits = std::string(54, 'f') + ".txt";
   const std::string tooLong = std::string(55, 'g') + ".txt";
-  ASSERT_TRUE(MakeFileWithText(folder + "\\" + fits, "x"));
-  ASSERT_TRUE(MakeFileWithText(folder + "\\" + tooLong, "x"));
-  ASSERT_TRUE(SetFileAttributesW(ToLongPathForm(folder + "\\" + tooLong).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(WriteFileBytes(folder + "\\" + fits, "x"));
+  ASSERT_TRUE(WriteFileBytes(folder + "\\" + tooLong, "x"));
+  ASSERT_TRUE(SetFileAttributesW(WidePathOf(folder + "\\" + tooLong).c_str(), FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(1, DeleteMatchingFiles(folder.c_str(), "*.txt"));
   EXPECT_FALSE(PathExists(folder + "\\" + fits));
   EXPECT_TRUE(PathExists(folder + "\\" + tooLong));

@@ -44,13 +44,13 @@ void ExpectPlacement(Way way, const Expected& expected, const char* fileName, co
 class FilePlacementTest : public ::testing::Test {
  protected:
   struct Folders {
-    CPlacementFolder root;
-    std::string source = root.MakeFolder("src");
-    std::string dest = root.MakeFolder("dst");
+    CScratchFolder root;
+    std::string source = root.MakeSubfolder("src");
+    std::string dest = root.MakeSubfolder("dst");
     std::string sourceFile = source + "\\app.dll";
     std::string target = dest + "\\app.dll";
 
-    Folders() { WriteWholeFile(sourceFile, "new version"); }
+    Folders() { WriteFileBytes(sourceFile, "new version"); }
     ~Folders() { RemovePendingOperationsUnder(root.Path()); }
     std::vector<PendingOperation> Pending() const {
       std::vector<PendingOperation> ours;
@@ -73,18 +73,18 @@ TEST_F(FilePlacementTest, TargetThatCanBeDeletedIsReplacedAtOnce) {
       SCOPED_TRACE(std::string(c.name) + " target, " + Name(way));
       Folders f;
       if (c.targetAttributes) {
-        ASSERT_TRUE(WriteWholeFile(f.target, "old version, longer than the new one"));
+        ASSERT_TRUE(WriteFileBytes(f.target, "old version, longer than the new one"));
         ASSERT_TRUE(SetFileAttributesA(f.target.c_str(), c.targetAttributes));
       }
 
       ExpectPlacement(way, {TRUE, Placement::kPlaced}, "app.dll", f.source, f.dest, nullptr);
 
-      EXPECT_EQ("new version", ReadWholeFile(f.target));
+      EXPECT_EQ("new version", ReadFileBytes(f.target));
       // The copy's attributes, none of the old file's.
       EXPECT_EQ(GetFileAttributesA(f.sourceFile.c_str()), GetFileAttributesA(f.target.c_str()));
       EXPECT_EQ((std::vector<std::string>{"app.dll"}), [&] {
         std::vector<std::string> names;
-        for (const auto& entry : TakeSnapshot(f.dest)) names.push_back(entry.first);
+        for (const auto& entry : TakeSnapshot(f.dest, SnapshotDetail::kAttributesAndBytes)) names.push_back(entry.first);
         return names;
       }());
       EXPECT_TRUE(f.Pending().empty());
@@ -96,31 +96,31 @@ TEST_F(FilePlacementTest, TargetHeldWithoutSharingWaitsForTheRestart) {
   for (const Way way : kBothWays) {
     SCOPED_TRACE(Name(way));
     Folders f;
-    ASSERT_TRUE(WriteWholeFile(f.target, "old version"));
+    ASSERT_TRUE(WriteFileBytes(f.target, "old version"));
     UniqueFile held = HoldWithoutSharing(f.target);
     ASSERT_TRUE(held);
 
     ExpectPlacement(way, {FALSE, Placement::kAfterRestart}, "app.dll", f.source, f.dest, nullptr);
 
-    EXPECT_EQ("new version", ReadWholeFile(f.target + ".new"));
-    EXPECT_FALSE(FileExists(f.target + ".old"));
+    EXPECT_EQ("new version", ReadFileBytes(f.target + ".new"));
+    EXPECT_FALSE(PathExists(f.target + ".old"));
     // The old file goes before the new one takes its name.
     EXPECT_EQ((std::vector<PendingOperation>{{f.target, ""}, {f.target + ".new", f.target}}), f.Pending());
     held.Reset();
-    EXPECT_EQ("old version", ReadWholeFile(f.target));
+    EXPECT_EQ("old version", ReadFileBytes(f.target));
   }
 }
 
 TEST_F(FilePlacementTest, StaleNewNameIsReplacedBeforeTheRestart) {
   Folders f;
-  ASSERT_TRUE(WriteWholeFile(f.target, "old version"));
-  ASSERT_TRUE(WriteWholeFile(f.target + ".new", "an earlier new version that never got its name"));
+  ASSERT_TRUE(WriteFileBytes(f.target, "old version"));
+  ASSERT_TRUE(WriteFileBytes(f.target + ".new", "an earlier new version that never got its name"));
   UniqueFile held = HoldWithoutSharing(f.target);
   ASSERT_TRUE(held);
 
   EXPECT_EQ(Placement::kAfterRestart, PlaceFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr));
 
-  EXPECT_EQ("new version", ReadWholeFile(f.target + ".new"));
+  EXPECT_EQ("new version", ReadFileBytes(f.target + ".new"));
   EXPECT_EQ((std::vector<PendingOperation>{{f.target, ""}, {f.target + ".new", f.target}}), f.Pending());
 }
 
@@ -130,8 +130,8 @@ TEST_F(FilePlacementTest, HeldStaleNewNameSchedulesNothing) {
   for (const Way way : kBothWays) {
     SCOPED_TRACE(Name(way));
     Folders f;
-    ASSERT_TRUE(WriteWholeFile(f.target, "old version"));
-    ASSERT_TRUE(WriteWholeFile(f.target + ".new", "an earlier new version, still held"));
+    ASSERT_TRUE(WriteFileBytes(f.target, "old version"));
+    ASSERT_TRUE(WriteFileBytes(f.target + ".new", "an earlier new version, still held"));
     UniqueFile heldNew = HoldWithoutSharing(f.target + ".new");
     UniqueFile held = HoldWithoutSharing(f.target);
     ASSERT_TRUE(held && heldNew);
@@ -141,8 +141,8 @@ TEST_F(FilePlacementTest, HeldStaleNewNameSchedulesNothing) {
     EXPECT_TRUE(f.Pending().empty());
     held.Reset();
     heldNew.Reset();
-    EXPECT_EQ("old version", ReadWholeFile(f.target));
-    EXPECT_EQ("an earlier new version, still held", ReadWholeFile(f.target + ".new"));
+    EXPECT_EQ("old version", ReadFileBytes(f.target));
+    EXPECT_EQ("an earlier new version, still held", ReadFileBytes(f.target + ".new"));
   }
 }
 
@@ -166,13 +166,13 @@ TEST_F(FilePlacementTest, ReplacementThatWindowsWillNotFinishIsTakenBack) {
     const std::string earlier = "NUL=C:\\earlier.tmp";
     std::string section = "[rename]\r\n" + earlier + "\r\n";
     if (c.bWininitFull) section += "NUL=C:\\" + std::string(16300, 'f') + "\r\n";
-    ASSERT_TRUE(WriteWholeFile(wininit.Path(), section));
+    ASSERT_TRUE(WriteFileBytes(wininit.Path(), section));
     const std::vector<std::string> entriesBefore = ReadRenameEntries(wininit.Path());
     // The target's path just fits the path limit; with ".new" it does not.
     const std::string name(MAX_PATH - 2 - f.dest.size() - 1, 'l');
     const std::string target = f.dest + "\\" + name;
     ASSERT_EQ(size_t{MAX_PATH - 2}, target.size());
-    ASSERT_TRUE(WriteWholeFile(target, "old version"));
+    ASSERT_TRUE(WriteFileBytes(target, "old version"));
     UniqueFile held = HoldWithoutSharing(target);
     ASSERT_TRUE(held);
     CWindowsFamily family(c.bWindows9x);
@@ -193,7 +193,7 @@ TEST_F(FilePlacementTest, ReplacementThatWindowsWillNotFinishIsTakenBack) {
     if (!c.bWininitFull) entries.push_back(target + "=" + target + ".new");
     EXPECT_EQ(entries, ReadRenameEntries(wininit.Path()));
     held.Reset();
-    EXPECT_EQ("old version", ReadWholeFile(target));
+    EXPECT_EQ("old version", ReadFileBytes(target));
   }
 }
 
@@ -210,9 +210,9 @@ TEST_F(FilePlacementTest, RunningProgramIsRenamedAside) {
 
     ExpectPlacement(way, {TRUE, Placement::kPlaced}, "TslyCap6.exe", f.source, f.dest, nullptr);
 
-    EXPECT_EQ(ReadWholeFile(kNewerStandIn), ReadWholeFile(running));
-    EXPECT_EQ(ReadWholeFile(kStandIn), ReadWholeFile(running + ".old"));
-    EXPECT_FALSE(FileExists(running + ".new"));
+    EXPECT_EQ(ReadFileBytes(kNewerStandIn), ReadFileBytes(running));
+    EXPECT_EQ(ReadFileBytes(kStandIn), ReadFileBytes(running + ".old"));
+    EXPECT_FALSE(PathExists(running + ".new"));
     EXPECT_EQ((std::vector<PendingOperation>{{running + ".old", ""}}), f.Pending());
   }
 }
@@ -224,8 +224,8 @@ TEST_F(FilePlacementTest, HeldStaleOldNameMakesWayForTheSecondOldName) {
     const std::string running = f.dest + "\\TslyCap6.exe";
     ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
-    ASSERT_TRUE(WriteWholeFile(running + ".old", "left from an earlier update"));
-    ASSERT_TRUE(WriteWholeFile(running + ".old2", "left from one before"));
+    ASSERT_TRUE(WriteFileBytes(running + ".old", "left from an earlier update"));
+    ASSERT_TRUE(WriteFileBytes(running + ".old2", "left from one before"));
     UniqueFile heldOld = HoldWithoutSharing(running + ".old");
     ASSERT_TRUE(heldOld);
     CRunningProgram program;
@@ -233,11 +233,11 @@ TEST_F(FilePlacementTest, HeldStaleOldNameMakesWayForTheSecondOldName) {
 
     ExpectPlacement(way, {TRUE, Placement::kPlaced}, "TslyCap6.exe", f.source, f.dest, nullptr);
 
-    EXPECT_EQ(ReadWholeFile(kNewerStandIn), ReadWholeFile(running));
-    EXPECT_EQ(ReadWholeFile(kStandIn), ReadWholeFile(running + ".old2"));
+    EXPECT_EQ(ReadFileBytes(kNewerStandIn), ReadFileBytes(running));
+    EXPECT_EQ(ReadFileBytes(kStandIn), ReadFileBytes(running + ".old2"));
     EXPECT_EQ((std::vector<PendingOperation>{{running + ".old", ""}, {running + ".old2", ""}}), f.Pending());
     heldOld.Reset();
-    EXPECT_EQ("left from an earlier update", ReadWholeFile(running + ".old"));
+    EXPECT_EQ("left from an earlier update", ReadFileBytes(running + ".old"));
   }
 }
 
@@ -260,7 +260,7 @@ TEST_F(FilePlacementTest, RenamingCopyInOneFolder) {
       Folders f;
       const std::string target = f.source + "\\renamed.dll";
       if (c.targetAttributes) {
-        ASSERT_TRUE(WriteWholeFile(target, "old version"));
+        ASSERT_TRUE(WriteFileBytes(target, "old version"));
         ASSERT_TRUE(SetFileAttributesA(target.c_str(), c.targetAttributes));
       }
       UniqueFile held;
@@ -269,9 +269,9 @@ TEST_F(FilePlacementTest, RenamingCopyInOneFolder) {
       ExpectPlacement(way, c.expected, "app.dll", f.source, f.source, "renamed.dll");
 
       held.Reset();
-      EXPECT_EQ(c.targetAfter, ReadWholeFile(target));
-      EXPECT_EQ("new version", ReadWholeFile(f.sourceFile));
-      EXPECT_EQ(2u, TakeSnapshot(f.source).size()) << "no names but the two";
+      EXPECT_EQ(c.targetAfter, ReadFileBytes(target));
+      EXPECT_EQ("new version", ReadFileBytes(f.sourceFile));
+      EXPECT_EQ(2u, TakeSnapshot(f.source, SnapshotDetail::kAttributesAndBytes).size()) << "no names but the two";
       EXPECT_TRUE(f.Pending().empty());
     }
   }
@@ -281,10 +281,10 @@ TEST_F(FilePlacementTest, RenamingCopyInOneFolder) {
 // file once more: nothing may be deleted, truncated or changed.
 TEST_F(FilePlacementTest, SourceAndTargetOneFileUnderTwoForms) {
   Folders f;
-  const std::string longFolder = f.root.MakeFolder("long folder name");
+  const std::string longFolder = f.root.MakeSubfolder("long folder name");
   const std::string longFile = longFolder + "\\application library.dll";
   const std::string content = "the only copy";
-  ASSERT_TRUE(WriteWholeFile(longFile, content));
+  ASSERT_TRUE(WriteFileBytes(longFile, content));
   ASSERT_TRUE(SetFileAttributesA(longFile.c_str(), FILE_ATTRIBUTE_READONLY));
   char shortFolder[MAX_PATH] = {}, shortFile[MAX_PATH] = {};
   ASSERT_NE(0u, GetShortPathNameA(longFolder.c_str(), shortFolder, MAX_PATH));
@@ -325,11 +325,11 @@ TEST_F(FilePlacementTest, SourceAndTargetOneFileUnderTwoForms) {
     for (const Way way : kBothWays) {
       SCOPED_TRACE(c.sourceDir + " | " + c.destDir + " | " + (c.installedName ? c.installedName : "(no name)") +
                    " | " + Name(way));
-      const auto before = TakeSnapshot(f.root.Path());
+      const auto before = TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes);
       ExpectPlacement(way, {TRUE, Placement::kPlaced}, "application library.dll", c.sourceDir, c.destDir,
                       c.installedName);
-      EXPECT_EQ(content, ReadWholeFile(longFile));
-      EXPECT_EQ(before, TakeSnapshot(f.root.Path()));
+      EXPECT_EQ(content, ReadFileBytes(longFile));
+      EXPECT_EQ(before, TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes));
       EXPECT_TRUE(f.Pending().empty());
     }
   }
@@ -338,13 +338,13 @@ TEST_F(FilePlacementTest, SourceAndTargetOneFileUnderTwoForms) {
 TEST_F(FilePlacementTest, FoldersThatDifferAreNotMistakenForOne) {
   // "dst" and "dst2", and names that only begin alike, stay two places.
   Folders f;
-  const std::string dest2 = f.root.MakeFolder("src2");  // begins like the source folder
+  const std::string dest2 = f.root.MakeSubfolder("src2");  // begins like the source folder
   for (const Way way : kBothWays) {
     SCOPED_TRACE(Name(way));
     DeleteFileA((dest2 + "\\app.dll").c_str());
     ExpectPlacement(way, {TRUE, Placement::kPlaced}, "app.dll", f.source, dest2, nullptr);
-    EXPECT_EQ("new version", ReadWholeFile(dest2 + "\\app.dll"));
-    EXPECT_EQ("new version", ReadWholeFile(f.sourceFile));
+    EXPECT_EQ("new version", ReadFileBytes(dest2 + "\\app.dll"));
+    EXPECT_EQ("new version", ReadFileBytes(f.sourceFile));
   }
 }
 
@@ -357,17 +357,17 @@ TEST_F(FilePlacementTest, MissingSourceOrAFolderTouchesNothing) {
     for (const Way way : kBothWays) {
       SCOPED_TRACE(std::string(c.name) + ", " + Name(way));
       Folders f;
-      f.root.MakeFolder("src\\sub");
-      ASSERT_TRUE(WriteWholeFile(f.source + "\\sub\\inside.txt", "in the source"));
-      f.root.MakeFolder("dst\\sub");
-      ASSERT_TRUE(WriteWholeFile(f.dest + "\\sub\\inside.txt", "in the destination"));
-      ASSERT_TRUE(WriteWholeFile(f.dest + "\\absent.dll", "installed earlier"));
-      const auto before = TakeSnapshot(f.root.Path());
+      f.root.MakeSubfolder("src\\sub");
+      ASSERT_TRUE(WriteFileBytes(f.source + "\\sub\\inside.txt", "in the source"));
+      f.root.MakeSubfolder("dst\\sub");
+      ASSERT_TRUE(WriteFileBytes(f.dest + "\\sub\\inside.txt", "in the destination"));
+      ASSERT_TRUE(WriteFileBytes(f.dest + "\\absent.dll", "installed earlier"));
+      const auto before = TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes);
 
       ExpectPlacement(way, {FALSE, Placement::kFailed}, c.fileName, f.source, f.dest, nullptr);
       ExpectPlacement(way, {FALSE, Placement::kFailed}, c.fileName, f.source, f.source, "other.dll");
 
-      EXPECT_EQ(before, TakeSnapshot(f.root.Path()));
+      EXPECT_EQ(before, TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes));
       EXPECT_TRUE(f.Pending().empty());
     }
   }
@@ -377,13 +377,13 @@ TEST_F(FilePlacementTest, FolderInTheWayOfTheTargetStays) {
   for (const Way way : kBothWays) {
     SCOPED_TRACE(Name(way));
     Folders f;
-    f.root.MakeFolder("dst\\app.dll");
-    ASSERT_TRUE(WriteWholeFile(f.target + "\\kept.txt", "kept"));
-    const auto before = TakeSnapshot(f.root.Path());
+    f.root.MakeSubfolder("dst\\app.dll");
+    ASSERT_TRUE(WriteFileBytes(f.target + "\\kept.txt", "kept"));
+    const auto before = TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes);
 
     ExpectPlacement(way, {FALSE, Placement::kFailed}, "app.dll", f.source, f.dest, nullptr);
 
-    EXPECT_EQ(before, TakeSnapshot(f.root.Path()));
+    EXPECT_EQ(before, TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes));
     EXPECT_TRUE(f.Pending().empty());
   }
 }
@@ -394,40 +394,40 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
   Folders f;
   // A target held without sharing: its replacement waits under ".new".
   const std::string held = f.target;
-  ASSERT_TRUE(WriteWholeFile(held, "old version"));
+  ASSERT_TRUE(WriteFileBytes(held, "old version"));
   UniqueFile heldHandle = HoldWithoutSharing(held);
   ASSERT_TRUE(heldHandle);
   // A running program: renamed to ".old", which goes at the restart.
-  const std::string running = f.root.MakeFolder("running") + "\\TslyCap6.exe";
+  const std::string running = f.root.MakeSubfolder("running") + "\\TslyCap6.exe";
   ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
   CRunningProgram program;
   ASSERT_TRUE(program.Start(running));
   // A running program whose ".old" name is held: ".old" and ".old2" both go.
-  const std::string runningToo = f.root.MakeFolder("stale") + "\\TslyCap6.exe";
+  const std::string runningToo = f.root.MakeSubfolder("stale") + "\\TslyCap6.exe";
   ASSERT_TRUE(CopyFileA(kStandIn, runningToo.c_str(), FALSE));
-  ASSERT_TRUE(WriteWholeFile(runningToo + ".old", "left from an earlier update"));
+  ASSERT_TRUE(WriteFileBytes(runningToo + ".old", "left from an earlier update"));
   UniqueFile staleHandle = HoldWithoutSharing(runningToo + ".old");
   ASSERT_TRUE(staleHandle);
   CRunningProgram programToo;
   ASSERT_TRUE(programToo.Start(runningToo));
   // A target whose stale new name is held as well: nothing may take it.
-  const std::string kept = f.root.MakeFolder("kept") + "\\app.dll";
-  ASSERT_TRUE(WriteWholeFile(kept, "old version, kept"));
-  ASSERT_TRUE(WriteWholeFile(kept + ".new", "stale"));
+  const std::string kept = f.root.MakeSubfolder("kept") + "\\app.dll";
+  ASSERT_TRUE(WriteFileBytes(kept, "old version, kept"));
+  ASSERT_TRUE(WriteFileBytes(kept + ".new", "stale"));
   UniqueFile keptHandle = HoldWithoutSharing(kept);
   UniqueFile keptNewHandle = HoldWithoutSharing(kept + ".new");
   ASSERT_TRUE(keptHandle && keptNewHandle);
   // The uninstaller's temporary copy, and a plain move.
-  const std::string temporary = f.root / "uni1A2B.tmp";
-  ASSERT_TRUE(WriteWholeFile(temporary, "temporary copy"));
-  const std::string moved = f.root / "moved.txt";
-  ASSERT_TRUE(WriteWholeFile(f.root / "moved.txt.new", "moved at the restart"));
+  const std::string temporary = f.root.PathOf("uni1A2B.tmp");
+  ASSERT_TRUE(WriteFileBytes(temporary, "temporary copy"));
+  const std::string moved = f.root.PathOf("moved.txt");
+  ASSERT_TRUE(WriteFileBytes(f.root.PathOf("moved.txt.new"), "moved at the restart"));
 
   EXPECT_FALSE(InstallFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr));
-  EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root / "running").c_str(), nullptr));
-  EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root / "stale").c_str(), nullptr));
-  EXPECT_FALSE(InstallFile("app.dll", f.source.c_str(), (f.root / "kept").c_str(), nullptr));
+  EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root.PathOf("running")).c_str(), nullptr));
+  EXPECT_TRUE(InstallFile("TslyCap6.exe", f.source.c_str(), (f.root.PathOf("stale")).c_str(), nullptr));
+  EXPECT_FALSE(InstallFile("app.dll", f.source.c_str(), (f.root.PathOf("kept")).c_str(), nullptr));
   ScheduleDeleteAtRestart(temporary.c_str());
   ScheduleMoveAtRestart((moved + ".new").c_str(), moved.c_str());
 
@@ -439,9 +439,9 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
                                            {temporary, ""},
                                            {moved + ".new", moved}}),
             f.Pending());
-  const std::string newProgram = ReadWholeFile(kNewerStandIn);
-  EXPECT_EQ(newProgram, ReadWholeFile(running));
-  EXPECT_EQ(newProgram, ReadWholeFile(runningToo));
+  const std::string newProgram = ReadFileBytes(kNewerStandIn);
+  EXPECT_EQ(newProgram, ReadFileBytes(running));
+  EXPECT_EQ(newProgram, ReadFileBytes(runningToo));
 
   // Nothing of ours may stay open over the restart.
   heldHandle.Reset();
@@ -454,14 +454,14 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
   GetSystemDirectoryA(system, MAX_PATH);
   ASSERT_EQ(0, RunAndWait(std::string(system) + "\\wineboot.exe -r", 120000));
 
-  EXPECT_EQ("new version", ReadWholeFile(held));
-  EXPECT_EQ(newProgram, ReadWholeFile(running));
-  EXPECT_EQ(newProgram, ReadWholeFile(runningToo));
+  EXPECT_EQ("new version", ReadFileBytes(held));
+  EXPECT_EQ(newProgram, ReadFileBytes(running));
+  EXPECT_EQ(newProgram, ReadFileBytes(runningToo));
   for (const std::string& gone : {held + ".new", held + ".old", running + ".old", runningToo + ".old",
                                   runningToo + ".old2", temporary, moved + ".new"})
-    EXPECT_FALSE(FileExists(gone)) << gone;
-  EXPECT_EQ("moved at the restart", ReadWholeFile(moved));
-  EXPECT_EQ("old version, kept", ReadWholeFile(kept));
+    EXPECT_FALSE(PathExists(gone)) << gone;
+  EXPECT_EQ("moved at the restart", ReadFileBytes(moved));
+  EXPECT_EQ("old version, kept", ReadFileBytes(kept));
   EXPECT_TRUE(f.Pending().empty());
 }
 

@@ -5,38 +5,20 @@
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/Deadline.h"
+#include "tests/support/WindowText.h"
+
 namespace in_process {
 
-inline std::string TextOf(HWND window) {
-  if (window == nullptr) return "<no window>";
-  char text[4096] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+inline bool IsDialogWindow(HWND window) { return WindowClassOf(window) == "#32770"; }
 
-inline std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-inline bool IsDialogWindow(HWND window) { return ClassOf(window) == "#32770"; }
-
-// Waits until the condition holds; false after the timeout.
-inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
+// How long a wait for a window of this process lasts unless told otherwise.
+constexpr DWORD kWindowWaitMs = 10000;
 
 // What a message box (or another dialog box) shows.
 struct BoxView {
@@ -51,8 +33,8 @@ struct BoxView {
 inline BoxView ReadBox(HWND box) {
   BoxView view;
   view.window = box;
-  view.title = TextOf(box);
-  view.text = TextOf(GetDlgItem(box, 0xFFFF));
+  view.title = WindowTextOf(box);
+  view.text = WindowTextOf(GetDlgItem(box, 0xFFFF));
   for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
     const HWND button = GetDlgItem(box, id);
     if (button == nullptr) continue;
@@ -60,7 +42,7 @@ inline BoxView ReadBox(HWND box) {
     if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) view.defaultButton = id;
   }
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    if (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+    if (WindowClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
       view.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
   return view;
 }
@@ -86,9 +68,7 @@ class CBoxAnswerer {
  private:
   // A message box: a dialog box of this process with a message text.
   static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !IsDialogWindow(window) ||
+    if (WindowProcessOf(window) != GetCurrentProcessId() || !IsWindowVisible(window) || !IsDialogWindow(window) ||
         GetDlgItem(window, 0xFFFF) == nullptr)
       return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
@@ -108,7 +88,7 @@ class CBoxAnswerer {
         m_seen.push_back(ReadBox(box));
       }
       PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-      WaitFor([box] { return !IsWindow(box); });  // never answer it twice
+      WaitUntil(kWindowWaitMs, [box] { return !IsWindow(box); });  // never answer it twice
     }
   }
 

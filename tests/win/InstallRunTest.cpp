@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/SetupSettings.h"
-#include "tests/win/RegistryTestSupport.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
 #include "tests/support/SettingsGuard.h"
@@ -45,12 +46,12 @@ class InstallRunTest : public ::testing::Test {
     SetupSettings.m_nVerMinor = 2;
     SetupSettings.m_nVerBuild = 1;
     SetupSettings.m_nVerRevision = 3;
-    DeleteProductKeys();
+    CleanProductKeys(kInstalledKeys);
     SetArchiveName(nullptr);
   }
   void TearDown() override {
     SetArchiveName(nullptr);
-    DeleteProductKeys();
+    CleanProductKeys(kInstalledKeys);
     m_folders.reset();
   }
 
@@ -92,10 +93,10 @@ TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
   EXPECT_EQ(ReadBytes(m_list) + "\r\nMade Dir: " + group + "\r\n" + GroupLinks("Tessaly 6") +
                 "Shell Link: " + m_folders->UserDesktop() + "\\Tessaly 6.lnk\r\n",
             Installed("TslUnInst.log"));
-  EXPECT_EQ("A", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
+  EXPECT_EQ("A", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
   EXPECT_EQ(InstallDir(),
-            ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "Path"));
-  EXPECT_EQ("6.02.01", ReadValueIn64BitView(HKEY_LOCAL_MACHINE,
+            registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "Path"));
+  EXPECT_EQ("6.02.01", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE,
                                             "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                                             "Tessaly 6",
                                             "DisplayVersion"));
@@ -107,7 +108,7 @@ TEST_F(InstallRunTest, AllUsersFallingBackIsRegisteredAsCurrentUser) {
   SetupSettings.m_bAllUsers = 1;
   RunInstall(SetupSettings);
   EXPECT_EQ(0, SetupSettings.m_bAllUsers);
-  EXPECT_EQ("A", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
+  EXPECT_EQ("A", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
   EXPECT_TRUE(PathExists(m_folders->UserPrograms() + "\\Tessaly 6\\Tessaly 6.lnk"));
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/SetupSettings.h"
 #include "core/Wow64.h"
+#include "framework/Handles.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/support/SettingsGuard.h"
 

@@ -11,111 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Handles.h"
 #include "core/InstallOutcome.h"
 #include "core/WindowsFamily.h"
+#include "framework/Handles.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 
 inline void PrintTo(Placement placement, std::ostream* out) {
   *out << (placement == Placement::kPlaced ? "kPlaced" : placement == Placement::kAfterRestart ? "kAfterRestart" : "kFailed");
-}
-
-// A fresh folder of its own under the temporary folder, removed with all it
-// holds (read-only and hidden files too) when the object goes.
-class CPlacementFolder {
- public:
-  CPlacementFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    static int s_nCount = 0;
-    for (int attempt = 0; attempt < 1000 && m_strPath.empty(); ++attempt) {
-      const std::string path = std::string(temp) + "placement-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(++s_nCount);
-      if (CreateDirectoryA(path.c_str(), nullptr)) m_strPath = path;
-    }
-  }
-  ~CPlacementFolder() {
-    if (!m_strPath.empty()) RemoveTree(m_strPath);
-  }
-  CPlacementFolder(const CPlacementFolder&) = delete;
-  CPlacementFolder& operator=(const CPlacementFolder&) = delete;
-
-  const std::string& Path() const { return m_strPath; }
-  std::string operator/(const std::string& relative) const { return m_strPath + "\\" + relative; }
-  std::string MakeFolder(const std::string& relative) const {
-    const std::string path = *this / relative;
-    CreateDirectoryA(path.c_str(), nullptr);
-    return path;
-  }
-
-  static void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (search) {
-      do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          RemoveTree(path);
-        else
-          DeleteFileA(path.c_str());
-      } while (FindNextFileA(search.Get(), &found));
-    }
-    search.Reset();
-    RemoveDirectoryA(folder.c_str());
-  }
-
- private:
-  std::string m_strPath;
-};
-
-inline bool WriteWholeFile(const std::string& path, const std::string& content) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  return file && WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-         written == content.size();
-}
-
-// The file's bytes, or "<missing>" when it cannot be read.
-inline std::string ReadWholeFile(const std::string& path) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return "<missing>";
-  std::string content;
-  char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
-  return content;
-}
-
-inline bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Every file and folder below a folder with its attributes and bytes, to see
-// whether anything was added, removed or changed.
-inline void AddToSnapshot(const std::string& folder, const std::string& prefix,
-                          std::map<std::string, std::string>& snapshot) {
-  WIN32_FIND_DATAA found;
-  UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
-  if (!search) return;
-  do {
-    const std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    const std::string path = folder + "\\" + name;
-    const std::string attributes = "attributes " + std::to_string(found.dwFileAttributes) + ": ";
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      snapshot[prefix + name + "\\"] = attributes;
-      AddToSnapshot(path, prefix + name + "\\", snapshot);
-    } else {
-      snapshot[prefix + name] = attributes + ReadWholeFile(path);
-    }
-  } while (FindNextFileA(search.Get(), &found));
-}
-
-inline std::map<std::string, std::string> TakeSnapshot(const std::string& folder) {
-  std::map<std::string, std::string> snapshot;
-  AddToSnapshot(folder, "", snapshot);
-  return snapshot;
 }
 
 // Opened without any sharing: the file can be neither deleted nor renamed.
@@ -264,12 +168,12 @@ class CSavedWininit {
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
     m_strPath = std::string(windows) + "\\WININIT.INI";
-    m_bHad = FileExists(m_strPath);
-    if (m_bHad) m_strSaved = ReadWholeFile(m_strPath);
+    m_bHad = PathExists(m_strPath);
+    if (m_bHad) m_strSaved = ReadFileBytes(m_strPath);
   }
   ~CSavedWininit() {
     if (m_bHad)
-      WriteWholeFile(m_strPath, m_strSaved);
+      WriteFileBytes(m_strPath, m_strSaved);
     else
       DeleteFileA(m_strPath.c_str());
   }

@@ -8,7 +8,8 @@
 #include "core/Registry.h"
 #include "core/RegistryEntries.h"
 #include "core/ProductNames.h"
-#include "tests/win/RegistryTestSupport.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
 #include "tests/support/SettingsGuard.h"
@@ -17,8 +18,8 @@ namespace {
 
 class PreviousInstallTest : public ::testing::Test {
  protected:
-  void SetUp() override { DeleteProductKeys(); }
-  void TearDown() override { DeleteProductKeys(); }
+  void SetUp() override { CleanProductKeys(kInstalledKeys); }
+  void TearDown() override { CleanProductKeys(kInstalledKeys); }
 };
 
 TEST_F(PreviousInstallTest, PathValueThenApplicationPathEntry) {
@@ -39,7 +40,7 @@ TEST_F(PreviousInstallTest, PathValueThenApplicationPathEntry) {
       {nullptr, "D:\\Old\\TslyCap6.exe\\x\\TslyCap6.exe", "D:\\Old"},
   };
   for (const Case& c : cases) {
-    DeleteProductKeys();
+    CleanProductKeys(kInstalledKeys);
     if (c.path) {
       ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "Path", c.path));
     }

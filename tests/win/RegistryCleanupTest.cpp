@@ -1,6 +1,7 @@
 #include "uninstall/RegistryCleanup.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,12 @@
 #include "core/RegistryEntries.h"
 #include "core/ProductNames.h"
 #include "install/WriteRegistryEntries.h"
-#include "tests/win/UninstallTestSupport.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "uninstall/RegistryKeys.h"
 #include "tests/support/SettingsGuard.h"
 
-using namespace uninstall_test;
+using namespace registry32;
 
 namespace {
 
@@ -25,8 +27,8 @@ const char kFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer
 
 class RegistryCleanupTest : public ::testing::Test {
  protected:
-  void SetUp() override { CleanProductKeys(); }
-  void TearDown() override { CleanProductKeys(); }
+  void SetUp() override { CleanProductKeys(kEveryProductKey); }
+  void TearDown() override { CleanProductKeys(kEveryProductKey); }
 };
 
 TEST_F(RegistryCleanupTest, KeyTreeGoesWithEveryLevelInBothRoots) {
@@ -116,7 +118,7 @@ TEST_F(RegistryCleanupTest, KeyWithoutSubkeysGoesWhateverValuesItHolds) {
       {"a subkey and values", true, true, true},
   };
   for (const Case& c : cases) {
-    CleanProductKeys();
+    CleanProductKeys(kEveryProductKey);
     ASSERT_TRUE(MakeKey(HKEY_LOCAL_MACHINE, kMaker));
     if (c.withValues) {
       ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, kMaker, "Note", "left behind"));
@@ -127,7 +129,7 @@ TEST_F(RegistryCleanupTest, KeyWithoutSubkeysGoesWhateverValuesItHolds) {
     DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMaker);
     EXPECT_EQ(c.remains, KeyExists(HKEY_LOCAL_MACHINE, kMaker)) << c.label;
   }
-  CleanProductKeys();
+  CleanProductKeys(kEveryProductKey);
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMaker);  // missing: nothing to do
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMaker));
 }

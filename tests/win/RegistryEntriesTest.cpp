@@ -4,7 +4,8 @@
 
 #include "core/SetupSettings.h"
 #include "core/Registry.h"
-#include "tests/win/RegistryTestSupport.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "tests/support/SettingsGuard.h"
 
 namespace {
@@ -14,11 +15,11 @@ const char kWowSoftware[] = "SOFTWARE\\Wow6432Node\\";
 class RegistryEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeleteProductKeys();
+    CleanProductKeys(kInstalledKeys);
   }
-  void TearDown() override { DeleteProductKeys(); }
+  void TearDown() override { CleanProductKeys(kInstalledKeys); }
   static std::string Value(const char* key, const char* name) {
-    return ReadValueIn64BitView(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + key).c_str(), name);
+    return registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + key).c_str(), name);
   }
   CSettingsGuard m_settings;
 };
@@ -44,7 +45,7 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
   EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe", Value(kUninstall, "UninstallString"));
   EXPECT_EQ("http://www.corvantis.com", Value(kUninstall, "URLInfoAbout"));
   // Nothing lands in the 64-bit view.
-  EXPECT_EQ("<missing>", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path"));
+  EXPECT_EQ("<missing>", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path"));
 }
 
 TEST_F(RegistryEntriesTest, ASecondInstallationOverwritesAndKeepsForeignValues) {

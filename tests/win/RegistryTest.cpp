@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/win/ProcessOutput.h"
-#include "tests/win/RegistryTestSupport.h"
+#include "tests/support/Registry32.h"
 
 namespace {
 
@@ -16,16 +16,16 @@ class RegistryTest : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
   static void Clean() {
-    DeleteTreeIn32BitView(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis Registry Test");
-    DeleteTreeIn32BitView(HKEY_CURRENT_USER, "SOFTWARE", "Corvantis Registry Test");
+    registry32::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE", "Corvantis Registry Test");
+    registry32::DeleteTree(HKEY_CURRENT_USER, "SOFTWARE", "Corvantis Registry Test");
   }
 };
 
 TEST_F(RegistryTest, MachineSoftwareValuesLandInThe32BitView) {
   ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, kTestKey, "Path", "C:\\Apps\\Tessaly 6"));
   EXPECT_EQ("C:\\Apps\\Tessaly 6",
-            ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis Registry Test\\Values", "Path"));
-  EXPECT_EQ("<missing>", ReadValueIn64BitView(HKEY_LOCAL_MACHINE, kTestKey, "Path"));
+            registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis Registry Test\\Values", "Path"));
+  EXPECT_EQ("<missing>", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, kTestKey, "Path"));
   EXPECT_EQ(CString("C:\\Apps\\Tessaly 6"), ReadRegistryString(HKEY_LOCAL_MACHINE, kTestKey, "Path"));
 
   // As an outsider sees it: Windows' own reg.exe.

@@ -16,6 +16,7 @@
 
 #include "framework/Handles.h"
 #include "res/resource.h"
+#include "tests/support/WindowText.h"
 
 namespace {
 
@@ -290,18 +291,6 @@ using UniqueWindow = UniqueResource<HWND, WindowTraits>;
 
 INT_PTR CALLBACK QuietDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-std::string WindowText(HWND window) {
-  char text[512] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::string WindowClass(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
 // Windows maps position and size separately, each rounded on its own.
 RECT DialogUnitsToPixels(HWND dialog, const ExpectedControl& c) {
   RECT units = {c.x, c.y, c.cx, c.cy};
@@ -337,10 +326,10 @@ void ExpectWindowMatches(HWND dialog, const ExpectedDialog& expected) {
     SCOPED_TRACE(testing::Message() << "control " << c.id << " \"" << c.text << "\"");
     ASSERT_NE(nullptr, child);
     EXPECT_EQ(c.id, static_cast<short>(GetDlgCtrlID(child)));
-    EXPECT_EQ(0, lstrcmpiA(c.className, WindowClass(child).c_str())) << WindowClass(child);
+    EXPECT_EQ(0, lstrcmpiA(c.className, WindowClassOf(child).c_str())) << WindowClassOf(child);
     EXPECT_EQ(c.style & WS_VISIBLE, GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE);
     if (c.text[0] != '#') {
-      EXPECT_EQ(c.text, WindowText(child));
+      EXPECT_EQ(c.text, WindowTextOf(child));
     }
     const RECT want = DialogUnitsToPixels(dialog, c);
     const RECT got = ChildRectInParent(child);
@@ -438,7 +427,7 @@ TEST_P(ResourceTest, DialogsCreateFromTheirTemplates) {
   UniqueWindow frame(CreateDialogParamA(Module(), MAKEINTRESOURCEA(IDD_SETUP_DIALOG), nullptr, QuietDialogProc, 0));
   ASSERT_TRUE(frame) << "error " << GetLastError();
   EXPECT_FALSE(IsWindowVisible(frame.Get()));
-  EXPECT_EQ("Tessaly Setup", WindowText(frame.Get()));
+  EXPECT_EQ("Tessaly Setup", WindowTextOf(frame.Get()));
   {
     SCOPED_TRACE("frame");
     ExpectWindowMatches(frame.Get(), ExpectedDialogFor(IDD_SETUP_DIALOG));

@@ -52,20 +52,20 @@ class RestartOperationsTest : public ::testing::Test {
       if (LiesUnder(operation.m_strSource, m_folder.Path())) ours.push_back(operation);
     return ours;
   }
-  CPlacementFolder m_folder;
+  CScratchFolder m_folder;
 };
 
 TEST_F(RestartOperationsTest, DelayedOperationsAreRecordedInTheirOrder) {
-  const std::string a = m_folder / "a.old", b = m_folder / "b.dll", c = m_folder / "c.tmp";
-  ASSERT_TRUE(WriteWholeFile(a, "a"));
-  ASSERT_TRUE(WriteWholeFile(b + ".new", "b"));
+  const std::string a = m_folder.PathOf("a.old"), b = m_folder.PathOf("b.dll"), c = m_folder.PathOf("c.tmp");
+  ASSERT_TRUE(WriteFileBytes(a, "a"));
+  ASSERT_TRUE(WriteFileBytes(b + ".new", "b"));
   ScheduleDeleteAtRestart(a.c_str());
   ScheduleMoveAtRestart((b + ".new").c_str(), b.c_str());
   EXPECT_TRUE(TryScheduleDeleteAtRestart(c.c_str()));
   EXPECT_EQ((std::vector<PendingOperation>{{a, ""}, {b + ".new", b}, {c, ""}}), Pending());
   // Nothing happens before the restart.
-  EXPECT_EQ("a", ReadWholeFile(a));
-  EXPECT_EQ("b", ReadWholeFile(b + ".new"));
+  EXPECT_EQ("a", ReadFileBytes(a));
+  EXPECT_EQ("b", ReadFileBytes(b + ".new"));
 }
 
 TEST_F(RestartOperationsTest, NewEntryFollowsTheEntriesOfTheSection) {
@@ -80,9 +80,9 @@ TEST_F(RestartOperationsTest, NewEntryFollowsTheEntriesOfTheSection) {
                                          {"empty section", "[rename]\r\n[other]\r\nkey=1\r\n", {}},
                                          {"entries", IniWith(earlier), earlier}}) {
     SCOPED_TRACE(c.name);
-    const std::string ini = m_folder / (std::string(c.name) + ".ini");
+    const std::string ini = m_folder.PathOf(std::string(c.name) + ".ini");
     if (!c.fileContent.empty()) {
-      ASSERT_TRUE(WriteWholeFile(ini, c.fileContent));
+      ASSERT_TRUE(WriteFileBytes(ini, c.fileContent));
     }
 
     EXPECT_TRUE(AppendRenameEntry(ini.c_str(), "NUL", "C:\\Program Files\\Tessaly 6\\TslyCap6.exe.old"));
@@ -94,7 +94,7 @@ TEST_F(RestartOperationsTest, NewEntryFollowsTheEntriesOfTheSection) {
     expected.push_back("C:\\Program Files\\Tessaly 6\\Tsl.dll=C:\\Program Files\\Tessaly 6\\Tsl.dll.new");
     EXPECT_EQ(expected, ReadRenameSection(ini));
     // In the file itself, in that order, and the other sections as they were.
-    const std::string text = ReadWholeFile(ini);
+    const std::string text = ReadFileBytes(ini);
     size_t pos = text.find("[rename]");
     ASSERT_NE(std::string::npos, pos) << text;
     for (const std::string& entry : expected) {
@@ -126,12 +126,12 @@ TEST_F(RestartOperationsTest, SectionThatWouldNotFitKeepsEveryEntry) {
                        Case{size - 2, 0, false}, Case{20000, 0, false}}) {
     SCOPED_TRACE("section of " + std::to_string(c.sectionLength) + " bytes, value of " +
                  std::to_string(c.valueLength));
-    const std::string ini = m_folder / ("section" + std::to_string(c.sectionLength) + "-" +
+    const std::string ini = m_folder.PathOf("section" + std::to_string(c.sectionLength) + "-" +
                                         std::to_string(c.valueLength) + ".ini");
     const std::vector<std::string> entries = EntriesOfLength(c.sectionLength);
-    ASSERT_TRUE(WriteWholeFile(ini, IniWith(entries)));
+    ASSERT_TRUE(WriteFileBytes(ini, IniWith(entries)));
     ASSERT_EQ(entries, ReadRenameSection(ini));
-    const std::string before = ReadWholeFile(ini);
+    const std::string before = ReadFileBytes(ini);
     const std::string value(c.valueLength, 'v');
 
     EXPECT_EQ(c.fits, AppendRenameEntry(ini.c_str(), "NUL", value.c_str()));
@@ -141,7 +141,7 @@ TEST_F(RestartOperationsTest, SectionThatWouldNotFitKeepsEveryEntry) {
       expected.push_back("NUL=" + value);
       EXPECT_EQ(expected, ReadRenameSection(ini));
     } else {
-      EXPECT_EQ(before, ReadWholeFile(ini));
+      EXPECT_EQ(before, ReadFileBytes(ini));
     }
   }
 }
@@ -154,12 +154,12 @@ class WininitFallbackTest : public RestartOperationsTest {
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
     m_strWininit = std::string(windows) + "\\WININIT.INI";
-    m_bHadWininit = FileExists(m_strWininit);
-    if (m_bHadWininit) m_strSaved = ReadWholeFile(m_strWininit);
+    m_bHadWininit = PathExists(m_strWininit);
+    if (m_bHadWininit) m_strSaved = ReadFileBytes(m_strWininit);
   }
   void TearDown() override {
     if (m_bHadWininit)
-      WriteWholeFile(m_strWininit, m_strSaved);
+      WriteFileBytes(m_strWininit, m_strSaved);
     else
       DeleteFileA(m_strWininit.c_str());
     RestartOperationsTest::TearDown();
@@ -170,9 +170,9 @@ class WininitFallbackTest : public RestartOperationsTest {
 };
 
 TEST_F(WininitFallbackTest, RefusedOperationsGoToTheRenameSection) {
-  ASSERT_TRUE(WriteWholeFile(m_strWininit, "[rename]\r\nNUL=C:\\earlier.tmp\r\n"));
-  const std::string tooLong = m_folder / std::string(300, 'l');
-  const std::string target = m_folder / "target.dll";
+  ASSERT_TRUE(WriteFileBytes(m_strWininit, "[rename]\r\nNUL=C:\\earlier.tmp\r\n"));
+  const std::string tooLong = m_folder.PathOf(std::string(300, 'l'));
+  const std::string target = m_folder.PathOf("target.dll");
   ASSERT_FALSE(MoveFileExA(tooLong.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
 
   ScheduleDeleteAtRestart(tooLong.c_str());
@@ -191,11 +191,11 @@ namespace {
 // operation; on the NT family it is written all the same but counts for
 // nothing, and a replacement made only of such entries is no replacement.
 TEST_F(WininitFallbackTest, EntriesCountOnlyWhereWindowsReadsThem) {
-  const std::string tooLong = m_folder / std::string(300, 'l');
-  const std::string target = m_folder / "target.dll";
+  const std::string tooLong = m_folder.PathOf(std::string(300, 'l'));
+  const std::string target = m_folder.PathOf("target.dll");
   for (const bool bWindows9x : {false, true}) {
     SCOPED_TRACE(bWindows9x ? "Windows 9x" : "NT family");
-    ASSERT_TRUE(WriteWholeFile(m_strWininit, "[rename]\r\n"));
+    ASSERT_TRUE(WriteFileBytes(m_strWininit, "[rename]\r\n"));
     CWindowsFamily family(bWindows9x);
 
     EXPECT_EQ(bWindows9x, TryScheduleDeleteAtRestart(tooLong.c_str()));

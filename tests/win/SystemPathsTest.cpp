@@ -6,7 +6,7 @@
 
 #include "core/Wow64.h"
 #include "core/Registry.h"
-#include "tests/win/RegistryTestSupport.h"
+#include "tests/support/Registry32.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(SystemPathsTest, ModuleDirIsThisProgramsFolder) {
 class ProgramFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion",
+    m_saved = registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion",
                                    "ProgramFilesDir");
   }
   void TearDown() override {

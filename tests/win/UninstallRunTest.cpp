@@ -15,10 +15,11 @@
 #include "install/WriteRegistryEntries.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
-#include "tests/win/UninstallTestSupport.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "tests/support/SettingsGuard.h"
 
-using namespace uninstall_test;
+using namespace registry32;
 
 namespace {
 
@@ -57,7 +58,7 @@ class UninstallRunTest : public ::testing::Test {
       ASSERT_TRUE(SetText(HKEY_USERS, kDefaultShellFolders, name, m_tree.PathOf(std::string("default\\") + name)));
     }
     GetCurrentDirectoryA(sizeof m_savedDir, m_savedDir);
-    CleanProductKeys();
+    CleanProductKeys(kEveryProductKey);
     // The neighbours that every run must leave alone.
     for (const char* file : {"user\\Programs\\keep.txt", "common\\Desktop\\Other.lnk", "default\\Startup\\Other.lnk",
                              "user\\Programs\\Other Group\\Other.lnk", "app\\other.txt"})
@@ -65,7 +66,7 @@ class UninstallRunTest : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryA(m_savedDir);  // the run leaves the drive's root current
-    CleanProductKeys();
+    CleanProductKeys(kEveryProductKey);
     for (const CSavedValue& value : m_defaultFolders) value.Restore();
     m_folders.reset();
   }

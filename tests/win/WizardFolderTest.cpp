@@ -32,8 +32,8 @@ TEST_F(WizardFolderEntriesTest, CountsFilesAndFoldersButNotTheDots) {
   const std::string overLimit = m_tree.MakeFolderOfLength(MAX_PATH - 2);  // + "\*" needs 261 bytes
   ASSERT_FALSE(nearLimit.empty());
   ASSERT_FALSE(overLimit.empty());
-  ASSERT_TRUE(MakeFileWithText(nearLimit + "\\f", "x"));
-  ASSERT_TRUE(MakeFileWithText(overLimit + "\\f", "x"));
+  ASSERT_TRUE(WriteFileBytes(nearLimit + "\\f", "x"));
+  ASSERT_TRUE(WriteFileBytes(overLimit + "\\f", "x"));
   struct Case {
     std::string folder;
     int count;
@@ -47,7 +47,7 @@ TEST_F(WizardFolderEntriesTest, CountsFilesAndFoldersButNotTheDots) {
 
 class WizardFolderTest : public WizardTestBase {
  protected:
-  std::string Label(int id) const { return TextOf(GetDlgItem(m_page.m_hWnd, id)); }
+  std::string Label(int id) const { return WindowTextOf(GetDlgItem(m_page.m_hWnd, id)); }
   bool IsChecked(int id) const { return IsDlgButtonChecked(m_page.m_hWnd, id) == BST_CHECKED; }
   void Open() { ASSERT_TRUE(m_page.Create(IDD_FOLDER, &m_host)); }
 
@@ -85,7 +85,7 @@ TEST_F(WizardFolderTest, NoteWarnsOfAPreviousCopyOnlyWhenSetupFoundAnEarlierInst
     SetupSettings.m_strInstallDir = m_tree.PathOf(c.folder).c_str();
     CFolderDlg page;
     ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
-    EXPECT_EQ(c.warns ? StringOf(IDS_PREVIOUS_COPY) : kTemplateNote, TextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
+    EXPECT_EQ(c.warns ? StringOf(IDS_PREVIOUS_COPY) : kTemplateNote, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(WizardFolderTest, BrowsedFolderIsTakenAsItIsOrGetsASubfolderOrIsRefused) 
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RemoveTree(m_tree.PathOf("pick"));
+    RemoveFolderTree(m_tree.PathOf("pick"));
     if (c.makeFolder) {
       ASSERT_TRUE(m_tree.MakeFolders("pick"));
     }
@@ -167,9 +167,9 @@ TEST_F(WizardFolderTest, NoteFollowsTheBrowsedFolderAfterAnEarlierInstallation) 
     CFolderDlg page;
     ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
     ASSERT_TRUE(page.TakeBrowsedFolder(m_tree.PathOf("copy").c_str()));
-    EXPECT_EQ(fresh ? kTemplateNote : StringOf(IDS_PREVIOUS_COPY), TextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
+    EXPECT_EQ(fresh ? kTemplateNote : StringOf(IDS_PREVIOUS_COPY), WindowTextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
     ASSERT_TRUE(page.TakeBrowsedFolder(m_tree.PathOf("new").c_str()));
-    EXPECT_EQ(kTemplateNote, TextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
+    EXPECT_EQ(kTemplateNote, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
   }
 }
 
@@ -190,7 +190,7 @@ CancelledBrowser BrowseAndCancel(CFolderDlg& page, const std::string& destinatio
   const DWORD testThread = GetCurrentThreadId();
   std::thread driver([&] {
     HWND browser = nullptr;
-    WaitFor([&] {
+    WaitUntil(kWindowWaitMs, [&] {
       EnumThreadWindows(
           testThread,
           [](HWND window, LPARAM found) -> BOOL {
@@ -212,7 +212,7 @@ CancelledBrowser BrowseAndCancel(CFolderDlg& page, const std::string& destinatio
     sawBrowser = true;
     folderExistedMeanwhile = PathExists(destination);
     for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-      browserTexts += TextOf(child) + "|";
+      browserTexts += WindowTextOf(child) + "|";
     PostMessageA(GetDlgItem(browser, IDCANCEL), BM_CLICK, 0, 0);
   });
   page.OnBrowse();

@@ -81,7 +81,7 @@ TEST_F(WizardFrameTest, AgreementPageTurnsTheButtonsIntoYesAndNoAndBackRestoresT
   EXPECT_EQ(4, page.left);
   EXPECT_EQ(4, page.top);
   EXPECT_EQ(wizard.Item(IDOK), wizard.Focus());
-  EXPECT_EQ("The terms.", TextOf(GetDlgItem(wizard.VisiblePage(), IDC_AGREEMENT_TEXT)));
+  EXPECT_EQ("The terms.", WindowTextOf(GetDlgItem(wizard.VisiblePage(), IDC_AGREEMENT_TEXT)));
   EXPECT_EQ(1, wizard.PageCount());
 
   wizard.Click(IDC_BACK);
@@ -220,7 +220,7 @@ TEST_F(WizardFrameTest, RefusedGroupNameHoldsTheWizardOnTheGroupPageForNextAndBa
     EXPECT_EQ(StringOf(attempt.message), ReadBox(box).text);
     wizard.Answer(box, IDOK);
     EXPECT_EQ(page, wizard.VisiblePage());
-    EXPECT_EQ(attempt.name, TextOf(edit)) << "the text stays as typed";
+    EXPECT_EQ(attempt.name, WindowTextOf(edit)) << "the text stays as typed";
     EXPECT_EQ("Tessaly 6", SetupSettings.m_strGroupName.Str());
   }
 
@@ -231,7 +231,7 @@ TEST_F(WizardFrameTest, RefusedGroupNameHoldsTheWizardOnTheGroupPageForNextAndBa
   EXPECT_EQ("My Group", SetupSettings.m_strGroupName.Str());
   wizard.Click(IDOK);
   ASSERT_EQ("group", wizard.PageKind());
-  EXPECT_EQ("My Group", TextOf(GetDlgItem(wizard.VisiblePage(), IDC_GROUP)));
+  EXPECT_EQ("My Group", WindowTextOf(GetDlgItem(wizard.VisiblePage(), IDC_GROUP)));
   wizard.Click(IDOK);
   EXPECT_EQ("ready", wizard.PageKind());
   EXPECT_EQ(IDCANCEL, CancelWizard(wizard));

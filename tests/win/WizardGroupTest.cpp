@@ -34,7 +34,7 @@ TEST_F(WizardGroupTest, OpensWithTheStoredGroupAndOptions) {
     SetupSettings.m_bDesktopIcon = c.desktopIcon;
     CGroupDlg page;
     ASSERT_TRUE(page.Create(IDD_GROUP, &m_host));
-    EXPECT_EQ(c.group, TextOf(Item(page, IDC_GROUP)));
+    EXPECT_EQ(c.group, WindowTextOf(Item(page, IDC_GROUP)));
     EXPECT_EQ(c.autoStart, IsDlgButtonChecked(page.m_hWnd, IDC_AUTOSTART));
     EXPECT_EQ(c.desktopIcon, IsDlgButtonChecked(page.m_hWnd, IDC_DESKTOP_ICON));
   }
@@ -96,7 +96,7 @@ TEST_F(WizardGroupTest, NameIsCheckedForLengthAndAgainstTheStartupFolders) {
       EXPECT_EQ(StringOf(c.refusal), seen[0].text);
       EXPECT_EQ("Tessaly Setup", seen[0].title);
       EXPECT_EQ(std::vector<int>{IDOK}, seen[0].buttons);
-      EXPECT_EQ(c.typed, TextOf(Item(page, IDC_GROUP))) << "the text stays as typed";
+      EXPECT_EQ(c.typed, WindowTextOf(Item(page, IDC_GROUP))) << "the text stays as typed";
       // Nothing stored, the check boxes neither.
       EXPECT_EQ("Tessaly 6", SetupSettings.m_strGroupName.Str());
       EXPECT_EQ(0, SetupSettings.m_bAutoStart);

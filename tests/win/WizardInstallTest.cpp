@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/RegistryTestSupport.h"
+#include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "tests/win/WizardPageFixture.h"
 #include "tests/win/WizardRun.h"
 
@@ -27,12 +28,12 @@ class WizardInstallTest : public WizardTestBase {
       ASSERT_TRUE(m_tree.MakeFolders(folder)) << folder;
     m_folders = std::make_unique<CTestShellFolders>(m_tree.Root());
     m_cwd = std::make_unique<CCurrentDirectory>(m_tree.PathOf("cwd"));
-    DeleteProductKeys();
+    CleanProductKeys(kInstalledKeys);
   }
   void TearDown() override {
     m_cwd.reset();
     m_folders.reset();
-    DeleteProductKeys();
+    CleanProductKeys(kInstalledKeys);
   }
 
   void Payload(const std::vector<std::string>& files, const std::vector<std::string>& list) {
@@ -45,7 +46,7 @@ class WizardInstallTest : public WizardTestBase {
     ASSERT_EQ("ready", wizard.PageKind());
   }
 
-  static std::string PageText(CWizardRun& wizard, int id) { return TextOf(GetDlgItem(wizard.VisiblePage(), id)); }
+  static std::string PageText(CWizardRun& wizard, int id) { return WindowTextOf(GetDlgItem(wizard.VisiblePage(), id)); }
   static bool PageItemShown(CWizardRun& wizard, int id) {
     return IsWindowVisible(GetDlgItem(wizard.VisiblePage(), id)) != FALSE;
   }
@@ -147,8 +148,8 @@ TEST_F(WizardInstallTest, ResultTextTellsWhatTheInstallationAchieved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RemoveTree(m_tree.PathOf("setup"));
-    RemoveTree(m_tree.PathOf("app"));
+    RemoveFolderTree(m_tree.PathOf("setup"));
+    RemoveFolderTree(m_tree.PathOf("app"));
     ASSERT_TRUE(m_tree.MakeFolders("setup"));
     Payload(c.files, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
     UniqueFile held;

@@ -26,11 +26,9 @@ namespace wizard_test {
 // in-process tests.
 using in_process::BoxView;
 using in_process::CBoxAnswerer;
-using in_process::ClassOf;
 using in_process::IsDialogWindow;
 using in_process::ReadBox;
-using in_process::TextOf;
-using in_process::WaitFor;
+using in_process::kWindowWaitMs;
 
 // Which page a page window is, told by a control that only it has.
 inline const char* PageKindOf(HWND page) {
@@ -55,7 +53,7 @@ inline RECT RectInParent(HWND window) {
 class CWizardRun {
  public:
   CWizardRun() : m_thread([this] { Run(); }) {
-    WaitFor([this] { return IsDone() || (Frame() != nullptr && VisiblePage() != nullptr); }, 30000);
+    WaitUntil(30000, [this] { return IsDone() || (Frame() != nullptr && VisiblePage() != nullptr); });
     if (Frame() == nullptr)
       ADD_FAILURE() << "the wizard did not show: " << (IsDone() ? "DoModal gave " : "still starting, ")
                     << m_nResult.load() << ", error " << m_nError.load();
@@ -83,8 +81,8 @@ class CWizardRun {
     return found;
   }
   HWND Item(int id) const { return GetDlgItem(Frame(), id); }
-  std::string Caption() const { return TextOf(Frame()); }
-  std::string ItemText(int id) const { return TextOf(Item(id)); }
+  std::string Caption() const { return WindowTextOf(Frame()); }
+  std::string ItemText(int id) const { return WindowTextOf(Item(id)); }
   bool IsShown(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
   bool IsEnabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
   HWND Focus() const {
@@ -127,7 +125,7 @@ class CWizardRun {
   // A box owned by the wizard's windows, shown by its thread.
   HWND WaitForBox(DWORD timeoutMs = 10000) const {
     HWND box = nullptr;
-    WaitFor([&] { return (box = OpenBox()) != nullptr; }, timeoutMs);
+    WaitUntil(timeoutMs, [&] { return (box = OpenBox()) != nullptr; });
     return box;
   }
   HWND OpenBox() const {
@@ -147,7 +145,7 @@ class CWizardRun {
   // Presses a button of a box and returns when the wizard has gone on.
   void Answer(HWND box, int id) {
     PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0);
-    WaitFor([box] { return !IsWindow(box); });
+    WaitUntil(kWindowWaitMs, [box] { return !IsWindow(box); });
     if (!IsDone()) Sync();
   }
 
@@ -161,7 +159,7 @@ class CWizardRun {
   bool IsDone() const { return m_bDone; }
   // The DoModal result once the wizard has ended; -3 when it did not end in time.
   INT_PTR WaitForResult(DWORD timeoutMs = 10000) {
-    WaitFor([this] { return IsDone(); }, timeoutMs);
+    WaitUntil(timeoutMs, [this] { return IsDone(); });
     return IsDone() ? m_nResult.load() : -3;
   }
   const InstallOutcome& Outcome() const { return m_outcome; }

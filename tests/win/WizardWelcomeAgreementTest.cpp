@@ -37,7 +37,7 @@ TEST_F(WizardWelcomeTest, ShowsTheVersionThisSetupInstalls) {
     SetupSettings.m_nVerRevision = c.revision;
     CIntoDlg page;
     ASSERT_TRUE(page.Create(IDD_INTO, &host));
-    EXPECT_EQ(std::string(c.firstLine) + kMakerLines, TextOf(GetDlgItem(page.m_hWnd, IDC_VERSION)));
+    EXPECT_EQ(std::string(c.firstLine) + kMakerLines, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_VERSION)));
     EXPECT_FALSE(IsWindowVisible(page.m_hWnd)) << "the frame shows it";
   }
 }
@@ -81,10 +81,7 @@ TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheSetupFolder) {
     }
     CAgreementDlg page;
     ASSERT_TRUE(page.Create(IDD_AGREEMENT, &m_host));
-    const HWND edit = GetDlgItem(page.m_hWnd, IDC_AGREEMENT_TEXT);
-    std::string shown(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
-    shown.resize(static_cast<size_t>(GetWindowTextA(edit, &shown[0], static_cast<int>(shown.size()))));
-    EXPECT_EQ(c.shown, shown);
+    EXPECT_EQ(c.shown, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_AGREEMENT_TEXT)));
   }
 }
 
@@ -112,8 +109,8 @@ TEST_F(WizardAgreementTest, EachNewPageReadsTheFileAgain) {
   ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "second"));
   CAgreementDlg second;
   ASSERT_TRUE(second.Create(IDD_AGREEMENT, &m_host));
-  EXPECT_EQ("first", TextOf(GetDlgItem(first.m_hWnd, IDC_AGREEMENT_TEXT)));
-  EXPECT_EQ("second", TextOf(GetDlgItem(second.m_hWnd, IDC_AGREEMENT_TEXT)));
+  EXPECT_EQ("first", WindowTextOf(GetDlgItem(first.m_hWnd, IDC_AGREEMENT_TEXT)));
+  EXPECT_EQ("second", WindowTextOf(GetDlgItem(second.m_hWnd, IDC_AGREEMENT_TEXT)));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 struct Shown {
   int result = 0;
   bool found = false;
-  BoxView box;
+  MessageBoxView box;
 };
 
 template <class ShowBox>
@@ -35,7 +35,7 @@ Shown ShowAndPress(ShowBox show, int button) {
   return shown;
 }
 
-bool ShowsText(const BoxView& box, const std::string& text) {
+bool ShowsText(const MessageBoxView& box, const std::string& text) {
   return std::find(box.texts.begin(), box.texts.end(), text) != box.texts.end();
 }
 }  // namespace

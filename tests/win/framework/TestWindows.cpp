@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tests/support/WindowText.h"
+
 namespace {
 bool IsDialogOfThisProcess(HWND window) {
   DWORD process = 0;
@@ -24,12 +26,6 @@ std::vector<HWND> VisibleDialogsOfThisProcess() {
   return found;
 }
 
-std::string TextOf(HWND window) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 void CALLBACK EndForgottenDialog(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   KillTimer(dialog, timer);
   EndDialog(dialog, kTimedOut);
@@ -50,9 +46,9 @@ HWND DialogWatcher::WaitForNewDialog(DWORD timeoutMs) const {
   return nullptr;
 }
 
-BoxView ReadMessageBox(HWND box) {
-  BoxView view;
-  view.title = TextOf(box);
+MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView view;
+  view.title = WindowTextOf(box);
   view.owner = GetWindow(box, GW_OWNER);
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     char className[16] = "";
@@ -61,7 +57,7 @@ BoxView ReadMessageBox(HWND box) {
     if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
       view.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
     else
-      view.texts.push_back(TextOf(child));
+      view.texts.push_back(WindowTextOf(child));
   }
   return view;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // What a message box shows.
-struct BoxView {
+struct MessageBoxView {
   std::string title;
   std::vector<std::string> texts;  // of its static controls
   HICON icon = nullptr;
@@ -27,7 +27,7 @@ class DialogWatcher {
   std::set<HWND> m_known;
 };
 
-BoxView ReadMessageBox(HWND box);
+MessageBoxView ReadMessageBox(HWND box);
 // Presses a button the way a click does (the window may belong to another thread).
 void ClickButton(HWND dialog, int id);
 // Ends a modal dialog with kTimedOut should a broken test leave it open.
