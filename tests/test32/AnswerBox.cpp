@@ -2,26 +2,16 @@
 // title, prints its text, and presses the button with that id as a user's
 // click would. Exit status 0 when pressed, 1 when no such box showed in
 // time, 2 when the box lacks the button, 3 on a wrong command line.
-// Plain Win32 so that it builds with the i686 release toolchain.
+// Plain Win32 (no test library) so that it builds with the i686 release toolchain.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/WindowText.h"
+
 namespace {
-
-std::string GetText(HWND wnd) {
-  char text[1024] = "";
-  GetWindowTextA(wnd, text, sizeof text);
-  return text;
-}
-
-std::string GetClass(HWND wnd) {
-  char name[64] = "";
-  GetClassNameA(wnd, name, sizeof name);
-  return name;
-}
 
 struct Search {
   const char* m_title;
@@ -30,7 +20,7 @@ struct Search {
 
 BOOL CALLBACK MatchBox(HWND wnd, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
-  if (IsWindowVisible(wnd) && GetClass(wnd) == "#32770" && GetText(wnd) == search->m_title) {
+  if (IsWindowVisible(wnd) && WindowClassOf(wnd) == "#32770" && WindowTextOf(wnd) == search->m_title) {
     search->m_box = wnd;
     return FALSE;
   }
@@ -41,9 +31,9 @@ BOOL CALLBACK MatchBox(HWND wnd, LPARAM param) {
 std::string ReadMessage(HWND box) {
   std::string message;
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (GetClass(child) != "Static" || (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+    if (WindowClassOf(child) != "Static" || (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
     if (!message.empty()) message += "\n";
-    message += GetText(child);
+    message += WindowTextOf(child);
   }
   return message;
 }
