@@ -27,12 +27,14 @@ stage "the shipped program: size, debug link, the same bytes from another folder
 "$top/scripts/check-release.sh" "$root/release" || exit 1
 
 status=0
-# The shipped program under 32-bit Windows (scripts/test32.sh), when this
-# machine keeps its environment: in the background at the lowest priority,
-# since its emulator keeps one core busy for minutes, and reported at the end.
-stage "the 32-bit run of what ships starts in the background"
-nice -n 19 "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
-test32_pid=$!
+# The shipped program under 32-bit Windows (scripts/test32.sh) takes about
+# half an hour of emulation: only with TSL_TEST32=1, and then in the
+# background at the lowest priority, reported at the end.
+if [ "${TSL_TEST32:-}" = 1 ]; then
+  stage "the 32-bit run of what ships starts in the background"
+  nice -n 19 "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
+  test32_pid=$!
+fi
 stage "native tests"
 (cd "$root/native" && ctest --output-on-failure -j "$(nproc)") || status=1
 
@@ -53,10 +55,14 @@ release64_setup="Z:$root/release64/setup.exe"
 (cd "$root/win64" && TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest --output-on-failure \
   -R "$(cat "$top/tests/e2e/release-flags-tests.txt" | paste -sd'|')") || status=1
 wine_env_stop
-stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
-wait "$test32_pid" || status=1
-test32_pid=
-cat "$root/test32.log"
+if [ -n "$test32_pid" ]; then
+  stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
+  wait "$test32_pid" || status=1
+  test32_pid=
+  cat "$root/test32.log"
+else
+  echo "32-bit scenarios skipped: 'make test32' runs them (about 30 min of emulation); TSL_TEST32=1 adds them to make test"
+fi
 
 stage "end"
 if [ $status -eq 0 ]; then echo "ALL TESTS PASSED"; else echo "TESTS FAILED"; fi
