@@ -378,7 +378,8 @@ status=$?
 [ $answered -eq 0 ] || fail "the driver did not answer the confirmation: $answer"
 [ "$answer" = "This will completely uninstall Tessaly 6.
 Do you want to continue?" ] || fail "the confirmation read: $answer"
-[ $status -eq 1602 ] || fail "TslUnInst.exe ended with status $status after No"
+# The shell sees a Windows exit status modulo 256.
+[ $status -eq $((1602 % 256)) ] || fail "TslUnInst.exe ended with status $status after No, not 1602"
 [ "$before" = "$(cd "$install_dir" && find . -type f -exec md5sum {} + | sort)" ] ||
   fail "the installation changed after No"
 scenario_end
