@@ -282,7 +282,7 @@ wait_until() {
 # stands, a multi-string one line per string. Nothing for a missing value.
 reg_value() {
   python3 - "$prefix/system.reg" "$1" "$2" <<'PY'
-import sys
+import re, sys
 path, key, name = sys.argv[1:]
 text = open(path, encoding="utf-8", errors="replace").read().replace("\\\n  ", "")
 inside = False
@@ -291,8 +291,12 @@ for line in text.splitlines():
         inside = line[1:line.index("]")].replace("\\\\", "\\").lower() == key.lower()
     elif inside and line.lower().startswith('"%s"=' % name.lower()):
         data = line[len(name) + 3:]
+        if data.startswith("str(7):"):  # a multi-string that Wine could write as text
+            data = data[len("str(7):"):]
         if data.startswith('"'):
-            print(data[1:-1].replace("\\\\", "\\"))
+            escapes = {"0": "\0", "n": "\n", "r": "\r", "t": "\t"}
+            text = re.sub(r'\\(.)', lambda m: escapes.get(m.group(1), m.group(1)), data[1:-1])
+            print("\n".join(s for s in text.split("\0") if s))
         elif data.startswith("hex(7):"):
             raw = bytes(int(b, 16) for b in data[7:].split(",") if b)
             print("\n".join(s for s in raw.decode("utf-16-le").split("\0") if s))
@@ -404,7 +408,7 @@ copy=$(comm -13 <(echo "$temp_before") <(find "$prefix/drive_c/users" -iname 'un
 [ "$(echo "$copy" | sed '/^$/d' | wc -l)" -eq 1 ] || fail "not one temporary copy left: $copy"
 pending=$(reg_value 'System\CurrentControlSet\Control\Session Manager' PendingFileRenameOperations)
 copy_name=$(basename "$copy")
-grep -qi "\\$copy_name\$" <<<"$pending" || fail "the temporary copy $copy_name does not wait for a restart: $pending"
+grep -qi -- "[\\]${copy_name//./\\.}\$" <<<"$pending" || fail "the temporary copy $copy_name does not wait for a restart: $pending"
 scenario_end
 
 echo "32-bit scenarios: $scenarios run, $failures failed, $(elapsed "$started") in all"
