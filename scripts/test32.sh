@@ -254,18 +254,6 @@ wine_in() {
 in_root /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
 server_pid=$!
 
-# The server writes the registry back to system.reg every 30 s when it
-# changed; what the checks read is the first write after the mark.
-mark() { touch "$root$run/mark"; }
-wait_for_registry() {
-  local i
-  for i in $(seq 1 900); do
-    [ "$prefix/system.reg" -nt "$root$run/mark" ] && return 0
-    sleep 0.1
-  done
-  fail "the registry was not written back within 90 s"
-  return 1
-}
 # wait_until SECONDS WHAT COMMAND...: polls the command until it succeeds.
 wait_until() {
   local limit=$1 what=$2 i
@@ -278,17 +266,28 @@ wait_until() {
   return 1
 }
 
-# A registry value of the prefix's system.reg, as text: a string as it
-# stands, a multi-string one line per string. Nothing for a missing value.
-reg_value() {
-  python3 - "$prefix/system.reg" "$1" "$2" <<'PY'
+# The server writes the registry back to system.reg every 30 s when it
+# changed; what the checks read is the first write after this call.
+registry_written() { [ "$prefix/system.reg" -nt "$root$run/mark" ]; }
+await_registry() {
+  touch "$root$run/mark"
+  wait_until 90 "the registry written back to system.reg" registry_written
+}
+
+# reg_read KEY [NAME]: a value of the prefix's system.reg as text (a
+# multi-string one line per string, nothing when missing); without a name,
+# whether the key exists.
+reg_read() {
+  python3 - "$prefix/system.reg" "$@" <<'PY'
 import re, sys
-path, key, name = sys.argv[1:]
+path, key, name = (sys.argv[1:] + [None])[:3]
 text = open(path, encoding="utf-8", errors="replace").read().replace("\\\n  ", "")
 inside = False
 for line in text.splitlines():
     if line.startswith("["):
         inside = line[1:line.index("]")].replace("\\\\", "\\").lower() == key.lower()
+        if inside and name is None:
+            sys.exit(0)
     elif inside and line.lower().startswith('"%s"=' % name.lower()):
         data = line[len(name) + 3:]
         if data.startswith("str(7):"):  # a multi-string that Wine could write as text
@@ -301,17 +300,21 @@ for line in text.splitlines():
             raw = bytes(int(b, 16) for b in data[7:].split(",") if b)
             print("\n".join(s for s in raw.decode("utf-16-le").split("\0") if s))
         break
+sys.exit(1 if name is None else 0)
 PY
 }
-reg_key_exists() {
-  python3 - "$prefix/system.reg" "$1" <<'PY'
-import sys
-path, key = sys.argv[1:]
-for line in open(path, encoding="utf-8", errors="replace"):
-    if line.startswith("[") and line[1:line.index("]")].replace("\\\\", "\\").lower() == key.lower():
-        sys.exit(0)
-sys.exit(1)
-PY
+product_key='Software\Corvantis\Tessaly 6'
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6'
+app_path_key='Software\Microsoft\Windows\CurrentVersion\App Paths\TslyCap6.exe'
+all_users_group="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessaly 6"
+
+# silent_setup FOLDER: setup.exe -s of the package in that folder of the run,
+# and its registry written back; fails on a status other than 0.
+silent_setup() {
+  wine_in "$1" setup.exe -s
+  local status=$?
+  await_registry
+  [ $status -eq 0 ] || fail "setup.exe -s in $1 ended with status $status"
 }
 
 make_package() {
@@ -338,36 +341,27 @@ old_app=$(make_package "$build_root/release/demo/6.1.0.0/TslyCap6.exe" "$root$ru
 cp "$build_root/release/tests/test32/answer_box.exe" "$root$run/" || exit 1
 
 scenario "a silent first installation"
-wine_in "$run/new" setup.exe -s
-status=$?
-mark
-wait_for_registry
-[ $status -eq 0 ] || fail "setup.exe -s ended with status $status"
+silent_setup "$run/new"
 differences=$(diff -r "$new_app" "$install_dir" 2>&1 | sort)
 expected=$(printf 'Only in %s\n' "$new_app: capture64.bin" "$install_dir: TslUnInst.exe" \
   "$install_dir: TslUnInst.log" | sort)
 [ "$differences" = "$expected" ] || fail "the installation differs from the application folder: $differences"
 cmp -s "$root$run/new/TslUnInst.log" <(head -c "$(stat -c %s "$root$run/new/TslUnInst.log")" "$install_dir/TslUnInst.log") ||
   fail "the install log does not begin with the payload list"
-[ "$(reg_value 'Software\Corvantis\Tessaly 6' Path)" = 'C:\Program Files\Tessaly 6' ] ||
-  fail "Path is $(reg_value 'Software\Corvantis\Tessaly 6' Path)"
-[ "$(reg_value 'Software\Corvantis\Tessaly 6' AllUsers)" = B ] || fail "AllUsers is not B"
-[ "$(reg_value 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6' DisplayVersion)" = 6.02.01 ] ||
-  fail "DisplayVersion is $(reg_value 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6' DisplayVersion)"
+path=$(reg_read "$product_key" Path)
+[ "$path" = 'C:\Program Files\Tessaly 6' ] || fail "Path is $path"
+[ "$(reg_read "$product_key" AllUsers)" = B ] || fail "AllUsers is not B"
+version=$(reg_read "$uninstall_key" DisplayVersion)
+[ "$version" = 6.02.01 ] || fail "DisplayVersion is $version"
 ! grep -qi 'Wow6432Node' "$prefix/system.reg" || fail "a 32-bit view appeared on 32-bit Windows"
-links=$(cd "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessaly 6" 2>/dev/null && ls | sort | paste -sd,)
-[ -n "$links" ] || fail "no program group for all users"
+[ -n "$(ls -A "$all_users_group" 2>/dev/null)" ] || fail "no program group for all users"
 scenario_end
 
 scenario "a silent run of an older version over it"
-wine_in "$run/old" setup.exe -s
-status=$?
-mark
-wait_for_registry
-[ $status -eq 0 ] || fail "setup.exe -s of 6.1.0.0 ended with status $status"
+silent_setup "$run/old"
 cmp -s "$old_app/TslyCap6.exe" "$install_dir/TslyCap6.exe" || fail "TslyCap6.exe is not the older version's"
-[ "$(reg_value 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6' DisplayVersion)" = 6.01.00 ] ||
-  fail "DisplayVersion after the older version is $(reg_value 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6' DisplayVersion)"
+version=$(reg_read "$uninstall_key" DisplayVersion)
+[ "$version" = 6.01.00 ] || fail "DisplayVersion after the older version is $version"
 scenario_end
 
 scenario "the uninstall confirmation answered No"
@@ -395,18 +389,16 @@ status=$?
 # The temporary copy removes the folder last of all that the checks read.
 folder_gone() { [ ! -e "$install_dir" ]; }
 wait_until 300 "the temporary copy removed the installation folder" folder_gone
-mark
-wait_for_registry
+await_registry
 [ $status -eq 0 ] || fail "TslUnInst.exe -s ended with status $status"
 [ ! -e "$install_dir" ] || fail "the installation is still there: $(ls -A "$install_dir")"
-for key in 'Software\Corvantis\Tessaly 6' 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6' \
-  'Software\Microsoft\Windows\CurrentVersion\App Paths\TslyCap6.exe'; do
-  ! reg_key_exists "$key" || fail "the key $key is still there"
+for key in "$product_key" "$uninstall_key" "$app_path_key"; do
+  ! reg_read "$key" || fail "the key $key is still there"
 done
-[ ! -e "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessaly 6" ] || fail "the program group is still there"
+[ ! -e "$all_users_group" ] || fail "the program group is still there"
 copy=$(comm -13 <(echo "$temp_before") <(find "$prefix/drive_c/users" -iname 'uni*.tmp' | sort))
 [ "$(echo "$copy" | sed '/^$/d' | wc -l)" -eq 1 ] || fail "not one temporary copy left: $copy"
-pending=$(reg_value 'System\CurrentControlSet\Control\Session Manager' PendingFileRenameOperations)
+pending=$(reg_read 'System\CurrentControlSet\Control\Session Manager' PendingFileRenameOperations)
 copy_name=$(basename "$copy")
 grep -qi -- "[\\]${copy_name//./\\.}\$" <<<"$pending" || fail "the temporary copy $copy_name does not wait for a restart: $pending"
 scenario_end
