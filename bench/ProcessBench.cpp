@@ -6,7 +6,7 @@
 // message box; and the peak memory of each. Runs alternate, and each figure
 // is the median and range of the runs.
 //
-//   process_bench.exe payload <setup folder> <setup.exe> <TslyCap6.exe>
+//   process_bench.exe payload <setup folder> <setup.exe> <TslyCap6.exe> [files per folder]
 //   process_bench.exe run <runs> <setup folder> <nsis installer> <bare program> <work folder>
 #include <windows.h>
 #include <psapi.h>
@@ -167,8 +167,10 @@ void ForgetInstallation() {
 // ------------------------------------------------------------ payload
 
 // The setup folder: setup.exe, the stand-in application, a read-me, 20
-// subfolders of 100 files of 100 KB, and the payload list naming them.
-int MakePayload(const std::string& setupDir, const std::string& setupExe, const std::string& application) {
+// subfolders of filesPerFolder files of 100 KB (100 for the benchmark), and
+// the payload list naming them.
+int MakePayload(const std::string& setupDir, const std::string& setupExe, const std::string& application,
+                int filesPerFolder) {
   CreateDirectoryA(setupDir.c_str(), nullptr);
   if (!CopyFileA(setupExe.c_str(), (setupDir + "\\setup.exe").c_str(), FALSE) ||
       !CopyFileA(application.c_str(), (setupDir + "\\TslyCap6.exe").c_str(), FALSE))
@@ -180,7 +182,7 @@ int MakePayload(const std::string& setupDir, const std::string& setupExe, const 
   for (int folder = 0; folder < kFolders; ++folder) {
     const std::string name = "part" + std::to_string(folder);
     CreateDirectoryA((setupDir + "\\" + name).c_str(), nullptr);
-    for (int file = 0; file < kFilesPerFolder; ++file)
+    for (int file = 0; file < filesPerFolder; ++file)
       if (!WriteBytes(setupDir + "\\" + name + "\\file" + std::to_string(file) + ".bin", content)) return 2;
     list += "Make Dir: " + name + "\r\nFile Copy: " + name + "\\*.bin\r\n";
   }
@@ -310,10 +312,11 @@ int Run(int runs, const std::string& setupDir, const std::string& nsisInstaller,
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "payload" && argc == 5) return MakePayload(argv[2], argv[3], argv[4]);
+  if (mode == "payload" && (argc == 5 || argc == 6))
+    return MakePayload(argv[2], argv[3], argv[4], argc == 6 ? std::max(1, std::atoi(argv[5])) : kFilesPerFolder);
   if (mode == "run" && argc == 7) return Run(std::max(1, std::atoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
   std::fprintf(stderr,
-               "usage: process_bench payload <setup folder> <setup.exe> <TslyCap6.exe>\n"
+               "usage: process_bench payload <setup folder> <setup.exe> <TslyCap6.exe> [files per folder]\n"
                "       process_bench run <runs> <setup folder> <nsis installer> <bare program> <work folder>\n");
   return 2;
 }

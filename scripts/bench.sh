@@ -5,7 +5,9 @@
 #    silent NSIS 3 installer of the same files (no compression, two
 #    shortcuts, two registry values) and xcopy /E; the silent uninstall
 #    against NSIS's uninstaller until the folder is gone; 10,000 log records
-#    against 1,000; the wizard's first page against a bare message box.
+#    against 1,000; the wizard's first page against a bare message box;
+#  - one installation and its removal step by step (bench/StepTimes.cpp),
+#    each step the median over as many fresh processes.
 # The setup.exe measured is the x86_64 build made with the release flags.
 # Usage: scripts/bench.sh [runs]   (at least 5; default 5)
 set -euo pipefail
@@ -63,3 +65,17 @@ NSI
 makensis -V1 "$nsi"
 "$WINE64" "$root/win64/bench/process_bench.exe" run "$runs" "$(winpath "$payload")" \
   "$(winpath "$env_dir/nsis-setup.exe")" "$(winpath "$root/win64/bench/bare_program.exe")" "C:\\bench"
+
+echo "== one installation and its removal, step by step (median of $runs processes)"
+for run in $(seq 1 "$runs"); do
+  "$WINE64" "$root/win64/bench/step_times.exe" "$(winpath "$payload")" "C:\\bench\\steps"
+  rm -rf "$WINEPREFIX/drive_c/bench/steps"
+done | tr -d '\r' | awk '$1 == "step" { if (!($2 in times)) names[++n] = $2; times[$2] = times[$2] " " $3 }
+  END {
+    for (i = 1; i <= n; ++i) {
+      count = split(times[names[i]], t, " ")
+      for (a = 1; a <= count; ++a) for (b = a + 1; b <= count; ++b) if (t[b] < t[a]) { x = t[a]; t[a] = t[b]; t[b] = x }
+      median = count % 2 ? t[(count + 1) / 2] : (t[count / 2] + t[count / 2 + 1]) / 2
+      printf "  %-34s median %8.3f s  (%.3f - %.3f)\n", names[i], median, t[1], t[count]
+    }
+  }'

@@ -27,6 +27,19 @@ stage "the shipped program: size, debug link, the same bytes from another folder
 "$top/scripts/check-release.sh" "$root/release" || exit 1
 
 status=0
+failed=()
+# failing STEP: the step is named again at the end, where a short log shows it.
+failing() {
+  status=1
+  failed+=("$1")
+}
+# ctest_in FOLDER STEP [ctest argument...]: a failing test is named at the end.
+ctest_in() {
+  local folder=$1 step=$2
+  shift 2
+  (cd "$folder" && ctest --output-on-failure "$@") && return 0
+  failing "$step: $(paste -sd' ' "$folder/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)"
+}
 # The shipped program under 32-bit Windows (scripts/test32.sh) takes about
 # half an hour of emulation: only with TSL_TEST32=1, and then in the
 # background at the lowest priority, reported at the end.
@@ -36,28 +49,28 @@ if [ "${TSL_TEST32:-}" = 1 ]; then
   test32_pid=$!
 fi
 stage "native tests"
-(cd "$root/native" && ctest --output-on-failure -j "$(nproc)") || status=1
+ctest_in "$root/native" "native tests" -j "$(nproc)"
 
 stage "fuzz targets, a short run each from their seeds"
-"$top/scripts/fuzz.sh" 10 || status=1
+"$top/scripts/fuzz.sh" 10 || failing "fuzz targets"
 
 stage "Windows tests under wine64"
 wine_env_start "$root/win64/test-env" || exit 1
-(cd "$root/win64" && ctest --output-on-failure) || status=1
+ctest_in "$root/win64" "Windows tests"
 stage "tslpack end to end: make, check, install and uninstall a package"
-"$top/tests/package/make-and-install.sh" "$root" || status=1
+"$top/tests/package/make-and-install.sh" "$root" || failing "tslpack end to end"
 stage "the self-extracting package: built, signed, verified, installed, and refused when damaged"
-"$top/tests/package/sfx.sh" "$root" || status=1
+"$top/tests/package/sfx.sh" "$root" || failing "self-extracting package"
 stage "tslpack explain end to end: three packages, first and over an earlier installation"
-"$top/tests/package/explain-and-install.sh" "$root" || status=1
+"$top/tests/package/explain-and-install.sh" "$root" || failing "tslpack explain"
 stage "end-to-end tests on the x86_64 build made with the release flags"
 release64_setup="Z:$root/release64/setup.exe"
-(cd "$root/win64" && TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest --output-on-failure \
-  -R "$(cat "$top/tests/e2e/release-flags-tests.txt" | paste -sd'|')") || status=1
+TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release-flags tests" \
+  -R "$(paste -sd'|' "$top/tests/e2e/release-flags-tests.txt")"
 wine_env_stop
 if [ -n "$test32_pid" ]; then
   stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
-  wait "$test32_pid" || status=1
+  wait "$test32_pid" || failing "32-bit run"
   test32_pid=
   cat "$root/test32.log"
 else
@@ -65,5 +78,6 @@ else
 fi
 
 stage "end"
+for step in "${failed[@]}"; do echo "failed: $step"; done
 if [ $status -eq 0 ]; then echo "ALL TESTS PASSED"; else echo "TESTS FAILED"; fi
 exit $status

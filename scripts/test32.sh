@@ -232,6 +232,12 @@ rm -rf "${root:?}$run"
 mkdir -p "$root$run"
 tar -C "$root$run" -xf "$prefix_tar" || exit 1
 prefix=$root$run/prefix
+# Wine's shell starts winemenubuilder.exe for every link saved, whatever the
+# overrides say, and waits for it: a minute of emulation per link. In its
+# place a file that is no program makes that start fail at once; the links
+# themselves are saved as before.
+printf 'no menu entries in this test prefix\n' >"$prefix/drive_c/windows/system32/winemenubuilder.exe"
+chmod a-x "$prefix/drive_c/windows/system32/winemenubuilder.exe"
 install_dir="$prefix/drive_c/Program Files/Tessaly 6"
 failures=0
 fail() {
