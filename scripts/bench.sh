@@ -8,7 +8,8 @@
 #    against 1,000; the wizard's first page against a bare message box;
 #  - one installation and its removal step by step (bench/StepTimes.cpp),
 #    each step the median over as many fresh processes.
-# The setup.exe measured is the x86_64 build made with the release flags.
+# The setup.exe measured, and the step timer, are x86_64 builds made with the
+# release flags.
 # Usage: scripts/bench.sh [runs]   (at least 5; default 5)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,8 @@ command -v makensis >/dev/null || {
 }
 "$top/scripts/build.sh" win64 >/dev/null
 "$top/scripts/build.sh" release64 >/dev/null
+# The step timer with the same flags as the setup.exe it explains.
+cmake --build "$root/release64" --target step_times >/dev/null
 env_dir="$root/bench-env"
 source "$top/scripts/wine-env.sh"
 trap wine_env_stop EXIT
@@ -68,7 +71,7 @@ makensis -V1 "$nsi"
 
 echo "== one installation and its removal, step by step (median of $runs processes)"
 for run in $(seq 1 "$runs"); do
-  "$WINE64" "$root/win64/bench/step_times.exe" "$(winpath "$payload")" "C:\\bench\\steps"
+  "$WINE64" "$root/release64/bench/step_times.exe" "$(winpath "$payload")" "C:\\bench\\steps"
   rm -rf "$WINEPREFIX/drive_c/bench/steps"
 done | tr -d '\r' | awk '$1 == "step" { if (!($2 in times)) names[++n] = $2; times[$2] = times[$2] " " $3 }
   END {

@@ -59,12 +59,22 @@ mounted_binfmt=
 registered=
 xvfb_pid=
 run=
+# Whatever still runs inside the root was started by this run, which holds
+# the root's lock: a Windows program that was still starting when the server
+# went would otherwise live on.
+end_root_processes() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" != "$root" ] || kill -KILL "${proc#/proc/}" 2>/dev/null
+  done
+}
 cleanup() {
   if [ -n "$run" ]; then
     in_root /usr/lib/wine/wineserver -k >/dev/null 2>&1
     [ -z "${server_pid:-}" ] || wait "$server_pid" 2>/dev/null
-    rm -rf "${root:?}$run"
   fi
+  end_root_processes
+  [ -z "$run" ] || rm -rf "${root:?}$run"
   [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
   [ -z "$registered" ] || echo -1 >"$binfmt/$binfmt_name"
   [ -z "$mounted_binfmt" ] || umount "$binfmt"
