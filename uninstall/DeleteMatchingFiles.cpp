@@ -9,11 +9,12 @@ namespace {
 
 bool IsFolder(const WIN32_FIND_DATAA& match) { return (match.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-// Read-only and hidden files would refuse deletion.
-void ClearReadOnlyAndHidden(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  SetFileAttributesA(path, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+// Read-only and hidden files would refuse deletion. The search has just
+// read the attributes; writing back an unchanged value would change nothing,
+// and each of the two calls costs a look-up of the path.
+void ClearReadOnlyAndHidden(const char* path, DWORD attributes) {
+  const DWORD cleared = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  if (cleared != attributes) SetFileAttributesA(path, cleared);
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ int DeleteMatchingFiles(const char* dir, const char* pattern) {
     if (IsFolder(match)) continue;
     CString filePath;
     if (!ComposeMatchPath(dir, pattern, match.cFileName, filePath)) continue;
-    ClearReadOnlyAndHidden(filePath);
+    ClearReadOnlyAndHidden(filePath, match.dwFileAttributes);
     if (DeleteFileA(filePath)) ++deleted;
   } while (FindNextFileA(search.Get(), &match));
   return deleted;
