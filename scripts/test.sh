@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test: the builds (native, win64, and the release build with its x86_64
-# twin), the native unit tests, then the Windows
-# tests under wine64. Exits non-zero when anything fails.
+# Every test: the builds (native, the release build, win64 and the release
+# build's x86_64 twin), the native unit tests, the Windows tests under wine64,
+# and, when its environment is cached, the 32-bit run of the shipped program.
+# Exits non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -19,10 +20,20 @@ trap stop_all EXIT
 stage() { echo "=== [$(($(date +%s) - started)) s] $*"; }
 
 "$top/scripts/deps.sh" || exit 1
-for kind in native win64 release release64; do
-  stage "build $kind"
-  "$top/scripts/build.sh" "$kind" || exit 1
-done
+build() {
+  stage "build $1"
+  "$top/scripts/build.sh" "$1" || exit 1
+}
+# The 32-bit run needs the native tools and the release build; it then runs
+# beside everything else, as its emulated programs leave a core free most of
+# the time. Without a cached environment it only says how to make one.
+build native
+build release
+stage "the 32-bit run of what ships starts in the background"
+"$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
+test32_pid=$!
+build win64
+build release64
 stage "the shipped program: size, debug link, the same bytes from another folder"
 "$top/scripts/check-release.sh" "$root/release" || exit 1
 
@@ -40,14 +51,6 @@ ctest_in() {
   (cd "$folder" && ctest --output-on-failure "$@") && return 0
   failing "$step: $(paste -sd' ' "$folder/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)"
 }
-# The shipped program under 32-bit Windows (scripts/test32.sh) takes about
-# half an hour of emulation: only with TSL_TEST32=1, and then in the
-# background at the lowest priority, reported at the end.
-if [ "${TSL_TEST32:-}" = 1 ]; then
-  stage "the 32-bit run of what ships starts in the background"
-  nice -n 19 "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
-  test32_pid=$!
-fi
 stage "native tests"
 ctest_in "$root/native" "native tests" -j "$(nproc)"
 
@@ -68,14 +71,10 @@ release64_setup="Z:$root/release64/setup.exe"
 TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release-flags tests" \
   -R "$(paste -sd'|' "$top/tests/e2e/release-flags-tests.txt")"
 wine_env_stop
-if [ -n "$test32_pid" ]; then
-  stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
-  wait "$test32_pid" || failing "32-bit run"
-  test32_pid=
-  cat "$root/test32.log"
-else
-  echo "32-bit scenarios skipped: 'make test32' runs them (about 30 min of emulation); TSL_TEST32=1 adds them to make test"
-fi
+stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
+wait "$test32_pid" || failing "32-bit run"
+test32_pid=
+cat "$root/test32.log"
 
 stage "end"
 for step in "${failed[@]}"; do echo "failed: $step"; done
