@@ -25,12 +25,13 @@ build() {
   "$top/scripts/build.sh" "$1" || exit 1
 }
 # The 32-bit run needs the native tools and the release build; it then runs
-# beside everything else, as its emulated programs leave a core free most of
-# the time. Without a cached environment it only says how to make one.
+# beside everything else at the lowest priority, on what the builds and the
+# mostly serial Windows tests leave free. Without a cached environment it
+# only says how to make one.
 build native
 build release
 stage "the 32-bit run of what ships starts in the background"
-"$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
+nice -n 19 "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
 test32_pid=$!
 build win64
 build release64
