@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the builds (native, the release build, win64 and the release
 # build's x86_64 twin), the native unit tests, the Windows tests under wine64,
-# and, when its environment is cached, the 32-bit run of the shipped program.
+# and with TSL_TEST32=1 the 32-bit run of the shipped program.
 # Exits non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +16,8 @@ stop_all() {
   [ -z "$test32_pid" ] || kill "$test32_pid" 2>/dev/null
 }
 trap stop_all EXIT
+# A signal ends the run through the EXIT trap too.
+trap 'exit 130' INT TERM
 # Each step says when it starts, in seconds from the start of the run.
 stage() { echo "=== [$(($(date +%s) - started)) s] $*"; }
 
@@ -24,15 +26,16 @@ build() {
   stage "build $1"
   "$top/scripts/build.sh" "$1" || exit 1
 }
-# The 32-bit run needs the native tools and the release build; it then runs
-# beside everything else at the lowest priority, on what the builds and the
-# mostly serial Windows tests leave free. Without a cached environment it
-# only says how to make one.
+# The 32-bit run (TSL_TEST32=1) needs the native tools and the release
+# build; it then runs beside everything else. It adds about 7 minutes to
+# this run, which would then pass its budget of 25, so it is asked for.
 build native
 build release
-stage "the 32-bit run of what ships starts in the background"
-nice -n 19 "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
-test32_pid=$!
+if [ "${TSL_TEST32:-}" = 1 ]; then
+  stage "the 32-bit run of what ships starts in the background"
+  "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
+  test32_pid=$!
+fi
 build win64
 build release64
 stage "the shipped program: size, debug link, the same bytes from another folder"
@@ -72,10 +75,14 @@ release64_setup="Z:$root/release64/setup.exe"
 TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release-flags tests" \
   -R "$(paste -sd'|' "$top/tests/e2e/release-flags-tests.txt")"
 wine_env_stop
-stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
-wait "$test32_pid" || failing "32-bit run"
-test32_pid=
-cat "$root/test32.log"
+if [ -n "$test32_pid" ]; then
+  stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
+  wait "$test32_pid" || failing "32-bit run"
+  test32_pid=
+  cat "$root/test32.log"
+else
+  echo "32-bit scenarios skipped: 'make test32' runs them (about 14 min from its cached environment); TSL_TEST32=1 adds them to make test (about 27 min in all)"
+fi
 
 stage "end"
 for step in "${failed[@]}"; do echo "failed: $step"; done
