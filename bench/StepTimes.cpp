@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kLogAppends = 1000;
+// A record of the length that a link's record has.
+constexpr char kSampleRecord[] = "Shell Link: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Bench\\x.lnk";
 
 double Seconds(const std::function<void()>& step) {
   LARGE_INTEGER frequency, start, end;
@@ -69,9 +71,10 @@ int CopyTreePlainly(const std::string& from, const std::string& to) {
 // of the install log's open and close per record.
 void AppendThroughOneHandle(const std::string& path, int records) {
   UniqueFile file(CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  const char record[] = "Shell Link: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Bench\\x.lnk\r\n";
+  const std::string record = std::string(kSampleRecord) + "\r\n";
   DWORD written = 0;
-  for (int i = 0; i < records; ++i) WriteFile(file.Get(), record, sizeof record - 1, &written, nullptr);
+  for (int i = 0; i < records; ++i)
+    WriteFile(file.Get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
 }
 
 }  // namespace
@@ -111,8 +114,7 @@ int main(int argc, char** argv) {
   Time("bare.copies", [&] { CopyTreePlainly(setupDir, work + "\\plain"); });
   const std::string appendsLog = work + "\\appends.log";
   Time("bare.log-appends-1000-opens", [&] {
-    for (int i = 0; i < kLogAppends; ++i)
-      AppendLogLine(appendsLog.c_str(), "Shell Link: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\x.lnk");
+    for (int i = 0; i < kLogAppends; ++i) AppendLogLine(appendsLog.c_str(), kSampleRecord);
   });
   Time("bare.log-appends-1000-one-open", [&] { AppendThroughOneHandle(work + "\\appends2.log", kLogAppends); });
 
