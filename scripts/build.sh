@@ -20,5 +20,12 @@ case "$kind" in
   release | release64) type=MinSizeRel targets=(--target setup sfx) ;;
   *) type=RelWithDebInfo targets=() ;;
 esac
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=$type "${toolchain[@]}" >/dev/null
+# Through the compiler cache when the machine has ccache; TSL_CCACHE=0
+# compiles everything again.
+launcher=
+if [ "${TSL_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+  launcher=$top/scripts/compiler-cache
+fi
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=$type "${toolchain[@]}" \
+  -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
 cmake --build "$build" -j "$(nproc)" "${targets[@]}"

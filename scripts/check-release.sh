@@ -27,7 +27,8 @@ check_program sfx.exe $((64 * 1024))
 # A second build from the same source in a folder of another name and depth.
 again=$(mktemp -d /tmp/tsl-release-again.XXXXXX)
 trap 'rm -rf "$again"' EXIT
-TSL_BUILD_ROOT="$again/elsewhere" "$top/scripts/build.sh" release >/dev/null
+# Compiled again, not taken from the compiler cache, or this proves nothing.
+TSL_CCACHE=0 TSL_BUILD_ROOT="$again/elsewhere" "$top/scripts/build.sh" release >/dev/null
 for file in setup.exe setup.exe.debug sfx.exe sfx.exe.debug; do
   cmp -s "$build/$file" "$again/elsewhere/release/$file" || fail "$file differs when built in another folder"
 done
