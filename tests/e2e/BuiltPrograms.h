@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/String.h"
+#include "tests/support/BuildFolder.h"
 
 // The program under test: this build's setup.exe, or another build of the
 // same source that TSL_SETUP_UNDER_TEST names (the x86_64 build made with
@@ -10,21 +11,21 @@
 inline CString GetBuiltSetupPath() {
   char path[MAX_PATH] = "";
   const DWORD length = GetEnvironmentVariableA("TSL_SETUP_UNDER_TEST", path, sizeof path);
-  return length > 0 && length < sizeof path ? CString(path) : CString(TSL_WIN_BUILD_DIR "\\setup.exe");
+  return length > 0 && length < sizeof path ? CString(path) : CString(BuiltFile("\\setup.exe").c_str());
 }
 
 // The same program, answering "not elevated" as a standard user's would.
-inline CString GetBuiltStandardUserSetupPath() { return TSL_WIN_BUILD_DIR "\\standard-user-setup.exe"; }
+inline CString GetBuiltStandardUserSetupPath() { return BuiltFile("\\standard-user-setup.exe").c_str(); }
 
 // `folder` is a version such as "6.20.1.0", or "noversion".
 inline CString GetStandInPath(const CString& folder) {
-  return CString(TSL_WIN_BUILD_DIR "\\demo\\") + folder + "\\TslyCap6.exe";
+  return CString(BuiltFile("\\demo\\").c_str()) + folder + "\\TslyCap6.exe";
 }
 
 // The planted-library test's library and its control program without the
 // hardening.
-inline CString GetPlantedLibraryPath() { return TSL_WIN_BUILD_DIR "\\planted\\planted.dll"; }
-inline CString GetUnhardenedProgramPath() { return TSL_WIN_BUILD_DIR "\\planted\\unhardened.exe"; }
+inline CString GetPlantedLibraryPath() { return BuiltFile("\\planted\\planted.dll").c_str(); }
+inline CString GetUnhardenedProgramPath() { return BuiltFile("\\planted\\unhardened.exe").c_str(); }
 // The library that a test hooks into a running program to ask its COM
 // apartment from the inside.
-inline CString GetApartmentProbePath() { return TSL_WIN_BUILD_DIR "\\planted\\apartment_probe.dll"; }
+inline CString GetApartmentProbePath() { return BuiltFile("\\planted\\apartment_probe.dll").c_str(); }

@@ -5,6 +5,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/e2e/ProcessList.h"
 #include "tests/support/SavedValueJournal.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const char kHttpOpenCommandKey[] = "http\\shell\\open\\command";
 
 }  // namespace
 
-CString GetPageRecorderPath() { return TSL_WIN_BUILD_DIR "\\tests\\e2e\\page_recorder.exe"; }
+CString GetPageRecorderPath() { return BuiltFile("\\tests\\e2e\\page_recorder.exe").c_str(); }
 
 CPageRecorder::CPageRecorder(const CString& recordFile) : m_strRecordFile(recordFile) {
   DeleteFileA(m_strRecordFile);

@@ -18,6 +18,7 @@
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallFixture.h"
+#include "tests/support/BuildFolder.h"
 
 using namespace uninstall_e2e;
 
@@ -99,7 +100,7 @@ class FirstStageWaitTest : public CUninstallFixture {};
 
 TEST_F(FirstStageWaitTest, SlowFirstStageIsWaitedFor) {
   ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
-  const CString slowStage = CString(TSL_WIN_BUILD_DIR) + "\\tests\\e2e\\slow_first_stage.exe";
+  const CString slowStage = CString(BuiltFile("\\tests\\e2e\\slow_first_stage.exe").c_str());
   ASSERT_TRUE(CopyFileA(slowStage, InstallPath("TslUnInst.exe"), FALSE)) << slowStage.Str();
   const CString copy = MakeTemporaryCopy();
   ASSERT_FALSE(copy.IsEmpty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "tests/support/BuildFolder.h"
 
 TEST(CommandLineWinTest, SetupModeFromModulePathOfThisProgram) {
   char path[MAX_PATH] = "";
@@ -12,6 +13,6 @@ TEST(CommandLineWinTest, SetupModeFromModulePathOfThisProgram) {
 }
 
 TEST(CommandLineWinTest, BuildDirIsVisible) {
-  const DWORD attributes = GetFileAttributesA(TSL_WIN_BUILD_DIR "\\setup.exe");
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << TSL_WIN_BUILD_DIR;
+  const DWORD attributes = GetFileAttributesA(BuiltFile("\\setup.exe").c_str());
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << BuiltFile("");
 }

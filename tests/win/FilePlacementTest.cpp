@@ -7,11 +7,12 @@
 
 #include "core/RestartOperations.h"
 #include "tests/win/PlacementFixture.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
-const char kStandIn[] = TSL_WIN_BUILD_DIR "\\demo\\6.2.1.0\\TslyCap6.exe";
-const char kNewerStandIn[] = TSL_WIN_BUILD_DIR "\\demo\\7.0.0.0\\TslyCap6.exe";
+const std::string kStandIn = BuiltFile("\\demo\\6.2.1.0\\TslyCap6.exe");
+const std::string kNewerStandIn = BuiltFile("\\demo\\7.0.0.0\\TslyCap6.exe");
 
 // The two entry points share one placement; each case runs through both.
 enum class Way { kInstallFile, kPlaceFile };
@@ -202,8 +203,8 @@ TEST_F(FilePlacementTest, RunningProgramIsRenamedAside) {
     SCOPED_TRACE(Name(way));
     Folders f;
     const std::string running = f.dest + "\\TslyCap6.exe";
-    ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kStandIn.c_str(), running.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kNewerStandIn.c_str(), (f.source + "\\TslyCap6.exe").c_str(), FALSE));
     CRunningProgram program;
     ASSERT_TRUE(program.Start(running));
     ASSERT_FALSE(DeleteFileA(running.c_str())) << "a running program's file cannot be deleted";
@@ -222,8 +223,8 @@ TEST_F(FilePlacementTest, HeldStaleOldNameMakesWayForTheSecondOldName) {
     SCOPED_TRACE(Name(way));
     Folders f;
     const std::string running = f.dest + "\\TslyCap6.exe";
-    ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kStandIn.c_str(), running.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kNewerStandIn.c_str(), (f.source + "\\TslyCap6.exe").c_str(), FALSE));
     ASSERT_TRUE(WriteFileBytes(running + ".old", "left from an earlier update"));
     ASSERT_TRUE(WriteFileBytes(running + ".old2", "left from one before"));
     UniqueFile heldOld = HoldWithoutSharing(running + ".old");
@@ -399,13 +400,13 @@ TEST_F(FilePlacementTest, ScheduledReplacementsAreDoneAtTheNextRestart) {
   ASSERT_TRUE(heldHandle);
   // A running program: renamed to ".old", which goes at the restart.
   const std::string running = f.root.MakeSubfolder("running") + "\\TslyCap6.exe";
-  ASSERT_TRUE(CopyFileA(kStandIn, running.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(kNewerStandIn, (f.source + "\\TslyCap6.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(kStandIn.c_str(), running.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(kNewerStandIn.c_str(), (f.source + "\\TslyCap6.exe").c_str(), FALSE));
   CRunningProgram program;
   ASSERT_TRUE(program.Start(running));
   // A running program whose ".old" name is held: ".old" and ".old2" both go.
   const std::string runningToo = f.root.MakeSubfolder("stale") + "\\TslyCap6.exe";
-  ASSERT_TRUE(CopyFileA(kStandIn, runningToo.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(kStandIn.c_str(), runningToo.c_str(), FALSE));
   ASSERT_TRUE(WriteFileBytes(runningToo + ".old", "left from an earlier update"));
   UniqueFile staleHandle = HoldWithoutSharing(runningToo + ".old");
   ASSERT_TRUE(staleHandle);

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/BuildFolder.h"
 
 
 namespace {
 
 std::string StandIn(const char* build) {
-  return std::string(TSL_WIN_BUILD_DIR) + "\\demo\\" + build + "\\TslyCap6.exe";
+  return BuiltFile("\\demo\\") + build + "\\TslyCap6.exe";
 }
 
 std::string VersionRead(const char* path) {

@@ -12,6 +12,7 @@
 #include "framework/Handles.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/support/SettingsGuard.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST_F(PayloadTransferTest, LibraryRecordsCopyOnlyWhatTheMachineLacks) {
 // another machine type) does not count as the machine's own: the payload's
 // copy is installed. One of the program's own type counts, and neither runs.
 TEST_F(PayloadTransferTest, LibraryOfAnotherMachineTypeCountsAsAbsent) {
-  const std::string libraries = TSL_WIN_BUILD_DIR "\\tests\\win\\";
+  const std::string libraries = BuiltFile("\\tests\\win\\");
   ASSERT_TRUE(m_tree.MakeFolders("machine"));
   ASSERT_TRUE(CopyFileA((libraries + "probe_library_i386.dll").c_str(), m_tree.PathOf("machine\\tslother.dll").c_str(),
                         FALSE));

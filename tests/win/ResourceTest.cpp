@@ -17,6 +17,7 @@
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/support/WindowText.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct BuildUnderTest {
 };
 
 std::string SiblingBuildFile(const char* sibling, const char* file) {
-  std::string dir = TSL_WIN_BUILD_DIR;
+  std::string dir = BuiltFile("");
   const size_t slash = dir.find_last_of('\\');
   if (slash == std::string::npos || dir.substr(slash + 1) != "win64") return "(build folder does not end in win64)";
   return dir.substr(0, slash + 1) + sibling + "\\" + file;
@@ -38,7 +39,7 @@ std::string SiblingBuildFile(const char* sibling, const char* file) {
 
 std::vector<BuildUnderTest> Builds() {
   return {
-      {"x86_64", TSL_WIN_BUILD_DIR "\\setup.exe", IMAGE_FILE_MACHINE_AMD64, "amd64"},
+      {"x86_64", BuiltFile("\\setup.exe"), IMAGE_FILE_MACHINE_AMD64, "amd64"},
       {"i686_shipped", SiblingBuildFile("release", "setup.exe"), IMAGE_FILE_MACHINE_I386, "x86"},
   };
 }
