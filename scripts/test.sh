@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the builds (native, the release build, win64 and the release
 # build's x86_64 twin), the native unit tests, the Windows tests under wine64,
-# and with TSL_TEST32=1 the 32-bit run of the shipped program.
+# and the 32-bit run of the shipped program where its environment is cached.
 # Exits non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,12 +26,17 @@ build() {
   stage "build $1"
   "$top/scripts/build.sh" "$1" || exit 1
 }
-# The 32-bit run (TSL_TEST32=1) needs the native tools and the release
-# build; it then runs beside everything else. It adds about 7 minutes to
-# this run, which would then pass its budget of 25, so it is asked for.
+# The 32-bit run of what ships (scripts/test32.sh) needs the native tools
+# and the release build; it then runs beside everything else, where
+# "make test32" has made its environment. TSL_TEST32=0 leaves it out.
 build native
 build release
-if [ "${TSL_TEST32:-}" = 1 ]; then
+test32_skipped=
+if [ "${TSL_TEST32:-}" = 0 ]; then
+  test32_skipped="left out (TSL_TEST32=0)"
+elif ! "$top/scripts/test32.sh" --is-ready; then
+  test32_skipped="no cached environment; 'make test32' makes it once (about N min), and make test runs them from then on"
+else
   stage "the 32-bit run of what ships starts in the background"
   "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &
   test32_pid=$!
@@ -81,7 +86,7 @@ if [ -n "$test32_pid" ]; then
   test32_pid=
   cat "$root/test32.log"
 else
-  echo "32-bit scenarios skipped: 'make test32' runs them (about 14 min from its cached environment); TSL_TEST32=1 adds them to make test (about 27 min in all)"
+  echo "32-bit scenarios skipped: $test32_skipped"
 fi
 
 stage "end"

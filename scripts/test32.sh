@@ -6,10 +6,12 @@
 #   scripts/test32.sh              set up what is missing, then run the scenarios
 #   scripts/test32.sh --if-ready   run them only when the environment is cached
 #                                  (make test); otherwise say how to enable them
+#   scripts/test32.sh --is-ready   only answer whether it is cached (status 0)
 #
 # The environment is made once and kept outside the clone, in
-# $TSL_TEST32_CACHE (default /var/cache/tessaly-test32): the i386 root with
-# wine32 (root/) and the ready 32-bit prefix (prefix.tar). Every mount lives
+# $TSL_TEST32_CACHE (default /var/cache/tessaly-test32): the emulator
+# (qemu/), the i386 root with wine32 (root/) and the ready 32-bit prefix
+# (prefix.tar). Every mount lives
 # in a private mount namespace, so it ends with this script; the binfmt
 # registration is taken back on exit; only the processes started here end.
 set -uo pipefail
@@ -19,11 +21,16 @@ cache=${TSL_TEST32_CACHE:-/var/cache/tessaly-test32}
 root=$cache/root
 prefix_tar=$cache/prefix.tar
 ready=$cache/ready
+emulator=$cache/qemu/usr/bin/qemu-i386
 mirror=${TSL_TEST32_MIRROR:-http://deb.debian.org/debian}
 binfmt=/proc/sys/fs/binfmt_misc
 binfmt_name=tessaly-test32-i386
 
 mode=${1:-}
+if [ "$mode" = --is-ready ]; then
+  [ -e "$ready" ]
+  exit
+fi
 if [ "$mode" = --if-ready ] && [ ! -e "$ready" ]; then
   echo "32-bit scenarios skipped: no ready environment in $cache (run 'make test32' once to make it)"
   exit 0
@@ -38,9 +45,9 @@ if [ -z "${TSL_TEST32_NAMESPACE:-}" ]; then
     cmake -S "$top" -B "$build_root/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
     cmake --build "$build_root/native" --target tslpack >/dev/null ||
     { echo "test32: the build failed" >&2; exit 1; }
-  if ! command -v qemu-i386-static >/dev/null || ! command -v debootstrap >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-      qemu-user-static debootstrap >/dev/null || { echo "test32: apt-get install failed" >&2; exit 1; }
+  if ! command -v debootstrap >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends debootstrap >/dev/null ||
+      { echo "test32: apt-get install failed" >&2; exit 1; }
   fi
   mkdir -p "$cache"
   # The lock stays with the process through each exec, so that one process
@@ -82,21 +89,42 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# i386 programs go to qemu. "F" opens the emulator now, so that it needs no
-# copy inside the root. An i386 entry that the machine already has is used
-# as it is and left alone.
+# The emulator is qemu's user mode from Debian 12's backports (10.0), not
+# Debian 12's own (7.2): under 7.2 each start of a Windows process took about
+# 90 s of one core, nearly all in the emulator's own search for free guest
+# memory; under 10.0 it takes about a second. It is fetched through apt, which
+# checks the archive's signature, into the cache; the machine's packages and
+# apt configuration stay as they are.
+fetch_emulator() {
+  local apt=$cache/apt
+  rm -rf "$apt" "$cache/qemu"
+  mkdir -p "$apt/lists/partial" "$apt/archives/partial"
+  echo "deb $mirror bookworm-backports main" >"$apt/sources.list"
+  local options=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt" -o Dir::Cache::Archives="$apt/archives"
+    -o APT::Sandbox::User=root)
+  log "fetching qemu's user mode from bookworm-backports"
+  (cd "$apt" && apt-get "${options[@]}" update && apt-get "${options[@]}" download qemu-user) \
+    >"$cache/qemu.log" 2>&1 && dpkg-deb -x "$apt"/qemu-user_*.deb "$cache/qemu" &&
+    "$emulator" --version >>"$cache/qemu.log" 2>&1 ||
+    { echo "test32: fetching the emulator failed, see $cache/qemu.log" >&2; rm -rf "$cache/qemu"; return 1; }
+  rm -rf "$apt"
+}
+
+# i386 programs go to that emulator. "F" opens it now, so that it needs no
+# copy inside the root. The newest entry that matches is the one used, so an
+# i386 entry that the machine already has yields to this one while it lasts
+# and is left alone.
 register_i386() {
   if [ ! -e "$binfmt/register" ]; then
     mount -t binfmt_misc binfmt_misc "$binfmt" || { echo "test32: cannot mount binfmt_misc" >&2; return 1; }
     mounted_binfmt=1
   fi
-  local entry
-  for entry in "$binfmt"/*; do
-    grep -qs '^interpreter .*qemu-i386' "$entry" && grep -qs '^enabled' "$entry" && return 0
-  done
+  # Left by a run that was killed outright.
+  [ ! -e "$binfmt/$binfmt_name" ] || echo -1 >"$binfmt/$binfmt_name"
   local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
   local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-  echo ":$binfmt_name:M::$magic:$mask:$(command -v qemu-i386-static):F" >"$binfmt/register" ||
+  echo ":$binfmt_name:M::$magic:$mask:$emulator:F" >"$binfmt/register" ||
     { echo "test32: cannot register the i386 emulator" >&2; return 1; }
   registered=1
 }
@@ -221,6 +249,7 @@ make_prefix() {
   run=
 }
 
+[ -x "$emulator" ] || fetch_emulator || exit 1
 register_i386 || exit 1
 start_display || exit 1
 if [ ! -e "$ready" ]; then
