@@ -21,9 +21,11 @@ case "$kind" in
   *) type=RelWithDebInfo targets=() ;;
 esac
 # Through the compiler cache when the machine has ccache; TSL_CCACHE=0
-# compiles everything again.
+# compiles everything again. Never the program that ships: ccache passes
+# include folders as relative paths, which changes its debug information,
+# and its bytes must not depend on what a machine's cache holds.
 launcher=
-if [ "${TSL_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+if [ "$kind" != release ] && [ "${TSL_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
   launcher=$top/scripts/compiler-cache
 fi
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=$type "${toolchain[@]}" \
