@@ -311,32 +311,31 @@ wait_until() {
   return 1
 }
 
-# The server writes the registry back to system.reg every 30 s when it
-# changed; what the checks read is the first write after this call.
-registry_written() { [ "$prefix/system.reg" -nt "$root$run/mark" ]; }
-await_registry() {
-  touch "$root$run/mark"
-  wait_until 90 "the registry written back to system.reg" registry_written
-}
-
-# reg_read KEY [NAME]: a value of the prefix's system.reg as text (a
+# reg_read KEY [NAME]: a value under HKEY_LOCAL_MACHINE as text (a
 # multi-string one line per string, nothing when missing); without a name,
-# whether the key exists.
+# whether the key exists. Read from regedit's export of the key, which shows
+# the server's registry as it is now; system.reg is written only every 30 s.
+# Each scenario that finds a key absent also reads one that is there, so a
+# failing export cannot pass for an absent key.
 reg_read() {
-  python3 - "$prefix/system.reg" "$@" <<'PY'
+  local export=$root$run/export.reg
+  rm -f "$export"
+  wine_in "$run" regedit /E "Z:${run//\//\\}\\export.reg" "HKEY_LOCAL_MACHINE\\$1" >/dev/null 2>&1
+  [ -s "$export" ] || return 1
+  python3 - "$export" "$@" <<'PY'
 import re, sys
 path, key, name = (sys.argv[1:] + [None])[:3]
-text = open(path, encoding="utf-8", errors="replace").read().replace("\\\n  ", "")
+raw = open(path, "rb").read()
+text = raw.decode("utf-16") if raw[:2] in (b"\xff\xfe", b"\xfe\xff") else raw.decode("utf-8", "replace")
+text = text.replace("\r\n", "\n").replace("\\\n  ", "")
 inside = False
 for line in text.splitlines():
     if line.startswith("["):
-        inside = line[1:line.index("]")].replace("\\\\", "\\").lower() == key.lower()
+        inside = line[1:line.rindex("]")].lower() == ("HKEY_LOCAL_MACHINE\\" + key).lower()
         if inside and name is None:
             sys.exit(0)
     elif inside and line.lower().startswith('"%s"=' % name.lower()):
         data = line[len(name) + 3:]
-        if data.startswith("str(7):"):  # a multi-string that Wine could write as text
-            data = data[len("str(7):"):]
         if data.startswith('"'):
             escapes = {"0": "\0", "n": "\n", "r": "\r", "t": "\t"}
             text = re.sub(r'\\(.)', lambda m: escapes.get(m.group(1), m.group(1)), data[1:-1])
@@ -353,12 +352,11 @@ uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly 6'
 app_path_key='Software\Microsoft\Windows\CurrentVersion\App Paths\TslyCap6.exe'
 all_users_group="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessaly 6"
 
-# silent_setup FOLDER: setup.exe -s of the package in that folder of the run,
-# and its registry written back; fails on a status other than 0.
+# silent_setup FOLDER: setup.exe -s of the package in that folder of the
+# run; fails on a status other than 0.
 silent_setup() {
   wine_in "$1" setup.exe -s
   local status=$?
-  await_registry
   [ $status -eq 0 ] || fail "setup.exe -s in $1 ended with status $status"
 }
 
@@ -398,7 +396,8 @@ path=$(reg_read "$product_key" Path)
 [ "$(reg_read "$product_key" AllUsers)" = B ] || fail "AllUsers is not B"
 version=$(reg_read "$uninstall_key" DisplayVersion)
 [ "$version" = 6.02.01 ] || fail "DisplayVersion is $version"
-! grep -qi 'Wow6432Node' "$prefix/system.reg" || fail "a 32-bit view appeared on 32-bit Windows"
+reg_read "$app_path_key" || fail "the key $app_path_key is missing"
+! reg_read 'Software\Wow6432Node' || fail "a 32-bit view appeared on 32-bit Windows"
 [ -n "$(ls -A "$all_users_group" 2>/dev/null)" ] || fail "no program group for all users"
 scenario_end
 
@@ -434,7 +433,6 @@ status=$?
 # The temporary copy removes the folder last of all that the checks read.
 folder_gone() { [ ! -e "$install_dir" ]; }
 wait_until 300 "the temporary copy removed the installation folder" folder_gone
-await_registry
 [ $status -eq 0 ] || fail "TslUnInst.exe -s ended with status $status"
 [ ! -e "$install_dir" ] || fail "the installation is still there: $(ls -A "$install_dir")"
 for key in "$product_key" "$uninstall_key" "$app_path_key"; do
