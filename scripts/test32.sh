@@ -186,7 +186,7 @@ make_root() {
 #   entries, Mono or Gecko;
 # - the services that this Wine starts with every server and the product
 #   never uses (device and network plumbing, the event log) started on
-#   demand only: each is one more emulated process of a minute or more.
+#   demand only: each is one more emulated process.
 complete_prefix() {
   python3 - "$root$run/prefix" <<'PY' || return 1
 import sys
@@ -232,10 +232,10 @@ PY
     "$root$run/prefix/drive_c/users/Public/Desktop"
 }
 
-# wineboot in a 32-bit prefix under emulation takes minutes, and may
-# report a failure while it completes: what counts is the prefix it leaves.
+# wineboot in a 32-bit prefix under emulation may report a failure while
+# it completes: what counts is the prefix it leaves.
 make_prefix() {
-  log "making the 32-bit prefix (wineboot, several minutes)"
+  log "making the 32-bit prefix (wineboot)"
   run=/tsl-prefix
   rm -rf "$root$run"
   mkdir -p "$root$run"
@@ -272,7 +272,7 @@ mkdir -p "$root$run"
 tar -C "$root$run" -xf "$prefix_tar" || exit 1
 prefix=$root$run/prefix
 # Wine's shell starts winemenubuilder.exe for every link saved, whatever the
-# overrides say, and waits for it: a minute of emulation per link. In its
+# overrides say, and waits for it: one more emulated process per link. In its
 # place a file that is no program makes that start fail at once; the links
 # themselves are saved as before.
 printf 'no menu entries in this test prefix\n' >"$prefix/drive_c/windows/system32/winemenubuilder.exe"
@@ -295,7 +295,7 @@ wine_in() {
   wait $!
 }
 # One wineserver for the whole run: each start of a server starts the
-# prefix's services and desktop again, minutes under emulation.
+# prefix's services and desktop again.
 in_root /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
 server_pid=$!
 
