@@ -35,7 +35,7 @@ test32_skipped=
 if [ "${TSL_TEST32:-}" = 0 ]; then
   test32_skipped="left out (TSL_TEST32=0)"
 elif ! "$top/scripts/test32.sh" --is-ready; then
-  test32_skipped="no cached environment; 'make test32' makes it once (about N min), and make test runs them from then on"
+  test32_skipped="no cached environment; 'make test32' makes it once (about 4 min), and make test runs them from then on"
 else
   stage "the 32-bit run of what ships starts in the background"
   "$top/scripts/test32.sh" --if-ready >"$root/test32.log" 2>&1 &

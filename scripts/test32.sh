@@ -11,9 +11,9 @@
 # The environment is made once and kept outside the clone, in
 # $TSL_TEST32_CACHE (default /var/cache/tessaly-test32): the emulator
 # (qemu/), the i386 root with wine32 (root/) and the ready 32-bit prefix
-# (prefix.tar). Every mount lives
-# in a private mount namespace, so it ends with this script; the binfmt
-# registration is taken back on exit; only the processes started here end.
+# (prefix.tar). Every mount lives in a private mount namespace, so it ends
+# with this script; the binfmt registration is taken back on exit; only the
+# processes started here end.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${TSL_BUILD_ROOT:-$top/build}
