@@ -2,7 +2,7 @@
 # build tree, one persistent wineserver and an Xvfb display on a free
 # number. wine_env_stop ends exactly what wine_env_start started.
 
-WINE64=/usr/lib/wine/wine64
+WINE64="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64"
 WINESERVER=/usr/lib/wine/wineserver
 
 wine_env_start() {
