@@ -113,7 +113,10 @@ class SetupFlowTest : public testing::Test {
   // Runs a setup folder's setup.exe silently to its end; its exit status.
   DWORD RunSilently(const CSetupFolder& setup, const CString& arguments) {
     CTestProcess process;
-    if (!setup.Start(process, arguments)) return 0xFFFFFFFF;
+    if (!setup.Start(process, arguments)) {
+      ADD_FAILURE() << "setup.exe did not start: error " << process.GetStartError();
+      return 0xFFFFFFFF;
+    }
     CString shown;
     EXPECT_TRUE(WaitForExitShowingNothing(process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
     return process.WaitForExit(kEndTimeoutMs) ? process.GetExitCode() : 0xFFFFFFFE;
