@@ -8,6 +8,7 @@
 #include "framework/ComApartment.h"
 #include "res/resource.h"
 #include "uninstall/SelfRemoval.h"
+#include "uninstall/UninstallRights.h"
 
 CSetupApp theApp;
 
@@ -40,6 +41,13 @@ BOOL CSetupApp::InitInstance() {
   CString modulePath;
   GetOwnProgramPath(modulePath);
   const bool setupMode = IsSetupModeStart(argc, argv, modulePath);
+
+  // Before the question and before any running copy is ended: nothing of
+  // the installation is touched.
+  if (!setupMode && LacksRightsToUninstall()) {
+    m_exitStatus = RefuseUninstallWithoutRights(settings);
+    return FALSE;
+  }
 
   char question[256] = "";
   LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);

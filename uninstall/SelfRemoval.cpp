@@ -14,6 +14,7 @@
 #include "uninstall/FirstStageWait.h"
 #include "uninstall/RemovalPaths.h"
 #include "uninstall/RemovalStageArguments.h"
+#include "uninstall/UninstallRights.h"
 #include "uninstall/UninstallRun.h"
 
 namespace {
@@ -66,6 +67,8 @@ ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstall
 
   CString installDir;
   if (!GetUninstallerFolder(uninstallerPath, installDir)) return kExitInstallFailed;
+  // A copy started by hand meets the same refusal as the installed uninstaller.
+  if (LacksRightsToUninstall()) return RefuseUninstallWithoutRights(settings);
 
   // Rather than a fixed pause, which a loaded machine outlasts: the file
   // goes as soon as it is free, and the first stage's end is waited for.

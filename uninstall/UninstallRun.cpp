@@ -9,7 +9,9 @@
 #include "core/ShellFolders.h"
 #include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/FixedNamePaths.h"
+#include "uninstall/ForeignProfileShortcuts.h"
 #include "uninstall/LogRemoval.h"
+#include "uninstall/ProfileFolders.h"
 #include "uninstall/RegistryCleanup.h"
 #include "uninstall/RegistryKeys.h"
 
@@ -54,13 +56,21 @@ void RemoveAllUsersShortcuts() {
   RemoveFixedNameShortcuts(std::move(shellFolders), true);
 }
 
+// The uninstaller's own profile is as trusted as the uninstaller; every
+// other one is another user's to write.
 void RemoveLoadedProfilesShortcuts() {
+  CString ownSid;
+  const bool knowsOwn = GetOwnUserSid(ownSid);
   CString profile;
   for (DWORD index = 0; EnumSubkeyName(HKEY_USERS, index, profile); ++index) {
     UniqueRegKey user = OpenKeyFullAccess(HKEY_USERS, profile);
     if (!user) continue;
     UniqueRegKey shellFolders = OpenKeyFullAccess(user.Get(), kShellFoldersKey);
-    if (shellFolders) RemoveFixedNameShortcuts(std::move(shellFolders), false);
+    if (!shellFolders) continue;
+    if (knowsOwn && profile.CompareNoCase(ownSid) == 0)
+      RemoveFixedNameShortcuts(std::move(shellFolders), false);
+    else
+      RemoveForeignProfileShortcuts(std::move(shellFolders), profile);
   }
 }
 

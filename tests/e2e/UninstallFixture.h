@@ -4,13 +4,15 @@
 // uninstaller, a program group with shortcuts, desktop and startup links,
 // the registry entries, the per-user keys, the shortcuts of the product's
 // fixed name, and a taken-over image type. The shell folders of all users,
-// of the current user and of the ".DEFAULT" profile point into the test's
-// own folders, and the programs it starts get a temporary folder of their
+// of the current user and of a second signed-in user (a profile hive of
+// its own, with its profile folder "default") point into the test's own
+// folders, and the programs it starts get a temporary folder of their
 // own whose path holds a blank. Everything is put back afterwards.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "tests/support/ProductKeys.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FolderSnapshot.h"
+#include "tests/support/LoadedProfile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/e2e/UninstallRegistry.h"
 #include "tests/e2e/UninstallStages.h"
@@ -36,6 +39,7 @@ inline const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersio
 inline const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 inline const char kFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 inline const char kDefaultProfile[] = ".DEFAULT";
+inline const char kOtherSid[] = "S-1-5-21-1111-2222-3333-1002";
 inline const char kGroupName[] = "Tessaly Capture Tools";
 
 inline const char kUninstalledText[] = "Tessaly 6 has been completely uninstalled from this computer.";
@@ -61,6 +65,7 @@ class CUninstallFixture : public testing::Test {
     for (const char* type : {".png", ".jpg"}) DeleteTree(HKEY_CURRENT_USER, kFileExts, type);
     if (m_bMadeFileExts) DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", "FileExts");
     CleanProductKeys(kEveryProductKey);
+    m_other.reset();
     if (!m_strInstallDir.IsEmpty()) RemoveFolderTree(m_strInstallDir);
   }
 
@@ -186,6 +191,7 @@ class CUninstallFixture : public testing::Test {
   }
 
   CScratchFolder m_scratch;
+  std::unique_ptr<CLoadedProfile> m_other;  // the second signed-in user
   CString m_strInstallDir;  // in "Program Files (x86)", without a trailing backslash
   CString m_strTempDir;     // the started programs' temporary folder
 
@@ -198,7 +204,9 @@ class CUninstallFixture : public testing::Test {
   }
 
   void PointShellFoldersIntoScratch() {
-    const std::string defaultKey = std::string(kDefaultProfile) + "\\" + kShellFolders;
+    m_other = std::make_unique<CLoadedProfile>(kOtherSid, m_scratch.GetPathOf("other.hive").Str(),
+                                               m_scratch.GetPathOf("default").Str());
+    ASSERT_TRUE(m_other->IsLoaded());
     for (const char* name : {"Programs", "Desktop", "Startup"}) {
       // The shell rewrites the "Shell Folders" values from "User Shell
       // Folders" whenever it looks a folder up, also while a link is made.
@@ -207,7 +215,10 @@ class CUninstallFixture : public testing::Test {
                                                  ShellFolder("common", name)));
       ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_CURRENT_USER, kUserShellFolders, name, ShellFolder("user", name)));
       ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_CURRENT_USER, kShellFolders, name, ShellFolder("user", name)));
-      ASSERT_NO_FATAL_FAILURE(PointShellFolder(HKEY_USERS, defaultKey, name, ShellFolder("default", name)));
+      const CString otherFolder = ShellFolder("default", name);
+      ASSERT_TRUE(MakeFolders(otherFolder)) << otherFolder.Str();
+      ASSERT_TRUE(WriteFileBytes(otherFolder + "\\Other.lnk", "another program's link"));
+      ASSERT_TRUE(m_other->SetShellFolder(name, otherFolder.Str()));
     }
   }
 

@@ -378,4 +378,125 @@ INSTANTIATE_TEST_SUITE_P(
                                "\\cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"}),
     [](const testing::TestParamInfo<NoCopyCase>& info) { return std::string(info.param.m_pszTestName); });
 
+// ---------------------------------------------------------------------------
+// Another signed-in user points their "Programs" folder at a folder outside
+// their profile, standing for another program's: the uninstall, run with
+// rights that the user lacks, leaves it byte for byte as it was and still
+// removes everything it should.
+
+class ForeignProfileUninstallTest : public CUninstallFixture {};
+
+TEST_F(ForeignProfileUninstallTest, ProgramsOutsideTheProfileAreLeftAlone) {
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  ASSERT_NO_FATAL_FAILURE(AddLeftoversOfEarlierVersions());
+  const CString decoy = m_scratch.GetPathOf("Other App");
+  for (const char* file : {"Tessaly 6\\Tessaly 6.lnk", "Tessaly 6\\Uninstall Tessaly 6.lnk", "Tessaly 6\\app.dll",
+                           "settings.ini"}) {
+    const CString path = decoy + "\\" + file;
+    ASSERT_TRUE(MakeFolders(path.Left(path.ReverseFind('\\'))) && WriteFileBytes(path, file)) << file;
+  }
+  ASSERT_TRUE(m_other->SetShellFolder("Programs", decoy.Str()));
+  const FolderSnapshot before = TakeSnapshot(decoy);
+  const CString copy = MakeTemporaryCopy();
+  ASSERT_FALSE(copy.IsEmpty());
+
+  CTestProcess stage;
+  ASSERT_TRUE(stage.Start(copy, "-delself \"" + InstallPath("TslUnInst.exe") + "\" -s", m_strTempDir))
+      << "error " << stage.GetStartError();
+  ASSERT_TRUE(stage.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(0u, stage.GetExitCode());
+
+  EXPECT_EQ(before, TakeSnapshot(decoy));
+  ExpectInstallationRemoved();
+}
+
+// ---------------------------------------------------------------------------
+// A standard user's uninstaller (a build that answers "not elevated" in
+// place of the token) meets an installation for all users: it refuses
+// before anything is removed or any copy started, says so unless silent,
+// and ends with 740. An installation for the current user goes as ever.
+
+struct StandardUserUninstallCase {
+  const char* m_pszTestName;
+  const char* m_pszAllUsers;  // the installation's "AllUsers"
+  bool m_bSilent;
+  bool m_bSecondStageByHand;  // "-delself" started directly
+  DWORD m_nExitStatus;
+};
+
+std::ostream& operator<<(std::ostream& out, const StandardUserUninstallCase& c) { return out << c.m_pszTestName; }
+
+const char kNeedsAdminText[] =
+    "Tessaly 6 is installed for all users. Uninstalling it needs administrator rights.\nPlease run the uninstaller "
+    "again as an administrator.";
+
+class StandardUserUninstallTest : public UninstallByUserTest,
+                                  public testing::WithParamInterface<StandardUserUninstallCase> {};
+
+TEST_P(StandardUserUninstallTest, AnInstallationForAllUsersIsRefusedWhole) {
+  const StandardUserUninstallCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  ASSERT_NO_FATAL_FAILURE(AddLeftoversOfEarlierVersions());
+  ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, kProductKey, "AllUsers", c.m_pszAllUsers));
+  ASSERT_TRUE(CopyFileA(GetBuiltStandardUserSetupPath(), InstallPath("TslUnInst.exe"), FALSE));
+  const FolderSnapshot installBefore = TakeSnapshot(m_strInstallDir);
+  const FolderSnapshot foldersBefore = TakeSnapshot(m_scratch.GetPathOf("common"));
+
+  CTestProcess& started = m_firstStage;
+  CString copy;
+  if (c.m_bSecondStageByHand) {
+    ASSERT_TRUE(CopyFileA(GetBuiltStandardUserSetupPath(), copy = m_strTempDir + "\\uni1A2B.tmp", FALSE));
+    ASSERT_TRUE(started.Start(copy, "-delself \"" + InstallPath("TslUnInst.exe") + "\"" + (c.m_bSilent ? " -s" : ""),
+                              m_strTempDir));
+  } else {
+    ASSERT_TRUE(started.Start(InstallPath("TslUnInst.exe"), c.m_bSilent ? "-s" : "", m_strInstallDir));
+  }
+
+  if (c.m_nExitStatus == 0) {
+    // The first stage hands over as ever; the copy removes the installation.
+    ASSERT_TRUE(m_secondStage.Find(started.GetId(), "uni", kStageTimeoutMs)) << "no temporary copy started";
+    ASSERT_TRUE(m_secondStage.WaitForExit(kStageTimeoutMs));
+    EXPECT_EQ(0u, m_secondStage.GetExitCode());
+    ExpectInstallationRemoved();
+    return;
+  }
+  if (c.m_bSilent) {
+    CString shown;
+    EXPECT_TRUE(WaitForExitShowingNothing(started, kStageTimeoutMs, &shown)) << "shown: " << shown.Str();
+  } else {
+    // The refusal comes first: no confirmation is asked.
+    HWND box = WaitForMessageBox(started, kStageTimeoutMs);
+    ASSERT_NE(nullptr, box) << "no message";
+    const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+    SCOPED_TRACE(DescribeMessageBox(content).Str());
+    EXPECT_EQ(kTitle, content.m_strTitle.Str());
+    EXPECT_EQ(kNeedsAdminText, content.m_strText.Str());
+    EXPECT_EQ(std::vector<int>{IDOK}, content.GetButtonIds());
+    ASSERT_TRUE(PressButton(box, IDOK, kStageTimeoutMs));
+  }
+  ASSERT_TRUE(started.WaitForExit(kStageTimeoutMs));
+  EXPECT_EQ(c.m_nExitStatus, started.GetExitCode());
+  EXPECT_FALSE(m_secondStage.Find(started.GetId(), "uni", 0)) << "a temporary copy was started";
+
+  EXPECT_EQ(installBefore, TakeSnapshot(m_strInstallDir));
+  EXPECT_EQ(foldersBefore, TakeSnapshot(m_scratch.GetPathOf("common")));
+  EXPECT_TRUE(PathExists(GroupPath("Tessaly 6.lnk")));
+  EXPECT_TRUE(PathExists(ShellFolder("default", "Startup") + "\\Tessaly 6.lnk"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "TY6.Document"));
+  EXPECT_EQ("TslyCap6.exe", GetText(HKEY_CURRENT_USER, std::string(kFileExts) + "\\.png", "Application"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, StandardUserUninstallTest,
+    testing::Values(StandardUserUninstallCase{"ForAllUsersSilently", "B", true, false, 740},
+                    StandardUserUninstallCase{"ForAllUsersSaysSo", "B", false, false, 740},
+                    StandardUserUninstallCase{"ForAllUsersByTheCopyStartedByHand", "B", true, true, 740},
+                    StandardUserUninstallCase{"ForAllUsersByTheCopyStartedByHandSaysSo", "B", false, true, 740},
+                    StandardUserUninstallCase{"ForTheCurrentUserGoesOn", "A", true, false, 0}),
+    [](const testing::TestParamInfo<StandardUserUninstallCase>& info) {
+      return std::string(info.param.m_pszTestName);
+    });
+
 }  // namespace

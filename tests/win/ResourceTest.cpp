@@ -503,6 +503,9 @@ const ExpectedString kStrings[] = {
     {IDS_ALL_USERS_NEEDS_ADMIN,
      "Installing Tessaly 6 for all users needs administrator rights.\nPlease choose to install for the current user "
      "only, or run this setup again as an administrator."},
+    {IDS_UNINSTALL_NEEDS_ADMIN,
+     "Tessaly 6 is installed for all users. Uninstalling it needs administrator rights.\nPlease run the uninstaller "
+     "again as an administrator."},
     {IDS_HELP_LINK, "Tessaly 6 Help"},
     {IDS_README_LINK, "Read about Tessaly 6"},
     {IDS_UNINSTALL_LINK, "Uninstall Tessaly 6"},

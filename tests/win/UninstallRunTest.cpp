@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "core/RegistryEntries.h"
 #include "core/ProductNames.h"
 #include "install/WriteRegistryEntries.h"
+#include "uninstall/ProfileFolders.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/LoadedProfile.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
 #include "tests/support/SettingsGuard.h"
@@ -25,7 +29,12 @@ namespace {
 
 const char kMaker[] = "SOFTWARE\\Corvantis";
 const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char kDefaultShellFolders[] = ".DEFAULT\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// Another user, signed in while the uninstall runs: a SID that no account
+// of the test machine has.
+const char kOtherSid[] = "S-1-5-21-1111-2222-3333-1001";
+// What setup makes in a program group.
+const char* const kGroupLinks[] = {"Tessaly 6.lnk", "Tessaly 6 Help.lnk", "Read about Tessaly 6.lnk",
+                                   "Uninstall Tessaly 6.lnk"};
 
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -42,8 +51,9 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 // An installation in a fresh tree: "app\Tessaly 6" with its files and log,
 // a program group "My Group" of the current user with desktop and startup
-// links, the registry entries, and the shell folders of all users, of the
-// current user and of the ".DEFAULT" profile pointed into the tree.
+// links, the registry entries, and the shell folders of all users and of
+// the current user pointed into the tree. A second user is signed in, with
+// the profile folder "default" of the tree and their shell folders in it.
 class UninstallRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,10 +63,10 @@ class UninstallRunTest : public ::testing::Test {
         ASSERT_TRUE(m_tree.MakeFolders(std::string(owner) + "\\" + folder));
     ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
     m_folders = std::make_unique<CTestShellFolders>(m_tree.Root());
-    for (const char* name : {"Programs", "Desktop", "Startup"}) {
-      m_defaultFolders.emplace_back(HKEY_USERS, kDefaultShellFolders, name);
-      ASSERT_TRUE(SetText(HKEY_USERS, kDefaultShellFolders, name, m_tree.PathOf(std::string("default\\") + name)));
-    }
+    m_other = std::make_unique<CLoadedProfile>(kOtherSid, m_tree.PathOf("other.hive"), m_tree.PathOf("default"));
+    ASSERT_TRUE(m_other->IsLoaded());
+    for (const char* name : {"Programs", "Desktop", "Startup"})
+      ASSERT_TRUE(m_other->SetShellFolder(name, m_tree.PathOf(std::string("default\\") + name)));
     GetCurrentDirectoryA(sizeof m_savedDir, m_savedDir);
     CleanProductKeys(kEveryProductKey);
     // The neighbours that every run must leave alone.
@@ -67,7 +77,8 @@ class UninstallRunTest : public ::testing::Test {
   void TearDown() override {
     SetCurrentDirectoryA(m_savedDir);  // the run leaves the drive's root current
     CleanProductKeys(kEveryProductKey);
-    for (const CSavedValue& value : m_defaultFolders) value.Restore();
+    SetLinkAnswer(nullptr);
+    m_other.reset();
     m_folders.reset();
   }
 
@@ -109,12 +120,15 @@ class UninstallRunTest : public ::testing::Test {
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey, "Hotkey", "F11"));
   }
 
-  // The shortcuts and group of the fixed name where no log names them.
+  // The shortcuts and group of the fixed name where no log names them; in
+  // each group the four links that setup makes and a file of the user's.
   void MakeFixedNameShortcuts() {
-    for (const char* owner : {"common", "user", "default"})
-      for (const char* file : {"Programs\\Tessaly 6\\Tessaly 6.lnk", "Programs\\Tessaly 6\\readme.txt",
-                               "Desktop\\Tessaly 6.lnk", "Startup\\Tessaly 6.lnk"})
+    for (const char* owner : {"common", "user", "default"}) {
+      for (const char* file : {"Desktop\\Tessaly 6.lnk", "Startup\\Tessaly 6.lnk", "Programs\\Tessaly 6\\readme.txt"})
         ASSERT_TRUE(m_tree.MakeFile(std::string(owner) + "\\" + file));
+      for (const char* link : kGroupLinks)
+        ASSERT_TRUE(m_tree.MakeFile(std::string(owner) + "\\Programs\\Tessaly 6\\" + link));
+    }
   }
 
   void ExpectRegistryEntriesGone() const {
@@ -127,10 +141,15 @@ class UninstallRunTest : public ::testing::Test {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
   }
 
+  // Of all users and of the uninstaller's own profile everything in the
+  // group goes; of the other user only what setup makes there.
   void ExpectFixedNameShortcutsGone() const {
     for (const char* owner : {"common", "user", "default"})
-      for (const char* item : {"Programs\\Tessaly 6", "Desktop\\Tessaly 6.lnk", "Startup\\Tessaly 6.lnk"})
+      for (const char* item : {"Desktop\\Tessaly 6.lnk", "Startup\\Tessaly 6.lnk"})
         EXPECT_FALSE(m_tree.Exists(std::string(owner) + "\\" + item)) << owner << "\\" << item;
+    for (const char* owner : {"common", "user"})
+      EXPECT_FALSE(m_tree.Exists(std::string(owner) + "\\Programs\\Tessaly 6")) << owner;
+    EXPECT_EQ(std::vector<std::string>{"readme.txt"}, NamesIn(m_tree.PathOf("default\\Programs\\Tessaly 6")));
   }
 
   void ExpectNeighboursKept() const {
@@ -141,7 +160,7 @@ class UninstallRunTest : public ::testing::Test {
 
   CTempTree m_tree;
   std::unique_ptr<CTestShellFolders> m_folders;
-  std::vector<CSavedValue> m_defaultFolders;
+  std::unique_ptr<CLoadedProfile> m_other;  // unloaded before the tree goes
   CSettingsGuard m_settings;
   char m_savedDir[MAX_PATH] = "";
 };
@@ -215,28 +234,32 @@ TEST_F(UninstallRunTest, WithoutAnyLogTheFixedNameShortcutsOfEveryoneStillGo) {
 
 TEST_F(UninstallRunTest, AGroupWithASubfolderLosesItsFilesButStays) {
   MakeFixedNameShortcuts();
-  ASSERT_TRUE(m_tree.MakeFile("default\\Programs\\Tessaly 6\\Extras\\tool.lnk"));
+  ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Tessaly 6\\Extras\\tool.lnk"));
 
   Run();
-  EXPECT_EQ(std::vector<std::string>{"Extras"}, NamesIn(m_tree.PathOf("default\\Programs\\Tessaly 6")));
-  EXPECT_TRUE(m_tree.Exists("default\\Programs\\Tessaly 6\\Extras\\tool.lnk"));
+  EXPECT_EQ(std::vector<std::string>{"Extras"}, NamesIn(m_tree.PathOf("user\\Programs\\Tessaly 6")));
+  EXPECT_TRUE(m_tree.Exists("user\\Programs\\Tessaly 6\\Extras\\tool.lnk"));
   EXPECT_FALSE(m_tree.Exists("common\\Programs\\Tessaly 6"));
-  EXPECT_FALSE(m_tree.Exists("user\\Programs\\Tessaly 6"));
 }
 
 TEST_F(UninstallRunTest, AShellFolderTooLongForThePathPassesOverOnlyItsOwnAction) {
   // Read whole, but with "\Tessaly 6.lnk" or "\Tessaly 6\" the path would
   // not fit; and one too long to be read at all.
-  ASSERT_TRUE(SetText(HKEY_USERS, kDefaultShellFolders, "Desktop", "C:\\" + std::string(500, 'd')));
+  ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kShellFolders, "Desktop", "C:\\" + std::string(500, 'd')));
+  ASSERT_TRUE(m_other->SetShellFolder("Desktop", m_tree.PathOf("default\\") + std::string(500, 'd')));
   ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs", "C:\\" + std::string(600, 'p')));
   MakeFixedNameShortcuts();
 
   Run();
-  EXPECT_FALSE(m_tree.Exists("default\\Startup\\Tessaly 6.lnk")) << "the other actions still run";
-  EXPECT_FALSE(m_tree.Exists("default\\Programs\\Tessaly 6"));
+  EXPECT_FALSE(m_tree.Exists("user\\Startup\\Tessaly 6.lnk")) << "the other actions still run";
+  EXPECT_FALSE(m_tree.Exists("user\\Programs\\Tessaly 6"));
+  EXPECT_FALSE(m_tree.Exists("default\\Startup\\Tessaly 6.lnk"));
+  EXPECT_FALSE(m_tree.Exists("default\\Programs\\Tessaly 6\\Tessaly 6.lnk"));
   EXPECT_FALSE(m_tree.Exists("common\\Desktop\\Tessaly 6.lnk"));
   EXPECT_FALSE(m_tree.Exists("common\\Startup\\Tessaly 6.lnk"));
-  EXPECT_FALSE(m_tree.Exists("user\\Programs\\Tessaly 6"));
+  for (const char* owner : {"user", "default"})
+    EXPECT_TRUE(m_tree.Exists(std::string(owner) + "\\Desktop\\Tessaly 6.lnk")) << owner;
+  EXPECT_TRUE(m_tree.Exists("common\\Programs\\Tessaly 6\\Tessaly 6.lnk"));
 }
 
 TEST_F(UninstallRunTest, OwnedImageTypesGoBackDuringTheRun) {
@@ -272,5 +295,115 @@ TEST_F(UninstallRunTest, OwnedImageTypesGoBackDuringTheRun) {
   for (const Type& type : types)
     if (!type.existed) DeleteTree(HKEY_CLASSES_ROOT, "", type.extension);
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The other user's shell folders are theirs to write, and their profile
+// folder theirs to fill with links. Whatever they name, the uninstall
+// deletes nothing outside that profile folder nor through a link (where
+// Wine cannot make one, the test names it a link), and the shortcuts that
+// it should remove still go.
+
+namespace {
+
+struct ForeignCase {
+  const char* m_pszTestName;
+  const char* m_pszValueName;      // the other user's value that points the uninstall away
+  const char* m_pszValue;          // its text; "{T}" stands for the tree
+  const char* m_pszDecoy;          // below the tree: what must stay as it was
+  const char* m_pszLink;           // below the tree: the folder said to be a link; null for none
+  const char* m_pszProfileFolder;  // ProfileImagePath when not "{T}\default"
+  bool m_bOtherStartupGoes;        // the other user's own Startup link is still removed
+};
+
+std::ostream& operator<<(std::ostream& out, const ForeignCase& c) { return out << c.m_pszTestName; }
+
+std::string g_strLinkedFolder;
+
+bool AnswerNamedFolderIsLink(const char* path) {
+  return !g_strLinkedFolder.empty() && lstrcmpiA(path, g_strLinkedFolder.c_str()) == 0;
+}
+
+std::string WithTree(const std::string& text, const std::string& tree) {
+  std::string out = text;
+  for (size_t at = out.find("{T}"); at != std::string::npos; at = out.find("{T}", at + tree.size()))
+    out.replace(at, 3, tree);
+  return out;
+}
+
+class ForeignProfileTest : public UninstallRunTest, public testing::WithParamInterface<ForeignCase> {
+ protected:
+  void TearDown() override {
+    g_strLinkedFolder.clear();
+    UninstallRunTest::TearDown();
+  }
+};
+
+TEST_P(ForeignProfileTest, NothingOutsideTheProfileNorThroughALinkIsTouched) {
+  const ForeignCase& c = GetParam();
+  InstallFilesAndLog();
+  MakeFixedNameShortcuts();
+  // The decoy holds what a group or a desktop of the product's would, and
+  // more; it stands for another program's folder.
+  const std::string decoy = c.m_pszDecoy;
+  for (const char* file : {"Tessaly 6.lnk", "Tessaly 6\\Tessaly 6.lnk", "Tessaly 6\\Uninstall Tessaly 6.lnk",
+                           "Tessaly 6\\program.dll", "data.bin"})
+    ASSERT_TRUE(m_tree.MakeFile(decoy + "\\" + file, std::string("decoy ") + file));
+  ASSERT_TRUE(SetFileAttributesA(m_tree.PathOf(decoy + "\\data.bin").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(m_other->SetShellFolder(c.m_pszValueName, WithTree(c.m_pszValue, m_tree.Root())));
+  if (c.m_pszProfileFolder != nullptr) {
+    ASSERT_TRUE(m_other->SetProfileImagePath(WithTree(c.m_pszProfileFolder, m_tree.Root())));
+  }
+  if (c.m_pszLink != nullptr) {
+    g_strLinkedFolder = m_tree.PathOf(c.m_pszLink);
+    SetLinkAnswer(AnswerNamedFolderIsLink);
+  }
+  const FolderSnapshot before = TakeSnapshot(m_tree.PathOf(decoy), SnapshotDetail::kAttributesAndBytes);
+
+  Run();
+  EXPECT_EQ(before, TakeSnapshot(m_tree.PathOf(decoy), SnapshotDetail::kAttributesAndBytes));
+  // What the uninstall should remove still goes.
+  EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6"));
+  EXPECT_FALSE(m_tree.Exists("user\\Programs\\My Group"));
+  for (const char* owner : {"common", "user"}) {
+    EXPECT_FALSE(m_tree.Exists(std::string(owner) + "\\Programs\\Tessaly 6")) << owner;
+    EXPECT_FALSE(m_tree.Exists(std::string(owner) + "\\Startup\\Tessaly 6.lnk")) << owner;
+  }
+  EXPECT_EQ(!c.m_bOtherStartupGoes, m_tree.Exists("default\\Startup\\Tessaly 6.lnk"));
+  ExpectNeighboursKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, ForeignProfileTest,
+    testing::Values(
+        ForeignCase{"ProgramsOutsideTheProfile", "Programs", "{T}\\decoy", "decoy", nullptr, nullptr, true},
+        ForeignCase{"ProgramsClimbingOutOfTheProfile", "Programs", "{T}\\default\\Programs\\..\\..\\decoy", "decoy",
+                    nullptr, nullptr, true},
+        // A sibling whose name begins with the profile folder's.
+        ForeignCase{"ProgramsInAFolderNamedLikeTheProfile", "Programs", "{T}\\default decoy", "default decoy", nullptr,
+                    nullptr, true},
+        ForeignCase{"ProgramsInTheLongPathForm", "Programs", "\\\\?\\{T}\\default\\Programs", "default\\Programs",
+                    nullptr, nullptr, true},
+        ForeignCase{"ProgramsInTheDeviceForm", "Programs", "\\\\.\\{T}\\default\\Programs", "default\\Programs",
+                    nullptr, nullptr, true},
+        ForeignCase{"DesktopOutsideTheProfile", "Desktop", "{T}\\decoy", "decoy", nullptr, nullptr, true},
+        // Links on the way from the profile folder down to the group.
+        ForeignCase{"GroupIsALink", "Programs", "{T}\\default\\Programs", "default\\Programs\\Tessaly 6",
+                    "default\\Programs\\Tessaly 6", nullptr, true},
+        ForeignCase{"ProgramsIsALink", "Programs", "{T}\\default\\Programs", "default\\Programs",
+                    "default\\Programs", nullptr, true},
+        ForeignCase{"DesktopIsALink", "Desktop", "{T}\\default\\Desktop", "default\\Desktop", "default\\Desktop",
+                    nullptr, true},
+        ForeignCase{"ProfileFolderIsALink", "Programs", "{T}\\default\\Programs", "default\\Programs", "default",
+                    nullptr, false},
+        // The profile folder that Windows records decides, not the user's values.
+        ForeignCase{"ProfileRecordedElsewhere", "Programs", "{T}\\default\\Programs", "default\\Programs", nullptr,
+                    "{T}\\elsewhere", false},
+        ForeignCase{"ProfileOnAShare", "Programs", "{T}\\default\\Programs", "default\\Programs", nullptr,
+                    "\\\\server\\share\\default", false},
+        ForeignCase{"ProfileAtADriveRoot", "Programs", "{T}\\default\\Programs", "default\\Programs", nullptr, "C:\\",
+                    false}),
+    [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.m_pszTestName); });
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "uninstall/UninstallRights.h"
+
+#include <windows.h>
+
+#include "core/Elevation.h"
+#include "core/ProductNames.h"
+#include "core/Registry.h"
+#include "framework/MessageBox.h"
+#include "res/resource.h"
+
+bool LacksRightsToUninstall() {
+  const bool allUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B";
+  return !MayInstallForScope(allUsers);
+}
+
+ExitStatus RefuseUninstallWithoutRights(const CSetupSettings& settings) {
+  if (!settings.m_bSilent) AfxMessageBox(IDS_UNINSTALL_NEEDS_ADMIN, MB_OK | MB_ICONEXCLAMATION);
+  return kExitNeedsAdministrator;
+}
