@@ -66,6 +66,8 @@
 #define IDS_RESTART_NEEDED 26
 // An installation for all users asked of a process without administrator rights
 #define IDS_ALL_USERS_NEEDS_ADMIN 27
+// Setup's own path came back with "?" for letters the code page lacks
+#define IDS_FOLDER_NOT_SPELLABLE 40
 #define IDS_HELP_LINK 101
 #define IDS_README_LINK 102
 #define IDS_UNINSTALL_LINK 104

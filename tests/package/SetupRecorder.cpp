@@ -1,8 +1,10 @@
 // Packed as setup.exe, it appends to the file that TSL_SFX_RECORD names
-// how the package started it: its folder, current folder, "sfxname", each
-// argument as the runtime split it, and the files of its folder. It ends
-// with the status that an argument "status=N" gives, else 0.
+// how the package started it: its folder, current folder, "sfxname", the
+// folder's DACL as SDDL, each argument as the runtime split it, and the
+// files of its folder. It ends with the status that an argument "status=N"
+// gives, else 0.
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,18 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::string folder = buffer;
   folder.erase(folder.rfind('\\'));
   text += "folder=" + folder + "\r\n";
+  std::string dacl = "(unreadable)";
+  DWORD needed = 0;
+  GetFileSecurityA(folder.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::string descriptor(needed, '\0');
+  char* sddl = nullptr;
+  if (needed > 0 && GetFileSecurityA(folder.c_str(), DACL_SECURITY_INFORMATION, &descriptor[0], needed, &needed) &&
+      ConvertSecurityDescriptorToStringSecurityDescriptorA(&descriptor[0], SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                           &sddl, nullptr)) {
+    dacl = sddl;
+    LocalFree(sddl);
+  }
+  text += "dacl=" + dacl + "\r\n";
   GetCurrentDirectoryA(sizeof buffer, buffer);
   text += std::string("cwd=") + buffer + "\r\n";
   const DWORD length = GetEnvironmentVariableA("sfxname", buffer, sizeof buffer);
