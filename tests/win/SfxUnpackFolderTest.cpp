@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct LinkCase {
   std::vector<std::string> m_remaining;  // what stays, as the snapshot names it
 };
 
+std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.m_pszTestName; }
 std::string NameOf(const testing::TestParamInfo<LinkCase>& info) { return info.param.m_pszTestName; }
 
 class SfxTreeRemovalTest : public testing::TestWithParam<LinkCase> {
@@ -169,6 +171,7 @@ struct SpellingCase {
 TEST(SfxCodePageTest, APathSurvivesOnlyWhenEveryCharacterComesBackAndItFitsAPathBuffer) {
   ASSERT_EQ(1252u, GetACP()) << "the cases are those of code page 1252";
   const std::wstring longest = L"C:\\" + std::wstring(MAX_PATH - 4, L'a');  // 259 characters, the end makes 260
+  const std::wstring tooLong = longest + L"b";
   const SpellingCase cases[] = {
       {L"C:\\Users\\Public\\Temp\\tsl0123456789abcdef\\setup.exe", true},
       {L"C:\\Users\\Jos\x00e9 Mu\x00f1oz\\AppData\\Local\\Temp", true},          // in 1252
@@ -176,7 +179,7 @@ TEST(SfxCodePageTest, APathSurvivesOnlyWhenEveryCharacterComesBackAndItFitsAPath
       {L"C:\\Users\\\x0141ukasz\\Temp", false},                                    // best fit would make it "Lukasz"
       {L"C:\\Users\\\x5c71\x7530\\Temp", false},                                   // Han
       {longest.c_str(), true},
-      {(longest + L"b").c_str(), false},
+      {tooLong.c_str(), false},
   };
   for (const SpellingCase& c : cases)
     EXPECT_EQ(c.m_bSurvives, SurvivesCodePage(WideText(c.m_pszPath))) << std::wstring(c.m_pszPath).size();
