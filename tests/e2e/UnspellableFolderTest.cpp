@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct UnspellableCase {
   const wchar_t* m_pszArguments;
 };
 
+std::ostream& operator<<(std::ostream& out, const UnspellableCase& c) { return out << c.m_pszTestName; }
 std::string NameOf(const testing::TestParamInfo<UnspellableCase>& info) { return info.param.m_pszTestName; }
 
 class UnspellableFolderTest : public testing::TestWithParam<UnspellableCase> {};
