@@ -8,6 +8,7 @@
 #include "app/VersionQuestion.h"
 #include "core/Elevation.h"
 #include "core/FileVersion.h"
+#include "core/OwnPath.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
 #include "core/SetupSettings.h"
@@ -59,6 +60,19 @@ ExitStatus EndDamagedSetup() {
   return kExitDamagedSetup;
 }
 
+// Windows gives an ANSI program "?" for each character of its path that the
+// system code page lacks, and "?" is in no file name: every path under that
+// folder would name nothing.
+bool IsOwnPathUnspellable() {
+  CString path;
+  return GetOwnProgramPath(path) && path.Find('?') >= 0;
+}
+
+ExitStatus EndUnspellableFolder(const CSetupSettings& settings) {
+  if (!settings.m_bSilent) AfxMessageBox(IDS_FOLDER_NOT_SPELLABLE, MB_OK | MB_ICONHAND);
+  return kExitFolderNotSpellable;
+}
+
 // False when the user left the wizard without Finish.
 bool RunWizard(InstallOutcome& outcome) {
   CSetupDlg wizard(RunInstall);
@@ -92,6 +106,9 @@ void StartApplication(const CSetupSettings& settings) {
 }  // namespace
 
 ExitStatus RunSetupFlow(CSetupSettings& settings) {
+  // Not the damaged-setup message: the files are there, setup cannot name them.
+  if (IsOwnPathUnspellable()) return EndUnspellableFolder(settings);
+
   // Folders, the default one, and the command line's options.
   settings.m_strInstallDir = FindPreviousInstallFolder();
   settings.m_strSourceDir = GetModuleDir();

@@ -68,6 +68,8 @@
 #define IDS_ALL_USERS_NEEDS_ADMIN 27
 // An uninstall of an installation for all users by a process without those rights
 #define IDS_UNINSTALL_NEEDS_ADMIN 28
+// Setup's own path came back with "?" for letters the code page lacks
+#define IDS_FOLDER_NOT_SPELLABLE 40
 #define IDS_HELP_LINK 101
 #define IDS_README_LINK 102
 #define IDS_UNINSTALL_LINK 104

@@ -1,7 +1,8 @@
 // The self-extracting package: the stub checks the cabinet that follows its
-// image, unpacks it into a new folder of its own under the user's temporary
-// folder, starts setup.exe there with the package's arguments and its own
-// path in "sfxname", waits, removes the folder and ends with setup's status.
+// image, unpacks it into a new folder of its own (sfx/UnpackPlace.h: under
+// the user's temporary folder where setup can read that path), starts
+// setup.exe there with the package's arguments and its own path in
+// "sfxname", waits, removes the folder and ends with setup's status.
 #include <windows.h>
 #include <wincrypt.h>
 #include <fdi.h>
@@ -18,6 +19,8 @@
 #include "sfx/EntryName.h"
 #include "sfx/PackageLayout.h"
 #include "sfx/SfxStatus.h"
+#include "sfx/TreeRemoval.h"
+#include "sfx/UnpackPlace.h"
 #include "sfx/WideText.h"
 
 // Windows XP SP3 and later; the headers of this build stop short of it.
@@ -59,6 +62,12 @@ WideText ModulePath() {
     if (buffer.size() >= 32768) return WideText();
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// With its last backslash.
+WideText FolderOf(const WideText& path) {
+  const size_t last = path.find_last_of(L"\\");
+  return last == WideText::npos ? WideText() : path.substr(0, last + 1);
 }
 
 WideText TempFolder() {
@@ -110,46 +119,6 @@ bool IsIntact(HCRYPTPROV provider, const BYTE* data, size_t size, const BYTE (&e
   DWORD length = sizeof actual;
   if (!CryptGetHashParam(hash.Get(), HP_HASHVAL, actual, &length, 0) || length != sizeof actual) return false;
   return std::memcmp(actual, expected, sizeof actual) == 0;
-}
-
-// A folder that did not exist before this call: CreateDirectory fails on
-// any name that someone else has taken, so a random name is tried again.
-WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& temp) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    BYTE random[8];
-    if (!CryptGenRandom(provider, sizeof random, random)) return WideText();
-    WideText folder = temp + L"tsl";
-    for (BYTE b : random) {
-      folder += L"0123456789abcdef"[b >> 4];
-      folder += L"0123456789abcdef"[b & 15];
-    }
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return WideText();
-  }
-  return WideText();
-}
-
-// Links inside the folder are removed, never followed.
-void RemoveTree(const WideText& folder) {
-  WIN32_FIND_DATAW found;
-  UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (find) {
-    do {
-      const WideText name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const WideText path = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        RemoveTree(path);
-      else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveDirectoryW(path.c_str());
-      else
-        DeleteFileW(path.c_str());
-    } while (FindNextFileW(find.Get(), &found));
-  }
-  find.Reset();
-  RemoveDirectoryW(folder.c_str());
 }
 
 // The folder goes with the object, unless kept; an image that has just
@@ -387,12 +356,12 @@ int Run() {
   if (failure != UnpackFailure::kNone) return DamagedPackage(packagePath);
 
   const WideText temp = TempFolder();
-  const WideText folderPath = temp.empty() ? WideText() : MakeOwnFolder(provider.Get(), temp);
-  if (folderPath.empty()) {
+  UnpackPlace place;
+  if (!ChooseUnpackPlace(provider.Get(), temp, FolderOf(packagePath), &place)) {
     Tell(L"Setup could not make a folder in the temporary folder\n" + temp + L"\n\nIt may be full or not writable.");
     return kSfxStatusNoTemporaryFolder;
   }
-  const CUnpackFolder folder(folderPath);
+  const CUnpackFolder folder(place.m_folder);
   UnpackRun unpack;
   unpack.m_folder = folder.Path();
   failure = RunCabinet(cabinetLibrary, &unpack);
@@ -402,9 +371,15 @@ int Run() {
     return kSfxStatusNoTemporaryFolder;
   }
 
-  const WideText setupPath = folder.Path() + L"\\setup.exe";
-  if (GetFileAttributesW(setupPath.c_str()) == INVALID_FILE_ATTRIBUTES) return DamagedPackage(packagePath);
-  if (!SetEnvironmentVariableW(L"sfxname", packagePath.c_str())) {
+  if (GetFileAttributesW((folder.Path() + L"\\setup.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+    return DamagedPackage(packagePath);
+  // Setup reads its own path and "sfxname" through the code page: both as
+  // it can spell them (sfx/UnpackPlace.h).
+  const WideText setupFolder = place.m_setupFolder;
+  const WideText setupPath = setupFolder + L"\\setup.exe";
+  const WideText spelledPackage = SpellablePath(packagePath);
+  const WideText sfxName = spelledPackage.empty() ? packagePath : spelledPackage;
+  if (!SetEnvironmentVariableW(L"sfxname", sfxName.c_str())) {
     Tell(L"Setup could not be started.");
     return kSfxStatusCannotStart;
   }
@@ -420,7 +395,7 @@ int Run() {
     startup.wShowWindow = own.wShowWindow;
   }
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
+  if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, setupFolder.c_str(),
                       &startup, &started)) {
     const DWORD error = GetLastError();
     wchar_t number[12];

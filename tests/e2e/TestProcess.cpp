@@ -30,6 +30,23 @@ bool CTestProcess::Start(const CString& program, const CString& arguments, const
   return true;
 }
 
+bool CTestProcess::StartWide(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    m_nStartError = GetLastError();
+    return false;
+  }
+  CloseHandle(info.hThread);
+  m_process.Reset(info.hProcess);
+  m_nId = info.dwProcessId;
+  m_nStartError = 0;
+  return true;
+}
+
 bool CTestProcess::IsRunning() const {
   return m_process && WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT;
 }

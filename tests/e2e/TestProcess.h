@@ -4,6 +4,8 @@
 // running when the object goes (a failed test) is ended, so nothing stays.
 #include <windows.h>
 
+#include <string>
+
 #include "framework/Handles.h"
 #include "framework/String.h"
 
@@ -16,6 +18,8 @@ class CTestProcess {
 
   // `arguments` follows the quoted program path on the command line.
   bool Start(const CString& program, const CString& arguments, const CString& folder);
+  // The same by wide path, for a folder whose name the code page cannot spell.
+  bool StartWide(const std::wstring& program, const std::wstring& arguments);
   DWORD GetStartError() const { return m_nStartError; }
 
   DWORD GetId() const { return m_nId; }

@@ -1,6 +1,7 @@
 // run_status.exe <program> [arguments...]: starts the rest of its own
 // command line as it came, waits, and prints "status=N" with the whole
-// exit status.
+// exit status. TSL_RUN_TEMP, when set, becomes the program's TEMP and TMP
+// (Wine sets those itself, over what a Linux shell passes).
 #include <windows.h>
 
 #include <cstdio>
@@ -8,6 +9,12 @@
 #include "sfx/CommandTail.h"
 
 int main() {
+  wchar_t temp[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"TSL_RUN_TEMP", temp, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    SetEnvironmentVariableW(L"TEMP", temp);
+    SetEnvironmentVariableW(L"TMP", temp);
+  }
   WideText commandLine(SkipProgramName(GetCommandLineW()));
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

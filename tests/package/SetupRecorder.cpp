@@ -1,8 +1,10 @@
 // Packed as setup.exe, it appends to the file that TSL_SFX_RECORD names
-// how the package started it: its folder, current folder, "sfxname", each
-// argument as the runtime split it, and the files of its folder. It ends
-// with the status that an argument "status=N" gives, else 0.
+// how the package started it: its folder, current folder, "sfxname", the
+// current folder's DACL as SDDL, each argument as the runtime split it, and the
+// files of its current folder (its folder, as the package starts it). It ends with the status that an argument "status=N"
+// gives, else 0.
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +37,20 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   folder.erase(folder.rfind('\\'));
   text += "folder=" + folder + "\r\n";
   GetCurrentDirectoryA(sizeof buffer, buffer);
-  text += std::string("cwd=") + buffer + "\r\n";
+  const std::string current = buffer;
+  std::string dacl = "(unreadable)";
+  DWORD needed = 0;
+  GetFileSecurityA(current.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::string descriptor(needed, '\0');
+  char* sddl = nullptr;
+  if (needed > 0 && GetFileSecurityA(current.c_str(), DACL_SECURITY_INFORMATION, &descriptor[0], needed, &needed) &&
+      ConvertSecurityDescriptorToStringSecurityDescriptorA(&descriptor[0], SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                           &sddl, nullptr)) {
+    dacl = sddl;
+    LocalFree(sddl);
+  }
+  text += "dacl=" + dacl + "\r\n";
+  text += "cwd=" + current + "\r\n";
   const DWORD length = GetEnvironmentVariableA("sfxname", buffer, sizeof buffer);
   text += std::string("sfxname=") + (length > 0 && length < sizeof buffer ? buffer : "(unset)") + "\r\n";
   int status = 0;
@@ -43,7 +58,7 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     text += std::string("arg=") + __argv[i] + "\r\n";
     if (std::strncmp(__argv[i], "status=", 7) == 0) status = std::atoi(__argv[i] + 7);
   }
-  ListFiles(folder, "", &text);
+  ListFiles(current, "", &text);
   if (GetEnvironmentVariableA("TSL_SFX_RECORD", buffer, sizeof buffer) > 0) {
     HANDLE file = CreateFileA(buffer, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
     DWORD written = 0;

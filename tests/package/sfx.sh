@@ -179,6 +179,7 @@ while IFS='|' read -r arguments expected seen; do
   folder=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^folder=//p')
   cwd=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^cwd=//p')
   sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
+  dacl=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^dacl=//p')
   unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
   problems=""
   [ "$status" = "$expected" ] || problems+=" status '$status', not $expected;"
@@ -186,9 +187,14 @@ while IFS='|' read -r arguments expected seen; do
   [ "$cwd" = "$folder" ] || problems+=" current folder '$cwd', not '$folder';"
   [[ "$folder" =~ \\Temp\\tsl[0-9a-f]{16}$ ]] || problems+=" unpacked into '$folder';"
   [ "${sfxname,,}" = "${recorder_windows,,}" ] || problems+=" sfxname '$sfxname';"
+  # Run elevated (Wine elevates every process), the folder is out of reach
+  # of the user's unelevated programs. Wine keeps no descriptor of its own:
+  # it answers from the unix permissions it made of the DACL, in which
+  # Everyone (WD), whom the temporary folder lets read, has no place.
+  [[ "$dacl" == D:* && "$dacl" != *";;;WD)"* ]] || problems+=" folder DACL '$dacl';"
   [ "$unpacked_files" = 'Sub\one.txt setup.exe' ] || problems+=" files '$unpacked_files';"
   [ "$(unpack_folders)" = "$before" ] || problems+=" left: $(unpack_folders);"
-  if [ -z "$problems" ]; then pass "stand-in setup [$arguments]: status $expected, arguments, folder, sfxname"; else
+  if [ -z "$problems" ]; then pass "stand-in setup [$arguments]: status $expected, arguments, folder, sfxname, protected folder"; else
     fail "stand-in setup [$arguments]:$problems"
   fi
 done <<'CASES'
@@ -196,6 +202,93 @@ done <<'CASES'
 -s -instdir 'C:\Program Files (x86)\T 6' status=1602|1602|-s\n-instdir\nC:\\Program Files (x86)\\T 6\nstatus=1602
 status=1603 'a "quoted" word' 'tail\'|1603|status=1603\na "quoted" word\ntail\\
 -S '' status=3010|3010|-S\n\nstatus=3010
+CASES
+
+# --- Folders whose names the code page cannot spell --------------------------
+# A user name in another script: the temporary folder and the download
+# folder under the profile hold letters (here Cyrillic) outside the test
+# prefix's code page 1252, which setup, an ANSI program, would read as "?".
+# Where the volume has short names the stub starts setup through the
+# folder's short path. Windows then gives setup that path; Wine gives every
+# program its long path whatever path started it, so here setup can only
+# be shown installing through the other way, a folder whose long path can
+# be spelled: the stub build that answers "no short names"
+# (answering_sfx.exe) unpacks beside the package.
+cyrillic_temp_windows='C:\users\Public\Временная'
+cyrillic_temp="$WINEPREFIX/drive_c/users/Public/Временная"
+mkdir -p "$cyrillic_temp"
+cyrillic_download="$work/Загрузки"
+mkdir -p "$cyrillic_download"
+answering="$win64/package-tests/answering_sfx.exe"
+"$tslpack" sfx "$work/setup" -o "$work/download/answering-setup.exe" --stub "$answering" >/dev/null ||
+  fail "tslpack sfx --stub answering_sfx.exe"
+rm -rf "$install_dir"
+mkdir -p "$install_dir"
+status=$(TSL_SFX_NO_SHORT_NAMES=1 TSL_RUN_TEMP=$cyrillic_temp_windows \
+  run_status "$(windows_path "$work/download/answering-setup.exe")" -s -instdir 'C:\sfx e2e')
+differences=$(diff -r "$app" "$install_dir" 2>&1)
+left=$(ls -A "$cyrillic_temp"; ls -A "$work/download" | grep '^tsl')
+installed_beyond_the_application="Only in $install_dir: TslUnInst.exe
+Only in $install_dir: TslUnInst.log
+Only in $install_dir: TslyCap6.ini
+Only in $install_dir: TslyCap6.reg"
+if [ "$status" = 0 ] && [ "$differences" = "$installed_beyond_the_application" ] && [ -z "$left" ]; then
+  pass "a Cyrillic temporary folder: status 0, every file, TslyCap6.ini and .reg in place, nothing left"
+else
+  fail "a Cyrillic temporary folder: status '$status', installation: $differences, left: $left"
+fi
+"$WINE64" "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+for _ in $(seq 1 300); do
+  [ -e "$install_dir/TslUnInst.exe" ] || [ -e "$install_dir/TslyCap6.exe" ] || break
+  sleep 0.1
+done
+
+# Where the stand-in setup is started: through the short path by the
+# shipped stub; by the stub that answers "no short names", beside the
+# package, or, where the package's folder cannot be spelled either, in
+# Windows' temporary folder, private to the user.
+"$tslpack" sfx --cabinet "$work/recorder.cab" -o "$work/download/answering.exe" --stub "$answering" >/dev/null ||
+  fail "tslpack sfx --cabinet --stub answering_sfx.exe"
+cp "$work/download/answering.exe" "$cyrillic_download/answering.exe"
+cp "$recorder" "$cyrillic_download/recorder.exe"
+# The download folder as a regular expression, in lower case.
+download_pattern=$(windows_path "$work/download" | tr '[:upper:]' '[:lower:]' | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+windows_temp="$WINEPREFIX/drive_c/windows/temp"
+# package | TSL_SFX_NO_SHORT_NAMES | TSL_SFX_NOT_ELEVATED | TEMP | the folder setup is started in (a regular
+# expression) | its DACL: protected or inherited | sfxname: spelled or not (no short name for a Cyrillic folder)
+while IFS='|' read -r package_file no_short not_elevated temp_folder where protection spelled; do
+  rm -f "$record"
+  windows_before=$(ls -A "$windows_temp" 2>/dev/null | grep '^tsl' | sort)
+  status=$(TSL_SFX_NO_SHORT_NAMES=$no_short TSL_SFX_NOT_ELEVATED=$not_elevated TSL_RUN_TEMP=$temp_folder \
+    run_status "$(windows_path "$package_file")" status=0)
+  cwd=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^cwd=//p')
+  sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
+  dacl=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^dacl=//p')
+  unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+  problems=""
+  [ "$status" = 0 ] || problems+=" status '$status';"
+  [[ "${cwd,,}" =~ ^${where}$ ]] || problems+=" setup was started in '$cwd';"
+  [[ "$cwd" != *"?"* ]] || problems+=" a '?' reached setup: '$cwd';"
+  if [ "$spelled" = spelled ]; then
+    [[ -n "$sfxname" && "$sfxname" != *"?"* ]] || problems+=" sfxname '$sfxname';"
+  fi
+  [ "$unpacked_files" = 'Sub\one.txt setup.exe' ] || problems+=" files '$unpacked_files';"
+  if [ "$protection" = protected ]; then
+    [[ "$dacl" == D:* && "$dacl" != *";;;WD)"* ]] || problems+=" folder DACL '$dacl', not protected;"
+  else
+    [[ "$dacl" == *";;;WD)"* ]] || problems+=" folder DACL '$dacl', not its parent's;"
+  fi
+  left=$(ls -A "$cyrillic_temp"; ls -A "$cyrillic_download" "$work/download" | grep '^tsl')
+  [ -z "$left" ] || problems+=" left: $left;"
+  [ "$(ls -A "$windows_temp" 2>/dev/null | grep '^tsl' | sort)" = "$windows_before" ] || problems+=" left in Windows' temporary folder;"
+  case_name="$(basename "$package_file") no-short-names=$no_short not-elevated=$not_elevated temp=$temp_folder"
+  if [ -z "$problems" ]; then pass "unpack folder [$case_name]: $cwd"; else fail "unpack folder [$case_name]:$problems"; fi
+done <<CASES
+$cyrillic_download/recorder.exe|0|0|$cyrillic_temp_windows|c:\\\\users\\\\public\\\\[^\\\\]+~[^\\\\]+\\\\[^\\\\]+|protected|spelled
+$work/download/answering.exe|1|0|$cyrillic_temp_windows|$download_pattern\\\\tsl[0-9a-f]{16}|protected|spelled
+$cyrillic_download/answering.exe|1|0|$cyrillic_temp_windows|c:\\\\windows\\\\temp\\\\tsl[0-9a-f]{16}|protected|not
+$cyrillic_download/answering.exe|1|1|$cyrillic_temp_windows|c:\\\\windows\\\\temp\\\\tsl[0-9a-f]{16}|protected|not
+$work/download/answering.exe|0|1||c:\\\\users\\\\.+\\\\temp\\\\tsl[0-9a-f]{16}|inherited|spelled
 CASES
 
 # --- A cabinet entry that would leave the folder --------------------------------

@@ -506,6 +506,10 @@ const ExpectedString kStrings[] = {
     {IDS_UNINSTALL_NEEDS_ADMIN,
      "Tessaly 6 is installed for all users. Uninstalling it needs administrator rights.\nPlease run the uninstaller "
      "again as an administrator."},
+    {IDS_FOLDER_NOT_SPELLABLE,
+     "Setup cannot run from this folder: its name holds characters that Windows' language for non-Unicode programs "
+     "cannot show, so setup cannot find its own files.\n\nPlease start setup from the downloaded package again, or "
+     "copy the setup files to a folder with a plain name, such as C:\\TessalySetup, and start setup.exe there."},
     {IDS_HELP_LINK, "Tessaly 6 Help"},
     {IDS_README_LINK, "Read about Tessaly 6"},
     {IDS_UNINSTALL_LINK, "Uninstall Tessaly 6"},
