@@ -6,6 +6,16 @@
 
 namespace {
 
+// A new copy that is not complete yet carries a name of its own: it never
+// takes the target's name, nor its ".new" name, before its last byte is there.
+constexpr const char kNewCopyPrefix[] = "tsl";
+
+FileCopier g_copier = nullptr;
+
+BOOL CopyBytes(const char* sourcePath, const char* targetPath) {
+  return g_copier != nullptr ? g_copier(sourcePath, targetPath) : CopyFileA(sourcePath, targetPath, FALSE);
+}
+
 // What InstallFile reports, and how the file really ended up: the two differ
 // where a renaming copy in one folder leaves the target as it was, and where
 // the new file waits for the next restart.
@@ -14,7 +24,8 @@ struct PlacementResult {
   Placement m_placement;
 };
 
-PlacementResult ResultOfCopy(BOOL copied) { return {copied, copied ? Placement::kPlaced : Placement::kFailed}; }
+constexpr PlacementResult kPlacedNow = {TRUE, Placement::kPlaced};
+constexpr PlacementResult kNotPlaced = {FALSE, Placement::kFailed};
 
 CString WithTrailingSeparator(const char* folder) {
   CString path(folder);
@@ -45,9 +56,34 @@ bool IsSameFile(const char* first, const char* second) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The target cannot be deleted: move it aside, or have the new file take its
-// place at the next restart.
-PlacementResult ReplaceTargetInUse(const CString& source, const CString& target) {
+// The folder that holds a path, with its last separator as a backslash:
+// GetTempFileNameA would add one of its own behind a slash.
+CString FolderOf(const CString& path) {
+  const int cut = path.ReverseFind('\\') > path.ReverseFind('/') ? path.ReverseFind('\\') : path.ReverseFind('/');
+  return path.Left(cut) + "\\";
+}
+
+// A copy of the source may carry its read-only bit.
+void DiscardCopy(const char* path) {
+  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path);
+}
+
+// A complete copy of the source in the target's folder, under a name that
+// no other file had; empty, with nothing left behind, when it cannot be made
+// (a source that cannot be read, a full disk, a folder without write access).
+CString MakeCopyBeside(const CString& source, const CString& target) {
+  char name[MAX_PATH] = "";
+  if (!GetTempFileNameA(FolderOf(target), kNewCopyPrefix, 0, name)) return CString();
+  const CString copy(name);
+  if (CopyBytes(source, copy)) return copy;
+  DiscardCopy(copy);
+  return CString();
+}
+
+// The target cannot be replaced by a rename: move it aside, or have the
+// complete new copy take its place at the next restart.
+PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
   CString oldName = target + ".old";
   if (Exists(oldName) && !DeleteFileA(oldName)) {
     ScheduleDeleteAtRestart(oldName);
@@ -55,24 +91,29 @@ PlacementResult ReplaceTargetInUse(const CString& source, const CString& target)
     DeleteFileA(oldName);
   }
 
-  bool bWaitsForRestart = false;
   if (MoveFileA(target, oldName)) {
-    ScheduleDeleteAtRestart(oldName);
-  } else {
-    // Nothing is scheduled before the new file exists beside the target: a
-    // deletion without its replacement would lose the file at the restart.
-    const CString newName = target + ".new";
-    DeleteFileA(newName);
-    if (CopyFileA(source, newName, FALSE)) {
-      bWaitsForRestart = ScheduleReplacementAtRestart(newName, target);
-      // A new file that nothing will move is of no use to anyone.
-      if (!bWaitsForRestart) DeleteFileA(newName);
+    if (MoveFileA(copy, target)) {
+      ScheduleDeleteAtRestart(oldName);
+      return kPlacedNow;
     }
+    // The old file takes its name back rather than wait for its deletion.
+    MoveFileA(oldName, target);
+    DiscardCopy(copy);
+    return kNotPlaced;
   }
 
-  const BOOL copied = CopyFileA(source, target, FALSE);
-  if (copied) return {copied, Placement::kPlaced};
-  return {copied, bWaitsForRestart ? Placement::kAfterRestart : Placement::kFailed};
+  // Nothing is scheduled before the new file exists beside the target: a
+  // deletion without its replacement would lose the file at the restart.
+  const CString newName = target + ".new";
+  DeleteFileA(newName);
+  if (!MoveFileA(copy, newName)) {
+    DiscardCopy(copy);
+    return kNotPlaced;
+  }
+  if (ScheduleReplacementAtRestart(newName, target)) return {FALSE, Placement::kAfterRestart};
+  // A new file that nothing will move is of no use to anyone.
+  DiscardCopy(newName);
+  return kNotPlaced;
 }
 
 PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const char* destDir,
@@ -80,30 +121,47 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
   const CString sourceFolder = WithTrailingSeparator(sourceDir);
   const CString destFolder = WithTrailingSeparator(destDir);
   const bool bSameFolder = sourceFolder.CompareNoCase(destFolder) == 0;
-  if (bSameFolder && !installedName) return {TRUE, Placement::kPlaced};
+  if (bSameFolder && !installedName) return kPlacedNow;
 
   const CString source = sourceFolder + fileName;
-  if (!IsPlainFile(source)) return {FALSE, Placement::kFailed};
+  if (!IsPlainFile(source)) return kNotPlaced;
   const CString target = destFolder + (installedName ? installedName : fileName);
   // Each look-up of a missing name costs a scan of its folder: the target's
   // attributes are read once and serve every test of the steps below.
   const DWORD targetAttributes = GetFileAttributesA(target);
-  if (targetAttributes == INVALID_FILE_ATTRIBUTES) return ResultOfCopy(CopyFileA(source, target, FALSE));
+  const bool bTargetExists = targetAttributes != INVALID_FILE_ATTRIBUTES;
+  if (bTargetExists) {
+    // Copying a file onto itself would truncate it; deleting it would lose it.
+    if (IsSameFile(source, target)) return kPlacedNow;
+    // A folder in the way is not ours to move aside.
+    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return kNotPlaced;
+    // A renaming copy in one folder keeps a target that it could not delete.
+    if (bSameFolder && (targetAttributes & FILE_ATTRIBUTE_READONLY)) return {TRUE, Placement::kFailed};
+  }
 
-  // Copying a file onto itself would truncate it; deleting it would lose it.
-  if (IsSameFile(source, target)) return {TRUE, Placement::kPlaced};
-  // A folder in the way is not ours to move aside.
-  if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return {FALSE, Placement::kFailed};
+  // The target is touched only once the new copy is whole.
+  const CString copy = MakeCopyBeside(source, target);
+  if (copy.IsEmpty()) return kNotPlaced;
+
+  if (!bTargetExists) {
+    if (MoveFileA(copy, target)) return kPlacedNow;
+    DiscardCopy(copy);
+    return kNotPlaced;
+  }
 
   if (bSameFolder) {
-    if (!DeleteFileA(target)) return {TRUE, Placement::kFailed};
-    return ResultOfCopy(CopyFileA(source, target, FALSE));
+    if (MoveFileExA(copy, target, MOVEFILE_REPLACE_EXISTING)) return kPlacedNow;
+    DiscardCopy(copy);
+    return {TRUE, Placement::kFailed};
   }
 
   SetFileAttributesA(target, targetAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  if (DeleteFileA(target)) return ResultOfCopy(CopyFileA(source, target, FALSE));
+  if (MoveFileExA(copy, target, MOVEFILE_REPLACE_EXISTING)) return kPlacedNow;
 
-  return ReplaceTargetInUse(source, target);
+  const PlacementResult result = ReplaceTargetInUse(copy, target);
+  // A target that stays keeps its attributes too.
+  if (result.m_placement == Placement::kFailed) SetFileAttributesA(target, targetAttributes);
+  return result;
 }
 
 }  // namespace
@@ -115,3 +173,5 @@ BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDi
 Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName) {
   return PlaceOneFile(fileName, sourceDir, destDir, installedName).m_placement;
 }
+
+void SetFileCopier(FileCopier copier) { g_copier = copier; }

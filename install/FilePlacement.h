@@ -1,17 +1,24 @@
 #pragma once
 // Placing one file from a source folder into a destination folder, over
 // whatever file of that name is there: read-only, hidden, or in use (then
-// replaced at the next restart of Windows).
+// replaced at the next restart of Windows). The new copy is made whole beside
+// the target first, so a copy that fails leaves the target as it was.
 #include <windows.h>
 
 #include "core/InstallOutcome.h"
 
 // installedName may be null: the file keeps its name. Nonzero for success;
-// also when the target cannot be deleted in a renaming copy inside one folder
-// (nothing is copied then), and when source and target are one file (nothing
-// is touched). Zero when the new file only waits for the next restart.
+// also when the target cannot be replaced in a renaming copy inside one
+// folder (nothing is copied then), and when source and target are one file
+// (nothing is touched). Zero when the new file only waits for the next
+// restart, and when the copy fails.
 BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
 
 // The same placement, telling how the file ended up: in place now, waiting
 // under its ".new" name for the next restart, or neither.
 Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
+
+// Tests copy in place of CopyFileA (overwriting allowed), to see a copy break
+// off part way, as on a disk that fills up; null gives CopyFileA back.
+using FileCopier = BOOL (*)(const char* sourcePath, const char* targetPath);
+void SetFileCopier(FileCopier copier);

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
@@ -51,13 +53,38 @@ void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const TagList& ta
   }
 }
 
-// Each folder once, in record order; its parents stay.
+// A folder of a "Make Dir: " record and how deep it lies.
+struct MadeSubfolder {
+  CString m_strPath;
+  int m_nDepth;
+};
+
+// Separators of the full path: "." and ".." resolved, a trailing separator
+// not counted, so that a folder always lies deeper than its parent.
+int DepthOf(const CString& folder) {
+  char full[MAX_PATH] = "";
+  const DWORD length = GetFullPathNameA(folder, MAX_PATH, full, nullptr);
+  CString resolved = length > 0 && length < MAX_PATH ? CString(full, static_cast<int>(length)) : folder;
+  resolved.TrimRight("\\/");
+  resolved.Replace('/', '\\');
+  int depth = 0;
+  for (int pos = resolved.Find('\\'); pos >= 0; pos = resolved.Find('\\', pos + 1)) ++depth;
+  return depth;
+}
+
+// Deepest first, whatever the order of the records: a folder that held only
+// made subfolders is empty by its turn. Each is tried once; folders that the
+// log does not name (their parents included) stay.
 void RemoveEmptySubfolders(CLogReader& log, const char* baseDir) {
+  std::vector<MadeSubfolder> folders;
   CString line, subfolder, folderPath;
   while (log.ReadLine(line))
     if (GetRecordArgument(line, kTagMakeDir, subfolder) && ResolvesInsideFolder(baseDir, subfolder) &&
         ComposeSubfolderPath(baseDir, subfolder, folderPath))
-      RemoveDirectoryA(folderPath);
+      folders.push_back({folderPath, DepthOf(folderPath)});
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const MadeSubfolder& a, const MadeSubfolder& b) { return a.m_nDepth > b.m_nDepth; });
+  for (const MadeSubfolder& folder : folders) RemoveDirectoryA(folder.m_strPath);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 void RemoveLinksAndMadeDirs(const char* logPath);
 
 // Deletes from baseDir the files that the file records name, then removes
-// the "Make Dir: " subfolders of baseDir that are empty. onlyTag limits the
-// file records to those of one tag; null takes all five kinds.
+// the "Make Dir: " subfolders of baseDir that are empty, deepest first.
+// onlyTag limits the file records to those of one tag; null takes all five
+// kinds.
 void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag);

@@ -210,6 +210,43 @@ class UninstallByUserTest : public CUninstallFixture {
         << m_secondStage.GetName();
   }
 
+  // Installs the package silently for all users with its own setup.exe,
+  // checks that the named files are in the installation folder, then removes
+  // it with the uninstaller that it installed.
+  void InstallThenUninstall(const SetupFolderContents& contents, const std::vector<const char*>& installedNames) {
+    CSetupFolder package;
+    ASSERT_TRUE(package.Make(contents));
+    CTestProcess setup;
+    ASSERT_TRUE(package.Start(setup, "-s -autostart -instdir \"" + m_strInstallDir + "\""));
+    ASSERT_TRUE(setup.WaitForExit(kStageTimeoutMs)) << "setup did not end";
+    ASSERT_EQ(0u, setup.GetExitCode());
+
+    // What the uninstall has to remove is there to begin with.
+    const CString group = ShellFolder("common", "Programs") + "\\Tessaly 6";
+    std::vector<CString> installed = {InstallPath("TslyCap6.exe"), InstallPath("TslUnInst.exe"),
+                                      InstallPath("TslUnInst.log"), group,
+                                      ShellFolder("common", "Desktop") + "\\Tessaly 6.lnk",
+                                      ShellFolder("common", "Startup") + "\\Tessaly 6.lnk"};
+    for (const char* name : installedNames) installed.push_back(InstallPath(name));
+    for (const CString& path : installed) ASSERT_TRUE(PathExists(path)) << path.Str();
+    ASSERT_FALSE(TakeSnapshot(group).empty()) << "no shortcuts in the program group";
+    ASSERT_EQ(m_strInstallDir.Str(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
+    ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+
+    ASSERT_NO_FATAL_FAILURE(StartUninstaller("", true));
+    HWND box = WaitForBoxOf(m_secondStage.GetId(), kStageTimeoutMs);
+    ASSERT_NE(nullptr, box) << "no closing message";
+    EXPECT_EQ(kUninstalledText, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
+    ASSERT_TRUE(PressButton(box, IDOK, kStageTimeoutMs));
+    ASSERT_TRUE(m_secondStage.WaitForExit(kStageTimeoutMs));
+    EXPECT_EQ(0u, m_secondStage.GetExitCode());
+
+    ExpectInstallationRemoved();
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
+    EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
+  }
+
   bool IsListed(DWORD id) {
     const std::vector<std::uint32_t> ids = m_list.GetIds();
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -289,36 +326,22 @@ TEST_F(UninstallByUserTest, WhatSetupInstalledIsRemovedWhole) {
   contents.m_files = {{"readme.txt", "read me\r\n"}, {"plugins\\jpeg.dll", "jpeg"}, {"plugins\\tiff.dll", "tiff"}};
   contents.m_payloadList = {"File Copy: TslyCap6.exe", "File Copy: readme.txt", "File Copy: setup.exe > TslUnInst.exe",
                             "Make Dir: plugins", "File Copy: plugins\\*.dll"};
-  CSetupFolder package;
-  ASSERT_TRUE(package.Make(contents));
-  CTestProcess setup;
-  ASSERT_TRUE(package.Start(setup, "-s -autostart -instdir \"" + m_strInstallDir + "\""));
-  ASSERT_TRUE(setup.WaitForExit(kStageTimeoutMs)) << "setup did not end";
-  ASSERT_EQ(0u, setup.GetExitCode());
+  ASSERT_NO_FATAL_FAILURE(
+      InstallThenUninstall(contents, {"readme.txt", "plugins\\jpeg.dll", "plugins\\tiff.dll"}));
+}
 
-  // What the uninstall has to remove is there to begin with.
-  const CString group = ShellFolder("common", "Programs") + "\\Tessaly 6";
-  for (const CString& installed :
-       {InstallPath("TslyCap6.exe"), InstallPath("readme.txt"), InstallPath("TslUnInst.exe"),
-        InstallPath("TslUnInst.log"), InstallPath("plugins\\jpeg.dll"), InstallPath("plugins\\tiff.dll"), group,
-        ShellFolder("common", "Desktop") + "\\Tessaly 6.lnk", ShellFolder("common", "Startup") + "\\Tessaly 6.lnk"})
-    ASSERT_TRUE(PathExists(installed)) << installed.Str();
-  ASSERT_FALSE(TakeSnapshot(group).empty()) << "no shortcuts in the program group";
-  ASSERT_EQ(m_strInstallDir.Str(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
-  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
-
-  ASSERT_NO_FATAL_FAILURE(StartUninstaller("", true));
-  HWND box = WaitForBoxOf(m_secondStage.GetId(), kStageTimeoutMs);
-  ASSERT_NE(nullptr, box) << "no closing message";
-  EXPECT_EQ(kUninstalledText, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Str());
-  ASSERT_TRUE(PressButton(box, IDOK, kStageTimeoutMs));
-  ASSERT_TRUE(m_secondStage.WaitForExit(kStageTimeoutMs));
-  EXPECT_EQ(0u, m_secondStage.GetExitCode());
-
-  ExpectInstallationRemoved();
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Tessaly 6"));
-  EXPECT_TRUE(IsDeletePending(m_strCopy.Str())) << m_strCopy.Str();
+// Folders of three levels, each made before its subfolder as a vendor
+// writes the list by hand: the uninstall leaves none of them, and so no
+// installation folder either.
+TEST_F(UninstallByUserTest, NestedFoldersInTheirNaturalOrderAreRemovedWhole) {
+  SetupFolderContents contents;
+  contents.m_files = {{"data\\top.txt", "top"}, {"data\\sub\\deep\\bottom.txt", "bottom"}};
+  contents.m_payloadList = {"File Copy: TslyCap6.exe",      "File Copy: setup.exe > TslUnInst.exe",
+                            "Make Dir: data",               "Make Dir: data\\sub",
+                            "Make Dir: data\\sub\\deep",    "File Copy: data\\top.txt",
+                            "File Copy: data\\sub\\deep\\bottom.txt"};
+  ASSERT_NO_FATAL_FAILURE(
+      InstallThenUninstall(contents, {"data\\top.txt", "data\\sub", "data\\sub\\deep\\bottom.txt"}));
 }
 
 TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {

@@ -111,11 +111,12 @@ TEST_F(PackageCheckTest, EachBrokenListIsToldWithItsLine) {
       {"the same file twice",
        {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy: readme.txt > TSLYCAP6.EXE"},
        {"TslUnInst.log:3: error: installs \"TSLYCAP6.EXE\", as line 1 does"}},
-      {"nested folder left behind by an uninstall",
+      {"nested folder left behind by an earlier uninstaller",
        {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "Make Dir: plugins",
         "Make Dir: plugins\\old", "File Copy: plugins\\*.dll"},
-       {"TslUnInst.log:4: warning: an uninstall leaves the folder \"plugins\" behind: it still holds this subfolder "
-        "when its own \"Make Dir: \" record is undone; name it again in a later \"Make Dir: \" record"}},
+       {"TslUnInst.log:4: warning: uninstallers of earlier versions leave the folder \"plugins\" behind: it still "
+        "holds this subfolder when its own \"Make Dir: \" record is undone; name it again in a later \"Make Dir: \" "
+        "record for them"}},
       {"library record naming no library",
        {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "File Copy ind: readme.txt"},
        {"TslUnInst.log:3: warning: \"readme.txt\" is not a library; \"File Copy ind: \" tests whether Windows can "

@@ -110,6 +110,26 @@ TEST_F(PackageExplainTest, OverAnEarlierInstallationOn64BitWindows) {
   EXPECT_EQ(text.find("makes the install folder"), std::string::npos);
 }
 
+// The clean-up removes the list's empty "Make Dir: " folders deepest first,
+// as the uninstaller does: a parent named before its subfolder goes too.
+TEST_F(PackageExplainTest, EmptyMadeFoldersOfTheCleanUpGoDeepestFirst) {
+  for (const char* folder : {"/Extras", "/Extras/Skins", "/Extras/Skins/Dark"})
+    ASSERT_EQ(0, mkdir((m_installed.Path() + folder).c_str(), 0755));
+  Write(m_setup.Path() + "/TslUnInst.log",
+        "File Copy: TslyCap6.exe\r\n"               // 1
+        "Make Dir: Extras\r\n"                      // 2
+        "Make Dir: Extras\\Skins\r\n"               // 3
+        "Make Dir: Extras\\Skins\\Dark\r\n"         // 4
+        "File Copy: setup.exe > TslUnInst.exe\r\n");  // 5
+  ExpectInOrder(Explain(true, true), {
+      "Clean-up of the earlier installation, first:",
+      "  TslUnInst.log:4: removes the empty folder Extras\\Skins\\Dark",
+      "  TslUnInst.log:3: removes the empty folder Extras\\Skins",
+      "  TslUnInst.log:2: removes the empty folder Extras",
+      "Folders made and files placed:",
+  });
+}
+
 TEST(PackageExplainFolderTest, AFolderWithoutAPayloadListIsRefused) {
   CScratchFolder empty;
   std::string failure;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ TEST_F(FilePlacementTest, TargetHeldWithoutSharingWaitsForTheRestart) {
     EXPECT_FALSE(PathExists(f.target + ".old"));
     // The old file goes before the new one takes its name.
     EXPECT_EQ((std::vector<PendingOperation>{{f.target, ""}, {f.target + ".new", f.target}}), f.Pending());
+    EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
     held.Reset();
     EXPECT_EQ("old version", ReadFileBytes(f.target));
   }
@@ -140,6 +142,7 @@ TEST_F(FilePlacementTest, HeldStaleNewNameSchedulesNothing) {
     ExpectPlacement(way, {FALSE, Placement::kFailed}, "app.dll", f.source, f.dest, nullptr);
 
     EXPECT_TRUE(f.Pending().empty());
+    EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
     held.Reset();
     heldNew.Reset();
     EXPECT_EQ("old version", ReadFileBytes(f.target));
@@ -189,6 +192,7 @@ TEST_F(FilePlacementTest, ReplacementThatWindowsWillNotFinishIsTakenBack) {
       EXPECT_TRUE(f.Pending().empty());
     }
     DeleteFileW(newName.c_str());
+    EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
     // The entry is written as ever, even where nothing will read it.
     std::vector<std::string> entries = entriesBefore;
     if (!c.bWininitFull) entries.push_back(target + "=" + target + ".new");
@@ -214,6 +218,7 @@ TEST_F(FilePlacementTest, RunningProgramIsRenamedAside) {
     EXPECT_EQ(ReadFileBytes(kNewerStandIn), ReadFileBytes(running));
     EXPECT_EQ(ReadFileBytes(kStandIn), ReadFileBytes(running + ".old"));
     EXPECT_FALSE(PathExists(running + ".new"));
+    EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
     EXPECT_EQ((std::vector<PendingOperation>{{running + ".old", ""}}), f.Pending());
   }
 }
@@ -387,6 +392,88 @@ TEST_F(FilePlacementTest, FolderInTheWayOfTheTargetStays) {
     EXPECT_EQ(before, TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes));
     EXPECT_TRUE(f.Pending().empty());
   }
+}
+
+// A new copy that cannot be made whole (a source that cannot be read, a
+// disk that fills up part way) leaves the target exactly as it was, whatever
+// state it is in: no partial file, no new name, nothing for the restart.
+TEST_F(FilePlacementTest, CopyThatFailsKeepsTheTargetAsItWas) {
+  enum class Target { kAbsent, kPlain, kReadOnlyHidden, kRunning, kHeld };
+  enum class Failure { kUnreadableSource, kDiskFull };
+  struct Case {
+    const char* name;
+    Target target;
+  };
+  const std::string newProgram = ReadFileBytes(kNewerStandIn);
+  for (const Case c : {Case{"no target", Target::kAbsent}, Case{"plain target", Target::kPlain},
+                       Case{"read-only hidden target", Target::kReadOnlyHidden},
+                       Case{"running program", Target::kRunning}, Case{"target held without sharing", Target::kHeld}}) {
+    for (const Failure failure : {Failure::kUnreadableSource, Failure::kDiskFull}) {
+      for (const Way way : kBothWays) {
+        SCOPED_TRACE(std::string(c.name) + (failure == Failure::kDiskFull ? ", disk full, " : ", unreadable source, ") +
+                     Name(way));
+        Folders f;
+        const std::string source = f.source + "\\TslyCap6.exe";
+        const std::string target = f.dest + "\\TslyCap6.exe";
+        ASSERT_TRUE(CopyFileA(kNewerStandIn.c_str(), source.c_str(), FALSE));
+        if (c.target != Target::kAbsent) ASSERT_TRUE(CopyFileA(kStandIn.c_str(), target.c_str(), FALSE));
+        if (c.target == Target::kReadOnlyHidden)
+          ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        const auto before = TakeSnapshot(f.dest, SnapshotDetail::kAttributesAndBytes);
+        CRunningProgram program;
+        if (c.target == Target::kRunning) ASSERT_TRUE(program.Start(target));
+        UniqueFile held;
+        if (c.target == Target::kHeld) ASSERT_TRUE(held = HoldWithoutSharing(target));
+        UniqueFile heldSource;
+        std::unique_ptr<CDiskWithRoom> disk;
+        if (failure == Failure::kUnreadableSource) {
+          ASSERT_TRUE(heldSource = HoldWithoutSharing(source));
+        } else {
+          disk = std::make_unique<CDiskWithRoom>(newProgram.size() / 2);
+        }
+
+        ExpectPlacement(way, {FALSE, Placement::kFailed}, "TslyCap6.exe", f.source, f.dest, nullptr);
+
+        EXPECT_TRUE(f.Pending().empty());
+        if (disk) {
+          // The copy did break off, beside the target, and its part is gone.
+          ASSERT_EQ(1u, CDiskWithRoom::Partials().size());
+          EXPECT_TRUE(LiesUnder(CDiskWithRoom::Partials()[0], f.dest)) << CDiskWithRoom::Partials()[0];
+          EXPECT_FALSE(PathExists(CDiskWithRoom::Partials()[0]));
+          disk.reset();
+        }
+        EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
+        held.Reset();
+        program.End();
+        EXPECT_EQ(before, TakeSnapshot(f.dest, SnapshotDetail::kAttributesAndBytes));
+      }
+    }
+  }
+}
+
+// The copy that fills the disk is made under a name of its own: a new file
+// that took the target's name part way would count as placed to anyone
+// reading the folder, and one that took the ".new" name would be moved onto
+// the target at the restart.
+TEST_F(FilePlacementTest, CopyThatFillsTheDiskTakesNoNameOfTheTarget) {
+  Folders f;
+  const std::string stale = "an earlier new version that never got its name";
+  ASSERT_TRUE(WriteFileBytes(f.target, "old version"));
+  ASSERT_TRUE(WriteFileBytes(f.target + ".new", stale));
+  UniqueFile held = HoldWithoutSharing(f.target);
+  ASSERT_TRUE(held);
+  {
+    CDiskWithRoom disk(4);
+    EXPECT_EQ(Placement::kFailed, PlaceFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr));
+    ASSERT_EQ(1u, CDiskWithRoom::Partials().size());
+    for (const std::string& name : {f.target, f.target + ".new", f.target + ".old"})
+      EXPECT_NE(Lowered(name), Lowered(CDiskWithRoom::Partials()[0]));
+  }
+  EXPECT_TRUE(f.Pending().empty());
+  EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
+  EXPECT_EQ(stale, ReadFileBytes(f.target + ".new"));
+  held.Reset();
+  EXPECT_EQ("old version", ReadFileBytes(f.target));
 }
 
 // One restart of the prefix carries out every case at once: a restart

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ExitStatus.h"
 #include "core/SetupSettings.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/win/PlacementFixture.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
 #include "tests/support/SettingsGuard.h"
@@ -206,6 +209,41 @@ TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
     EXPECT_EQ(c.copied ? "reg" : "<missing>", Installed("TslyCap6.reg")) << value;
     EXPECT_EQ(std::string::npos, Installed("TslUnInst.log").find("TslyCap6.ini")) << "never logged";
   }
+}
+
+// The disk fills up while an upgrade copies: what was replaced before is
+// new, the file that met the full disk and every later one is the earlier
+// version byte for byte, and the run ends as not placed (1603).
+TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
+  const std::vector<std::string> names = {"TslyCap6.exe", "a.dat", "b.dat", "c.dat"};
+  for (const std::string& name : names) ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\" + name, "old " + name));
+  ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\c.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_FALSE(m_tree.WriteLog({"File Copy: TslyCap6.exe", "File Copy: *.dat"}, "app\\Tessaly 6\\TslUnInst.log").empty());
+  Payload(names, {"File Copy: TslyCap6.exe", "File Copy: a.dat", "File Copy: b.dat", "File Copy: c.dat"});
+  const auto before = TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes);
+  SetupSettings.m_bFreshInstall = 0;
+
+  InstallOutcome outcome;
+  {
+    // Room for the first two and three bytes of the third.
+    CDiskWithRoom disk(std::string("new TslyCap6.exe").size() + std::string("new a.dat").size() + 3);
+    outcome = RunInstall(SetupSettings);
+    ASSERT_LE(2u, CDiskWithRoom::Partials().size()) << "b.dat and c.dat both met the full disk";
+    for (const std::string& partial : CDiskWithRoom::Partials()) EXPECT_FALSE(PathExists(partial)) << partial;
+  }
+
+  EXPECT_FALSE(outcome.m_bAllPlaced);
+  EXPECT_EQ(kExitInstallFailed, ExitStatusOf(outcome));
+  EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));
+  EXPECT_EQ("new a.dat", Installed("a.dat"));
+  const auto after = TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes);
+  for (const char* kept : {"b.dat", "c.dat"}) {
+    ASSERT_EQ(1u, after.count(kept)) << kept;
+    EXPECT_EQ(before.at(kept), after.at(kept)) << kept;
+  }
+  EXPECT_TRUE(NewCopiesLeftIn(InstallDir()).empty());
+  for (const PendingOperation& operation : ReadPendingOperations())
+    EXPECT_FALSE(LiesUnder(operation.m_strSource, m_tree.Root())) << operation.m_strSource;
 }
 
 TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {

@@ -14,6 +14,7 @@
 #include "core/InstallOutcome.h"
 #include "core/WindowsFamily.h"
 #include "framework/Handles.h"
+#include "install/FilePlacement.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
@@ -213,3 +214,56 @@ class CWindowsFamily {
   CWindowsFamily(const CWindowsFamily&) = delete;
   CWindowsFamily& operator=(const CWindowsFamily&) = delete;
 };
+
+// A disk with room for so many more bytes: copies fill it, and the copy that
+// meets it full breaks off part way with ERROR_DISK_FULL, its partial file
+// left as a full disk leaves one. CopyFileA copies again when the object goes.
+class CDiskWithRoom {
+ public:
+  explicit CDiskWithRoom(size_t bytes) {
+    Room() = bytes;
+    Partials().clear();
+    SetFileCopier(&Copy);
+  }
+  ~CDiskWithRoom() { SetFileCopier(nullptr); }
+  CDiskWithRoom(const CDiskWithRoom&) = delete;
+  CDiskWithRoom& operator=(const CDiskWithRoom&) = delete;
+
+  // Where copies broke off, in their order.
+  static std::vector<std::string>& Partials() {
+    static std::vector<std::string> partials;
+    return partials;
+  }
+
+ private:
+  static size_t& Room() {
+    static size_t room = 0;
+    return room;
+  }
+  static BOOL Copy(const char* sourcePath, const char* targetPath) {
+    UniqueFile source(CreateFileA(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!source) return FALSE;
+    const std::string bytes = ReadFileBytes(sourcePath);
+    if (bytes.size() <= Room()) {
+      Room() -= bytes.size();
+      return WriteFileBytes(targetPath, bytes) ? TRUE : FALSE;
+    }
+    WriteFileBytes(targetPath, bytes.substr(0, Room()));
+    Room() = 0;
+    Partials().push_back(targetPath);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+};
+
+// Names in the folder (not below it) that no placement may leave behind: its
+// new copies under names of their own.
+inline std::vector<std::string> NewCopiesLeftIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA match;
+  UniqueFind search(FindFirstFileA((folder + "\\tsl*.tmp").c_str(), &match));
+  if (!search) return names;
+  do names.push_back(match.cFileName);
+  while (FindNextFileA(search.Get(), &match));
+  return names;
+}

@@ -29,6 +29,19 @@ std::string WindowsName(std::string name) {
   return name;
 }
 
+// Folders below the install folder: "." names no level of its own.
+int Depth(const std::string& folder) {
+  int depth = 0;
+  for (size_t start = 0; start <= folder.size();) {
+    size_t end = folder.find('\\', start);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(start, end - start);
+    if (!part.empty() && part != ".") ++depth;
+    start = end + 1;
+  }
+  return depth;
+}
+
 std::string FolderPart(const std::string& name) {
   const size_t last = name.find_last_of('\\');
   return last == std::string::npos ? std::string() : name.substr(0, last);
@@ -188,11 +201,18 @@ class CExplainer {
         }
       }
     }
-    for (const PayloadStep& step : plan) {
-      if (step.m_eAction != PayloadAction::kMakeDir || step.m_eSkip != PayloadSkip::kNone) continue;
-      const std::string folder = WindowsName(step.m_strInstalled.Str());
+    // Deepest first, as the uninstaller does: a folder that held only made
+    // subfolders is empty by its turn.
+    std::vector<const PayloadStep*> madeFolders;
+    for (const PayloadStep& step : plan)
+      if (step.m_eAction == PayloadAction::kMakeDir && step.m_eSkip == PayloadSkip::kNone) madeFolders.push_back(&step);
+    std::stable_sort(madeFolders.begin(), madeFolders.end(), [](const PayloadStep* a, const PayloadStep* b) {
+      return Depth(WindowsName(a->m_strInstalled.Str())) > Depth(WindowsName(b->m_strInstalled.Str()));
+    });
+    for (const PayloadStep* step : madeFolders) {
+      const std::string folder = WindowsName(step->m_strInstalled.Str());
       if (m_state.HasFolder(folder) && !folder.empty() && m_state.IsEmptyFolder(folder)) {
-        m_strOut += Where(kInstallLogName, step.m_nLine) + "removes the empty folder " + folder + "\n";
+        m_strOut += Where(kInstallLogName, step->m_nLine) + "removes the empty folder " + folder + "\n";
         m_state.folders.erase(Lower(folder));
       }
     }

@@ -59,9 +59,10 @@ std::vector<std::string> PlanPayloadList(const std::string& applicationFolder, c
   for (const std::string& library : options.m_ifAbsent) records.push_back(kTagFileCopyInd + library);
   std::vector<std::string> parents;
   PlanFolder(applicationFolder, fs::path(), options, records, parents);
-  // The uninstaller removes "Make Dir: " folders once each, in record order,
-  // and only when empty: a folder that held a subfolder when its record came
-  // is named again after it, deepest first, so that it goes too.
+  // Uninstallers of earlier versions remove "Make Dir: " folders once each,
+  // in record order, and only when empty: a folder that held a subfolder when
+  // its record came is named again after it, deepest first, so that they
+  // remove it too.
   for (auto it = parents.rbegin(); it != parents.rend(); ++it) records.push_back(kTagMakeDir + *it);
   for (const std::string& name : options.m_deleteNames) records.push_back(kTagFileDel + name);
   return records;

@@ -105,9 +105,9 @@ class CPayloadChecker {
         start = end + 1;
       }
       for (const auto& parent : m_pendingParents)
-        Warning(parent.second, "an uninstall leaves the folder \"" + parent.first +
+        Warning(parent.second, "uninstallers of earlier versions leave the folder \"" + parent.first +
                                    "\" behind: it still holds this subfolder when its own \"Make Dir: \" record "
-                                   "is undone; name it again in a later \"Make Dir: \" record");
+                                   "is undone; name it again in a later \"Make Dir: \" record for them");
       if (!m_bInstallsUninstaller)
         Error(0, "no record installs TslUnInst.exe (\"File Copy: setup.exe > TslUnInst.exe\"): the installation "
                  "could never be removed");
@@ -177,9 +177,9 @@ class CPayloadChecker {
     if (!m_bInstallFolderMade)
       Error(number, "on a first installation this record comes before the install folder exists (the first "
                     "matching \"File Copy: \" record makes it), so \"" + folder + "\" is not made");
-    // The uninstaller removes these folders once each, in record order: a
-    // subfolder named after its parent leaves the parent behind, unless the
-    // parent is named again later.
+    // Earlier uninstallers removed these folders once each, in record order:
+    // a subfolder named after its parent left the parent behind, unless the
+    // parent was named again later. Today's go deepest first.
     const std::string parent = Lower(FolderPart(folder));
     if (!parent.empty()) m_pendingParents[parent] = number;
     m_pendingParents.erase(Lower(folder));
