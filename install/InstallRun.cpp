@@ -33,13 +33,13 @@ void CopyArchiveSettingsFiles(const CString& installDir) {
 
 }  // namespace
 
-InstallOutcome RunInstall(CSetupSettings& settings) {
+InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) {
   InstallOutcome outcome;
   const CString installDir = settings.m_strInstallDir;
   const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
 
   if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
-  TransferPayload(settings, payloadList, &outcome);
+  TransferPayload(settings, payloadList, &outcome, progress);
   // The payload list becomes the install log, which the uninstaller needs.
   CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
   AppendLogLine(installDir + "\\" + kInstallLogName, "");

@@ -19,6 +19,12 @@ bool IsDotEntry(const char* name) { return lstrcmpA(name, ".") == 0 || lstrcmpA(
 
 bool HasWildcard(const CString& pattern) { return pattern.Find('*') >= 0 || pattern.Find('?') >= 0; }
 
+// A name in the install folder, as the user knows it: the pattern's
+// subfolder, if any, and the file's name.
+CString NamedInFolder(const CString& subfolder, const char* name) {
+  return subfolder.IsEmpty() ? CString(name) : subfolder + "\\" + name;
+}
+
 void CreateFolderWithParents(const CString& folder) {
   CString path = folder;
   NormalizePath(path);
@@ -33,22 +39,25 @@ bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
   return false;
 }
 
-void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome) {
+void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
+                  CInstallProgress* progress) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     if (outcome) outcome->Note(Placement::kFailed);
     return;
   }
   if (step.m_eAction == PayloadAction::kCopyRenamed) {
+    if (progress) progress->OnFile(step.m_strInstalled);
     const Placement placement =
         PlaceFile(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled);
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome);
+  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress);
 }
 
-void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome) {
+void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
+              CInstallProgress* progress) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) return;
   // The library test comes first, whatever the names: only the machine knows.
   if (step.m_bIfLibraryAbsent && IsLibraryOnMachine(settings.m_strSourceDir, step.m_strSource)) return;
@@ -57,12 +66,13 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
       CreateDirectoryA(settings.m_strInstallDir + "\\" + step.m_strInstalled, nullptr);
     return;
   }
-  CarryOutCopy(settings, step, outcome);
+  CarryOutCopy(settings, step, outcome, progress);
 }
 
 }  // namespace
 
-void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome) {
+void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
+                       CInstallProgress* progress) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
   WIN32_FIND_DATAA entry;
@@ -75,32 +85,40 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
 
   if (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) CreateFolderWithParents(dest);
 
-  CString fromDir = source, toDir = dest;
+  CString fromDir = source, toDir = dest, subfolder;
   const int patternFolderEnd = filePattern.ReverseFind('\\');
   if (patternFolderEnd >= 0) {
+    subfolder = filePattern.Left(patternFolderEnd);
     fromDir = searchPath.Left(searchPath.ReverseFind('\\'));
-    toDir = dest + "\\" + filePattern.Left(patternFolderEnd);
+    toDir = dest + "\\" + subfolder;
   }
 
   do {
     if (IsDotEntry(entry.cFileName)) continue;
     // A folder is not a file to place: it ends the record, and a folder of
     // that name in the destination stays as it is.
-    const Placement placement = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                                    ? Placement::kFailed
-                                    : PlaceFile(entry.cFileName, fromDir, toDir, nullptr);
+    const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (progress && !isFolder) progress->OnFile(NamedInFolder(subfolder, entry.cFileName));
+    const Placement placement = isFolder ? Placement::kFailed : PlaceFile(entry.cFileName, fromDir, toDir, nullptr);
     if (placement == Placement::kPlaced) continue;
     if (outcome) {
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) outcome->Note(placement);
+      if (!isFolder) outcome->Note(placement);
       if (HasMoreEntries(search.Get(), entry)) outcome->Note(Placement::kFailed);
     }
     return;
   } while (FindNextFileA(search.Get(), &entry));
 }
 
-void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome) {
+void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome,
+                     CInstallProgress* progress) {
   const bool on64BitWindows = IsWow64();
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
-  for (const PayloadStep& step : PlanPayload(list, on64BitWindows)) CarryOut(settings, step, outcome);
+  const std::vector<PayloadStep> plan = PlanPayload(list, on64BitWindows);
+  const int nTotal = static_cast<int>(plan.size());
+  int nDone = 0;
+  for (const PayloadStep& step : plan) {
+    CarryOut(settings, step, outcome, progress);
+    if (progress) progress->OnStepDone(++nDone, nTotal);
+  }
 }

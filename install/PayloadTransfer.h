@@ -2,15 +2,18 @@
 // Copies the application's files from the setup folder into the install
 // folder and makes the folders they need, as the payload list directs.
 #include "core/InstallOutcome.h"
+#include "core/InstallProgress.h"
 #include "core/SetupSettings.h"
 
 // Processes the payload list at listPath, from settings.m_strSourceDir into
 // settings.m_strInstallDir. The outcome, when given, learns of
-// every file the list asked for that was not placed.
-void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome = nullptr);
+// every file the list asked for that was not placed; the progress, when
+// given, of each file and of each step of the plan.
+void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome = nullptr,
+                     CInstallProgress* progress = nullptr);
 
 // Installs every file of sourceDir that matches pattern (which may have a
 // subfolder part) into destDir, stopping at the first failure. Makes destDir
 // with its parents when it is missing and something matches.
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
-                       InstallOutcome* outcome = nullptr);
+                       InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr);

@@ -36,6 +36,8 @@
 #define IDC_READY_TEXT 1010
 #define IDC_READY_HINT 1011
 #define IDC_RUN_AFTER 1012
+#define IDC_INSTALL_PROGRESS 1014  // the plan's steps done, during the install run
+#define IDC_INSTALL_FILE 1015      // the file being placed, during the install run
 
 // String table
 #define IDS_ONE_INSTANCE 1

@@ -1,12 +1,15 @@
 #include "wizard/SetupDlg.h"
 
 #include "core/SetupSettings.h"
+#include "framework/CommonControls.h"
 #include "framework/MessageBox.h"
 #include "framework/ResourceString.h"
+#include "framework/ScaledBitmap.h"
 #include "res/resource.h"
 #include "wizard/AgreementDlg.h"
 #include "wizard/FolderDlg.h"
 #include "wizard/GroupDlg.h"
+#include "wizard/InstallProgressView.h"
 #include "wizard/IntoDlg.h"
 #include "wizard/StartDlg.h"
 
@@ -44,6 +47,17 @@ bool IsItemChecked(CWnd& page, int nID) {
   return item != nullptr && item->SendMessage(BM_GETCHECK) == BST_CHECKED;
 }
 
+HWND ItemOf(CWnd& page, int nID) {
+  CWnd* item = page.GetDlgItem(nID);
+  return item != nullptr ? item->m_hWnd : nullptr;
+}
+
+// The close box greyed while the run cannot be left, and back afterwards.
+void EnableCloseBox(CWnd& frame, bool enable) {
+  if (HMENU menu = ::GetSystemMenu(frame.m_hWnd, FALSE))
+    ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
 // The text that tells the user how the installation went.
 UINT InstallResultText(const InstallOutcome& outcome) {
   if (!outcome.m_bAllPlaced) return IDS_INSTALL_INCOMPLETE;
@@ -71,6 +85,9 @@ void CSetupDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSetupDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The ready page's progress bar needs its class before the page is made.
+  RegisterProgressBarClass();
+  ScaleSidePicture();
   m_btnNext.GetWindowText(g_strNextCaption);
   m_btnCancel.GetWindowText(g_strCancelCaption);
   Advance();
@@ -154,27 +171,50 @@ void CSetupDlg::ShowPlacedPage() {
   m_pPage->SetWindowPos(&wndTop, picture.right + 4, picture.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
+// The picture is made for 100 %: at a larger scale it is drawn again at
+// that scale, and the control takes the new size, as it took the old.
+void CSetupDlg::ScaleSidePicture() {
+  const CWindowDc screen(nullptr);
+  const int dpi = screen.Get() != nullptr ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+  if (dpi == USER_DEFAULT_SCREEN_DPI) return;
+  const auto picture = reinterpret_cast<HBITMAP>(m_wndPicture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
+  BITMAP size = {};
+  if (picture == nullptr || ::GetObjectA(picture, sizeof size, &size) == 0) return;
+  m_sidePicture = ScaleBitmap(picture, ::MulDiv(size.bmWidth, dpi, USER_DEFAULT_SCREEN_DPI),
+                              ::MulDiv(size.bmHeight, dpi, USER_DEFAULT_SCREEN_DPI));
+  if (m_sidePicture)
+    m_wndPicture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_sidePicture.Get()));
+}
+
 void CSetupDlg::RunInstallation() {
   CDialog& page = *m_pPage;
   ShowItem(page, IDC_READY_TEXT, SW_HIDE);
   ShowItem(page, IDC_READY_HINT, SW_HIDE);
   ShowItem(page, IDC_INSTALLING, SW_SHOW);
+  ShowItem(page, IDC_INSTALL_PROGRESS, SW_SHOW);
+  ShowItem(page, IDC_INSTALL_FILE, SW_SHOW);
   page.UpdateWindow();
   m_btnBack.EnableWindow(FALSE);
   m_btnNext.EnableWindow(FALSE);
   m_btnCancel.EnableWindow(FALSE);
-  // The run blocks this thread: show the buttons disabled before it starts.
+  EnableCloseBox(*this, false);
+  // The run holds this thread between its steps: show the buttons disabled before it starts.
   m_btnBack.UpdateWindow();
   m_btnNext.UpdateWindow();
   m_btnCancel.UpdateWindow();
   ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 
-  m_outcome = m_runInstall(SetupSettings);
+  CInstallProgressView progress(ItemOf(page, IDC_INSTALL_PROGRESS), ItemOf(page, IDC_INSTALL_FILE));
+  m_outcome = m_runInstall(SetupSettings, &progress);
+  progress.Complete();
 
   ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  EnableCloseBox(*this, true);
   m_btnNext.EnableWindow(TRUE);
   m_btnNext.SetWindowText(AfxLoadString(IDS_FINISH));
   ShowItem(page, IDC_INSTALLING, SW_HIDE);
+  ShowItem(page, IDC_INSTALL_PROGRESS, SW_HIDE);
+  ShowItem(page, IDC_INSTALL_FILE, SW_HIDE);
   ShowItem(page, IDC_RUN_AFTER, SW_SHOW);
   SetItemText(page, IDC_READY_TEXT, InstallResultText(m_outcome));
   SetItemText(page, IDC_READY_HINT, IDS_PRESS_FINISH);

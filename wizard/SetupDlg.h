@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "core/InstallOutcome.h"
+#include "core/InstallProgress.h"
 #include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/Handles.h"
 #include "framework/String.h"
 
 // The captions the Next and Cancel buttons have in the frame's template,
@@ -17,7 +19,8 @@ extern CString g_strCancelCaption;
 
 // The installation that the ready page runs, on the settings the pages have
 // filled in. The wizard does not know how to install: its owner tells it.
-using InstallRoutine = InstallOutcome (*)(CSetupSettings& settings);
+// The routine tells the wizard its progress as it goes.
+using InstallRoutine = InstallOutcome (*)(CSetupSettings& settings, CInstallProgress* progress);
 
 class CSetupDlg : public CDialog {
  public:
@@ -41,11 +44,13 @@ class CSetupDlg : public CDialog {
   // refused to be left.
   bool Advance();
   void ShowPlacedPage();
+  void ScaleSidePicture();
   void RunInstallation();
   void FinishWizard();
 
   CButton m_btnCancel;
   CStatic m_wndPicture;
+  UniqueGdiObject m_sidePicture;  // the side picture at the screen's scale, when not 100 %
   CButton m_btnBack;
   CButton m_btnNext;
   int m_nPage = -1;

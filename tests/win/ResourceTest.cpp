@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CommonControls.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/support/WindowText.h"
@@ -125,6 +126,8 @@ const std::vector<ExpectedDialog>& ExpectedDialogs() {
             "Press the Next button to begin the installation or the Back button to change your selections."},
            {IDC_INSTALLING, "Static", WS_CHILD | SS_CENTER, 5, 80, 207, 20, "Installing Tessaly, please wait..."},
            {IDC_RUN_AFTER, "Button", WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 66, 206, 11, "Run Tessaly"},
+           {IDC_INSTALL_PROGRESS, "msctls_progress32", WS_CHILD | WS_BORDER, 5, 102, 207, 10, ""},
+           {IDC_INSTALL_FILE, "Static", WS_CHILD | WS_GROUP | SS_LEFT, 5, 116, 207, 10, ""},
        }},
   };
   return dialogs;
@@ -404,7 +407,8 @@ TEST_P(ResourceTest, DialogTemplatesMatchTheirTables) {
     EXPECT_EQ("", dialog.menu);
     EXPECT_EQ("", dialog.className);
     EXPECT_EQ(8, dialog.pointSize);
-    EXPECT_EQ("MS Sans Serif", dialog.typeface);
+    // Mapped to a TrueType face, which scales, where "MS Sans Serif" is a bitmap font.
+    EXPECT_EQ("MS Shell Dlg", dialog.typeface);
 
     ASSERT_EQ(expected.controls.size(), dialog.controls.size());
     for (size_t i = 0; i < dialog.controls.size(); ++i) {
@@ -425,6 +429,7 @@ TEST_P(ResourceTest, DialogTemplatesMatchTheirTables) {
 }
 
 TEST_P(ResourceTest, DialogsCreateFromTheirTemplates) {
+  ASSERT_TRUE(RegisterProgressBarClass());  // as the wizard does before its ready page
   UniqueWindow frame(CreateDialogParamA(Module(), MAKEINTRESOURCEA(IDD_SETUP_DIALOG), nullptr, QuietDialogProc, 0));
   ASSERT_TRUE(frame) << "error " << GetLastError();
   EXPECT_FALSE(IsWindowVisible(frame.Get()));
@@ -682,7 +687,21 @@ class CManifestDocument {
     return SetProperty(L"SelectionLanguage", L"XPath") &&
            SetProperty(L"SelectionNamespaces",
                        L"xmlns:a='urn:schemas-microsoft-com:asm.v1' xmlns:v3='urn:schemas-microsoft-com:asm.v3' "
-                       L"xmlns:c='urn:schemas-microsoft-com:compatibility.v1'");
+                       L"xmlns:c='urn:schemas-microsoft-com:compatibility.v1' "
+                       L"xmlns:w5='http://schemas.microsoft.com/SMI/2005/WindowsSettings' "
+                       L"xmlns:w16='http://schemas.microsoft.com/SMI/2016/WindowsSettings'");
+  }
+
+  // The text of the one element at the path; "(missing)" when there is none.
+  std::string Text(const wchar_t* path) const {
+    ComPtr<IXMLDOMNode> node;
+    if (m_document->selectSingleNode(CBstr(path), reinterpret_cast<IXMLDOMNode**>(node.ReceiveVoid())) != S_OK)
+      return "(missing)";
+    BSTR text = nullptr;
+    if (node->get_text(&text) != S_OK || text == nullptr) return "(missing)";
+    const std::wstring wide(text, SysStringLen(text));
+    SysFreeString(text);
+    return std::string(wide.begin(), wide.end());
   }
 
   // The attribute of the one element at the path; "(missing)" when there
@@ -786,6 +805,18 @@ TEST_P(ResourceTest, ManifestAsksForTheHighestAvailableLevelAndNamesTheSupported
       "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
   };
   EXPECT_EQ(vistaToEleven, manifest.Attributes(L"/a:assembly/c:compatibility/c:application/c:supportedOS", L"Id"));
+}
+
+// System DPI awareness in both of its forms: Windows 10 and later read the
+// second, older Windows the first; without it the wizard is stretched as a bitmap.
+TEST_P(ResourceTest, ManifestDeclaresSystemDpiAwareness) {
+  const std::vector<BYTE> bytes = ResourceBytes(RT_MANIFEST, MAKEINTRESOURCEA(1));
+  ASSERT_FALSE(bytes.empty());
+  const CComScope com;
+  CManifestDocument manifest;
+  ASSERT_TRUE(manifest.Load(std::string(bytes.begin(), bytes.end()))) << "not well formed";
+  EXPECT_EQ("true", manifest.Text(L"/a:assembly/v3:application/v3:windowsSettings/w5:dpiAware"));
+  EXPECT_EQ("system", manifest.Text(L"/a:assembly/v3:application/v3:windowsSettings/w16:dpiAwareness"));
 }
 
 // --------------------------------------------------------------- version
