@@ -263,3 +263,33 @@ TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
 }
 
 }  // namespace
+
+// What the run told a listener, in order.
+class CRecordedProgress : public CInstallProgress {
+ public:
+  void OnFile(const char* pszName) override { m_events.push_back(std::string("file ") + pszName); }
+  void OnStepDone(int nDone, int nTotal) override {
+    m_events.push_back("step " + std::to_string(nDone) + "/" + std::to_string(nTotal));
+  }
+  std::vector<std::string> m_events;
+};
+
+TEST_F(InstallRunTest, ProgressNamesEachFileAndCountsEachStepOfThePlan) {
+  ASSERT_TRUE(m_tree.MakeFile("setup\\pictures\\one.png", "1"));
+  ASSERT_TRUE(m_tree.MakeFile("setup\\pictures\\two.png", "2"));
+  Payload({"TslyCap6.exe", "readme.txt"},
+          {"File Copy: TslyCap6.exe", "Make Dir: pictures", "File Copy: pictures\\*.png", "",
+           "File Copy: readme.txt > read me.txt"});
+  CRecordedProgress progress;
+  const InstallOutcome outcome = RunInstall(SetupSettings, &progress);
+
+  EXPECT_TRUE(outcome.m_bAllPlaced);
+  EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));
+  EXPECT_EQ("2", Installed("pictures\\two.png"));
+  EXPECT_EQ("new readme.txt", Installed("read me.txt"));
+  // One step a line of the list, the empty one too; each file before its step ends.
+  const std::vector<std::string> expected = {
+      "file TslyCap6.exe", "step 1/5", "step 2/5", "file pictures\\one.png", "file pictures\\two.png", "step 3/5",
+      "step 4/5", "file read me.txt", "step 5/5"};
+  EXPECT_EQ(expected, progress.m_events);
+}

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,97 @@ TEST_F(WizardInstallTest, ResultTextTellsWhatTheInstallationAchieved) {
     EXPECT_EQ(c.allPlaced, wizard.Outcome().m_bAllPlaced);
     EXPECT_EQ(c.restartNeeded, wizard.Outcome().m_bRestartNeeded);
   }
+}
+
+// A stand-in installation that holds the wizard's thread longer than
+// Windows waits before it calls a window hung (5 s), telling its progress
+// between steps as the real run does.
+constexpr int kSlowSteps = 14;
+constexpr DWORD kSlowStepMs = 500;
+
+InstallOutcome SlowInstall(CSetupSettings&, CInstallProgress* progress) {
+  for (int step = 1; step <= kSlowSteps; ++step) {
+    if (progress) progress->OnFile(("file " + std::to_string(step) + ".bin").c_str());
+    Sleep(kSlowStepMs);
+    if (progress) progress->OnStepDone(step, kSlowSteps);
+  }
+  return InstallOutcome();
+}
+
+bool IsCloseBoxGreyed(HWND frame) {
+  const UINT state = GetMenuState(GetSystemMenu(frame, FALSE), SC_CLOSE, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & MF_GRAYED) != 0;
+}
+
+TEST_F(WizardInstallTest, StaysResponsiveAndShowsProgressDuringALongInstallation) {
+  CWizardRun wizard(SlowInstall);
+  WalkToReadyPage(wizard);
+  const HWND frame = wizard.Frame();
+  const HWND page = wizard.VisiblePage();
+  const HWND bar = GetDlgItem(page, IDC_INSTALL_PROGRESS);
+  const HWND file = GetDlgItem(page, IDC_INSTALL_FILE);
+  ASSERT_NE(nullptr, bar);
+  ASSERT_NE(nullptr, file);
+  EXPECT_FALSE(IsWindowVisible(bar)) << "no bar before the installation";
+  EXPECT_FALSE(IsCloseBoxGreyed(frame));
+
+  PostMessageA(wizard.Item(IDOK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil(10000, [&] { return IsWindowVisible(bar) != FALSE; }));
+
+  std::vector<int> positions;
+  std::set<std::string> files;
+  bool everHung = false, buttonsStayedDisabled = true, closeBoxStayedGreyed = true;
+  int closesSent = 0;
+  const DWORD start = GetTickCount();
+  while (IsWindowVisible(bar) && GetTickCount() - start < 60000) {
+    everHung |= IsHungAppWindow(frame) != FALSE;
+    DWORD_PTR position = 0;
+    if (SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 2000, &position)) positions.push_back(int(position));
+    char name[MAX_PATH] = "";
+    DWORD_PTR ignored = 0;
+    if (SendMessageTimeoutA(file, WM_GETTEXT, sizeof name, reinterpret_cast<LPARAM>(name), SMTO_NORMAL, 2000,
+                            &ignored) && name[0] != '\0')
+      files.insert(name);
+    if (IsWindowVisible(bar)) {
+      buttonsStayedDisabled &= !IsWindowEnabled(wizard.Item(IDC_BACK)) && !IsWindowEnabled(wizard.Item(IDOK)) &&
+                               !IsWindowEnabled(wizard.Item(IDCANCEL));
+      closeBoxStayedGreyed &= IsCloseBoxGreyed(frame);
+    }
+    // The close box's message, sent and posted, while the run goes on.
+    if (closesSent < 2 && GetTickCount() - start > 1000 * (closesSent + 1)) {
+      SendMessageTimeoutA(frame, WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &ignored);
+      PostMessageA(frame, WM_CLOSE, 0, 0);
+      ++closesSent;
+    }
+    Sleep(100);
+  }
+  const DWORD elapsed = GetTickCount() - start;
+
+  EXPECT_GT(elapsed, 5000u) << "the run must outlast Windows' hang limit for the test to mean anything";
+  EXPECT_FALSE(everHung) << "Windows took the wizard for hung during the installation";
+  EXPECT_TRUE(buttonsStayedDisabled);
+  EXPECT_TRUE(closeBoxStayedGreyed);
+  EXPECT_EQ(2, closesSent);
+  ASSERT_GE(positions.size(), 5u);
+  for (size_t i = 1; i < positions.size(); ++i) EXPECT_LE(positions[i - 1], positions[i]) << "at reading " << i;
+  EXPECT_LT(positions.front(), kSlowSteps) << "the bar moved only at the end";
+  EXPECT_GE(std::set<int>(positions.begin(), positions.end()).size(), 4u) << "the bar did not move step by step";
+  EXPECT_GE(files.size(), 4u) << "the file being placed was not shown as the run went";
+  EXPECT_EQ(1u, files.count("file 7.bin")) << "a file halfway through the run was not shown";
+
+  // The run has returned: the bar ends full, and nothing of the closes acted.
+  wizard.Sync();
+  EXPECT_EQ(kSlowSteps, static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, nullptr)));
+  EXPECT_EQ(kSlowSteps, static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0)));
+  EXPECT_FALSE(wizard.IsDone());
+  EXPECT_EQ(nullptr, wizard.WaitForBox(500));
+  EXPECT_EQ("ready", wizard.PageKind());
+  EXPECT_EQ("&Finish >", wizard.ItemText(IDOK));
+  EXPECT_EQ(StringOf(IDS_INSTALLED), PageText(wizard, IDC_READY_TEXT));
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_FALSE(IsCloseBoxGreyed(frame));
+  wizard.Click(IDOK);
+  EXPECT_EQ(IDOK, wizard.WaitForResult());
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ inline RECT RectInParent(HWND window) {
 // The setup wizard, run on its own thread from construction until it ends.
 class CWizardRun {
  public:
-  CWizardRun() : m_thread([this] { Run(); }) {
+  // The installation the ready page runs: the real one unless a test stands in.
+  explicit CWizardRun(InstallRoutine runInstall = RunInstall) : m_runInstall(runInstall), m_thread([this] { Run(); }) {
     WaitUntil(30000, [this] { return IsDone() || (Frame() != nullptr && VisiblePage() != nullptr); });
     if (Frame() == nullptr)
       ADD_FAILURE() << "the wizard did not show: " << (IsDone() ? "DoModal gave " : "still starting, ")
@@ -167,7 +168,7 @@ class CWizardRun {
  private:
   void Run() {
     m_nThreadId = GetCurrentThreadId();
-    CSetupDlg dlg(RunInstall);
+    CSetupDlg dlg(m_runInstall);
     m_nResult = dlg.DoModal();
     m_nError = GetLastError();
     m_outcome = dlg.GetInstallOutcome();
@@ -193,6 +194,7 @@ class CWizardRun {
   std::atomic<DWORD> m_nError{0};
   std::atomic<bool> m_bDone{false};
   InstallOutcome m_outcome;
+  InstallRoutine m_runInstall;
   std::thread m_thread;
 };
 
