@@ -63,39 +63,12 @@ struct MappedViewTraits {
   static void Close(void* view) { UnmapViewOfFile(view); }
 };
 
-struct GdiObjectTraits {  // bitmaps, fonts, brushes made by the program
-  static HGDIOBJ Invalid() { return nullptr; }
-  static void Close(HGDIOBJ object) { DeleteObject(object); }
-};
-struct MemoryDcTraits {  // CreateCompatibleDC
-  static HDC Invalid() { return nullptr; }
-  static void Close(HDC dc) { DeleteDC(dc); }
-};
-
 using UniqueHandle = UniqueResource<HANDLE, KernelHandleTraits>;
 using UniqueFile = UniqueResource<HANDLE, FileHandleTraits>;
 using UniqueFind = UniqueResource<HANDLE, FindHandleTraits>;
 using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
 using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;
 using UniqueMappedView = UniqueResource<void*, MappedViewTraits>;
-using UniqueGdiObject = UniqueResource<HGDIOBJ, GdiObjectTraits>;
-using UniqueMemoryDc = UniqueResource<HDC, MemoryDcTraits>;
-
-// A device context got from GetDC, given back to its window.
-class CWindowDc {
- public:
-  explicit CWindowDc(HWND window) : m_hWnd(window), m_hDC(GetDC(window)) {}
-  ~CWindowDc() {
-    if (m_hDC) ReleaseDC(m_hWnd, m_hDC);
-  }
-  CWindowDc(const CWindowDc&) = delete;
-  CWindowDc& operator=(const CWindowDc&) = delete;
-  HDC Get() const { return m_hDC; }
-
- private:
-  HWND m_hWnd;
-  HDC m_hDC;
-};
 
 // A COM interface pointer that releases its reference.
 template <class T>

@@ -3,7 +3,7 @@
 // made for 96 dots per inch stays smooth at a larger scale.
 #include <windows.h>
 
-#include "framework/Handles.h"
+#include "framework/GdiHandles.h"
 
 // A new bitmap of width x height holding source scaled; none on failure.
 UniqueGdiObject ScaleBitmap(HBITMAP source, int width, int height);

@@ -9,7 +9,7 @@
 #include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
-#include "framework/Handles.h"
+#include "framework/GdiHandles.h"
 #include "framework/String.h"
 
 // The captions the Next and Cancel buttons have in the frame's template,

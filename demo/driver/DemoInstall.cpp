@@ -15,7 +15,7 @@
 #include "tests/e2e/PageRecorder.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/WizardDriver.h"
 

@@ -12,7 +12,7 @@
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/ProcessList.h"
 #include "tests/support/ProductKeys.h"
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/support/WindowText.h"
 

@@ -1,6 +1,6 @@
 // The PNG encoder of the screen pictures: its checksums against published
 // values, and its files read back chunk by chunk and block by block.
-#include "tests/e2e/PngWriter.h"
+#include "tests/support/PngWriter.h"
 
 #include <gtest/gtest.h>
 

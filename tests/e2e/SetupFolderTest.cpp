@@ -16,7 +16,7 @@
 #include "tests/e2e/PageRecorder.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 

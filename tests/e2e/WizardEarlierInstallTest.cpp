@@ -14,7 +14,7 @@
 #include "tests/support/Deadline.h"
 #include "tests/support/FileBytes.h"
 #include "tests/e2e/InstalledProduct.h"
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/e2e/WizardFixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/e2e/InstanceListAccess.h"
 #include "tests/e2e/ProcessList.h"
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/e2e/WizardFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "tests/support/Deadline.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ProductKeys.h"
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 
 std::ostream& operator<<(std::ostream& out, const FrameLook& look) {
   return out << "caption \"" << look.m_strCaption.Str() << "\", back " << (look.m_bBackShown ? "shown" : "hidden")

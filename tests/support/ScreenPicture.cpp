@@ -1,7 +1,7 @@
-#include "tests/e2e/ScreenPicture.h"
+#include "tests/support/ScreenPicture.h"
 
 #include "tests/support/FileBytes.h"
-#include "tests/e2e/PngWriter.h"
+#include "tests/support/PngWriter.h"
 
 namespace {
 

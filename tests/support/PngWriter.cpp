@@ -1,4 +1,4 @@
-#include "tests/e2e/PngWriter.h"
+#include "tests/support/PngWriter.h"
 
 namespace {
 

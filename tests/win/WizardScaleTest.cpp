@@ -1,0 +1,236 @@
+// The wizard at the scales of today's screens: every page's controls inside
+// the page, and every text inside its control, at 100 %, 150 % and 200 %.
+// Windows (and Wine) fix a process's DPI when it starts, so the larger
+// scales run this same check in a child process started after the
+// "LogPixels" setting has changed.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/GdiHandles.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/Registry32.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScreenPicture.h"
+#include "tests/support/WindowText.h"
+#include "tests/win/WizardPageFixture.h"
+#include "tests/win/WizardRun.h"
+
+using namespace wizard_test;
+
+namespace {
+
+constexpr char kExpectedDpiVariable[] = "TSL_EXPECTED_DPI";
+constexpr char kLayoutCheckName[] = "WizardScaleTest.EveryPageFitsAtTheScreensScale";
+
+bool WriteDword(HKEY root, const char* path, const char* name, DWORD value) {
+  UniqueRegKey key;
+  return RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr) == ERROR_SUCCESS &&
+         RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+             ERROR_SUCCESS;
+}
+
+// Runs a command line with its output in a file; its exit status, or
+// WAIT_TIMEOUT when it had to be ended at the limit.
+DWORD RunWithTimeLimit(const std::string& commandLine, const std::string& outputPath, DWORD limitMs) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  UniqueFile output(CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0,
+                                nullptr));
+  if (!output) return GetLastError();
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output.Get();
+  startup.hStdError = output.Get();
+  PROCESS_INFORMATION info = {};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    return GetLastError();
+  UniqueHandle process(info.hProcess), thread(info.hThread);
+  if (WaitForSingleObject(process.Get(), limitMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.Get(), WAIT_TIMEOUT);
+    WaitForSingleObject(process.Get(), 10000);
+    return WAIT_TIMEOUT;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.Get(), &status);
+  return status;
+}
+
+int ScreenDpi() {
+  const CWindowDc screen(nullptr);
+  return GetDeviceCaps(screen.Get(), LOGPIXELSY);
+}
+
+RECT ClientRectOf(HWND window) {
+  RECT rect = {};
+  GetClientRect(window, &rect);
+  return rect;
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const RECT& rect) {
+  return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) + "," +
+         std::to_string(rect.bottom) + ")";
+}
+
+// The size a text needs in the control's own font, wrapped at width when
+// wrap is set, on one line otherwise.
+SIZE TextExtent(HWND control, const std::string& text, int width, bool wrap, bool noPrefix) {
+  const CWindowDc dc(control);
+  const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = SelectObject(dc.Get(), font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+  RECT rect = {0, 0, width, 0};
+  UINT format = DT_CALCRECT | DT_EXPANDTABS | (wrap ? DT_WORDBREAK : DT_SINGLELINE);
+  if (noPrefix) format |= DT_NOPREFIX;
+  DrawTextA(dc.Get(), text.c_str(), -1, &rect, format);
+  SelectObject(dc.Get(), old);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Room a check box or radio button leaves its text: the box and a gap.
+int ButtonMarkWidth(HWND control) {
+  const SIZE oneChar = TextExtent(control, "0", 0, false, true);
+  return GetSystemMetrics(SM_CXMENUCHECK) + oneChar.cx;
+}
+
+// Every text the control shows fits inside it; a message per fault.
+void ExpectTextFits(HWND control, const std::string& where) {
+  const std::string text = WindowTextOf(control);
+  if (text.empty() || !IsWindowVisible(control)) return;
+  const std::string cls = WindowClassOf(control);
+  const LONG style = GetWindowLongA(control, GWL_STYLE);
+  const RECT box = ClientRectOf(control);
+  const int width = box.right, height = box.bottom;
+  SCOPED_TRACE(where + " \"" + text + "\" in " + std::to_string(width) + "x" + std::to_string(height));
+  if (lstrcmpiA(cls.c_str(), "Static") == 0) {
+    const LONG kind = style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT) return;  // pictures and lines
+    if (style & (SS_PATHELLIPSIS | SS_ENDELLIPSIS | SS_WORDELLIPSIS)) return;  // cut on purpose
+    const SIZE need = TextExtent(control, text, width, true, (style & SS_NOPREFIX) != 0);
+    EXPECT_LE(need.cx, width) << "a word is wider than its label";
+    EXPECT_LE(need.cy, height) << "the label cuts its text";
+    return;
+  }
+  if (lstrcmpiA(cls.c_str(), "Button") != 0) return;
+  const LONG kind = style & BS_TYPEMASK;
+  if (kind == BS_GROUPBOX) {
+    const SIZE need = TextExtent(control, text, 0, false, false);
+    EXPECT_LE(need.cx + 2 * need.cy, width) << "the frame's caption is cut";
+    return;
+  }
+  const bool isMark = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+                      kind == BS_AUTORADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE;
+  const int room = isMark ? width - ButtonMarkWidth(control) : width - 2 * GetSystemMetrics(SM_CXEDGE) - 2;
+  const bool wrap = (style & BS_MULTILINE) != 0;
+  const SIZE need = TextExtent(control, text, room, wrap, false);
+  EXPECT_LE(need.cx, room) << "the button cuts its text";
+  EXPECT_LE(need.cy, height) << "the button cuts its text";
+}
+
+// The window's children inside it, and their texts inside them.
+void ExpectChildrenFit(HWND parent, const std::string& where) {
+  const RECT inside = ClientRectOf(parent);
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    const std::string name = where + " control " + std::to_string(GetDlgCtrlID(child));
+    const RECT rect = RectInParent(child);
+    EXPECT_TRUE(Contains(inside, rect)) << name << " at " << Describe(rect) << " leaves " << Describe(inside);
+    if (!IsDialogWindow(child)) ExpectTextFits(child, name);
+  }
+}
+
+void CheckPage(CWizardRun& wizard, const std::string& name, int percent) {
+  SCOPED_TRACE(name);
+  ExpectChildrenFit(wizard.Frame(), name + " frame");
+  const HWND page = wizard.VisiblePage();
+  ASSERT_NE(nullptr, page);
+  ExpectChildrenFit(page, name + " page");
+  EXPECT_TRUE(SaveWindowPicture(wizard.Frame(), ("wizard-" + name + "-" + std::to_string(percent)).c_str()));
+}
+
+// Stands in for the installation: a few steps, with the page checked and
+// pictured halfway, on the wizard's own thread, as the user would see it.
+CWizardRun* g_pWizard = nullptr;
+int g_nPercent = 100;
+
+InstallOutcome InstallWithALookHalfway(CSetupSettings&, CInstallProgress* progress) {
+  constexpr int kSteps = 6;
+  for (int step = 1; step <= kSteps; ++step) {
+    if (progress) progress->OnFile(step == kSteps / 2 ? "pictures\\Tessaly sample picture.png" : "TslyCap6.exe");
+    if (progress) progress->OnStepDone(step, kSteps);
+    if (step == kSteps / 2 && g_pWizard != nullptr) CheckPage(*g_pWizard, "installing", g_nPercent);
+  }
+  return InstallOutcome();
+}
+
+class WizardScaleTest : public WizardTestBase {};
+
+// Run directly, at the prefix's scale; run by the test below, at the one
+// it asks for.
+TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
+  const int dpi = ScreenDpi();
+  if (const char* expected = std::getenv(kExpectedDpiVariable)) ASSERT_EQ(std::atoi(expected), dpi);
+  g_nPercent = MulDiv(dpi, 100, USER_DEFAULT_SCREEN_DPI);
+  SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+
+  CWizardRun wizard(InstallWithALookHalfway);
+  g_pWizard = &wizard;
+  // The side picture is drawn for the scale and fills its control.
+  const HWND picture = wizard.Item(IDC_PICTURE);
+  BITMAP bitmap = {};
+  ASSERT_NE(0, GetObjectA(reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+                          sizeof bitmap, &bitmap));
+  EXPECT_EQ(MulDiv(120, dpi, USER_DEFAULT_SCREEN_DPI), bitmap.bmWidth);
+  EXPECT_EQ(MulDiv(260, dpi, USER_DEFAULT_SCREEN_DPI), bitmap.bmHeight);
+
+  for (const char* page : {"welcome", "agreement", "folder", "group", "ready"}) {
+    ASSERT_EQ(std::string(page), wizard.PageKind());
+    const RECT box = RectInParent(picture);
+    if (wizard.IsShown(IDC_PICTURE)) {
+      // The control holds the picture, with its border around it.
+      EXPECT_LE(bitmap.bmWidth, box.right - box.left) << page;
+      EXPECT_GE(bitmap.bmWidth + 4, box.right - box.left) << page;
+    }
+    CheckPage(wizard, page, g_nPercent);
+    wizard.Click(IDOK);
+  }
+  ASSERT_EQ("&Finish >", wizard.ItemText(IDOK));
+  CheckPage(wizard, "installed", g_nPercent);
+  g_pWizard = nullptr;
+  wizard.Click(IDOK);
+  EXPECT_EQ(IDOK, wizard.WaitForResult());
+}
+
+// The check above in a process of its own at each larger scale.
+TEST(WizardScaleAtLargerScales, EveryPageFitsAt150And200Percent) {
+  char self[MAX_PATH] = "";
+  ASSERT_NE(0u, GetModuleFileNameA(nullptr, self, sizeof self));
+  CScratchFolder scratch;
+  for (int dpi : {144, 192}) {
+    SCOPED_TRACE("DPI " + std::to_string(dpi));
+    const registry32::CSavedValue saved(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels");
+    ASSERT_TRUE(WriteDword(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", dpi));
+    SetEnvironmentVariableA(kExpectedDpiVariable, std::to_string(dpi).c_str());
+    const std::string output = scratch.Path() + "\\child-" + std::to_string(dpi) + ".txt";
+    const DWORD status = RunWithTimeLimit(
+        "\"" + std::string(self) + "\" --gtest_filter=" + kLayoutCheckName, output, 90000);
+    SetEnvironmentVariableA(kExpectedDpiVariable, nullptr);
+    saved.Restore();
+    const std::string report = ReadFileBytes(output);
+    EXPECT_EQ(0u, status) << report;
+    EXPECT_NE(std::string::npos, report.find("[  PASSED  ] 1 test")) << report;
+  }
+}
+
+}  // namespace
