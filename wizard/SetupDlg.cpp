@@ -47,6 +47,9 @@ bool IsItemChecked(CWnd& page, int nID) {
   return item != nullptr && item->SendMessage(BM_GETCHECK) == BST_CHECKED;
 }
 
+// The scale bitmap 101 is drawn for: 100 %.
+constexpr int kPictureDpi = 96;
+
 HWND ItemOf(CWnd& page, int nID) {
   CWnd* item = page.GetDlgItem(nID);
   return item != nullptr ? item->m_hWnd : nullptr;
@@ -175,13 +178,13 @@ void CSetupDlg::ShowPlacedPage() {
 // that scale, and the control takes the new size, as it took the old.
 void CSetupDlg::ScaleSidePicture() {
   const CWindowDc screen(nullptr);
-  const int dpi = screen.Get() != nullptr ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
-  if (dpi == USER_DEFAULT_SCREEN_DPI) return;
+  const int dpi = screen.Get() != nullptr ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : kPictureDpi;
+  if (dpi == kPictureDpi) return;
   const auto picture = reinterpret_cast<HBITMAP>(m_wndPicture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
   BITMAP size = {};
   if (picture == nullptr || ::GetObjectA(picture, sizeof size, &size) == 0) return;
-  m_sidePicture = ScaleBitmap(picture, ::MulDiv(size.bmWidth, dpi, USER_DEFAULT_SCREEN_DPI),
-                              ::MulDiv(size.bmHeight, dpi, USER_DEFAULT_SCREEN_DPI));
+  m_sidePicture = ScaleBitmap(picture, ::MulDiv(size.bmWidth, dpi, kPictureDpi),
+                              ::MulDiv(size.bmHeight, dpi, kPictureDpi));
   if (m_sidePicture)
     m_wndPicture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_sidePicture.Get()));
 }
@@ -191,8 +194,6 @@ void CSetupDlg::RunInstallation() {
   ShowItem(page, IDC_READY_TEXT, SW_HIDE);
   ShowItem(page, IDC_READY_HINT, SW_HIDE);
   ShowItem(page, IDC_INSTALLING, SW_SHOW);
-  ShowItem(page, IDC_INSTALL_PROGRESS, SW_SHOW);
-  ShowItem(page, IDC_INSTALL_FILE, SW_SHOW);
   page.UpdateWindow();
   m_btnBack.EnableWindow(FALSE);
   m_btnNext.EnableWindow(FALSE);
@@ -203,6 +204,8 @@ void CSetupDlg::RunInstallation() {
   m_btnNext.UpdateWindow();
   m_btnCancel.UpdateWindow();
   ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+  ShowItem(page, IDC_INSTALL_PROGRESS, SW_SHOW);
+  ShowItem(page, IDC_INSTALL_FILE, SW_SHOW);
 
   CInstallProgressView progress(ItemOf(page, IDC_INSTALL_PROGRESS), ItemOf(page, IDC_INSTALL_FILE));
   m_outcome = m_runInstall(SetupSettings, &progress);

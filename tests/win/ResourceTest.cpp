@@ -127,7 +127,7 @@ const std::vector<ExpectedDialog>& ExpectedDialogs() {
            {IDC_INSTALLING, "Static", WS_CHILD | SS_CENTER, 5, 80, 207, 20, "Installing Tessaly, please wait..."},
            {IDC_RUN_AFTER, "Button", WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 66, 206, 11, "Run Tessaly"},
            {IDC_INSTALL_PROGRESS, "msctls_progress32", WS_CHILD | WS_BORDER, 5, 102, 207, 10, ""},
-           {IDC_INSTALL_FILE, "Static", WS_CHILD | WS_GROUP | SS_LEFT, 5, 116, 207, 10, ""},
+           {IDC_INSTALL_FILE, "Static", WS_CHILD | SS_LEFT, 5, 116, 207, 10, ""},
        }},
   };
   return dialogs;

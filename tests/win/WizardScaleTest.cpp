@@ -25,6 +25,7 @@ using namespace wizard_test;
 
 namespace {
 
+constexpr int kPictureDpi = 96;  // the side picture's own scale, 100 %
 constexpr char kExpectedDpiVariable[] = "TSL_EXPECTED_DPI";
 constexpr char kLayoutCheckName[] = "WizardScaleTest.EveryPageFitsAtTheScreensScale";
 
@@ -180,8 +181,10 @@ class WizardScaleTest : public WizardTestBase {};
 // it asks for.
 TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   const int dpi = ScreenDpi();
-  if (const char* expected = std::getenv(kExpectedDpiVariable)) ASSERT_EQ(std::atoi(expected), dpi);
-  g_nPercent = MulDiv(dpi, 100, USER_DEFAULT_SCREEN_DPI);
+  if (const char* expected = std::getenv(kExpectedDpiVariable)) {
+    ASSERT_EQ(std::atoi(expected), dpi) << "the scale was not taken from the LogPixels setting";
+  }
+  g_nPercent = MulDiv(dpi, 100, kPictureDpi);
   SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
 
   CWizardRun wizard(InstallWithALookHalfway);
@@ -191,8 +194,8 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   BITMAP bitmap = {};
   ASSERT_NE(0, GetObjectA(reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)),
                           sizeof bitmap, &bitmap));
-  EXPECT_EQ(MulDiv(120, dpi, USER_DEFAULT_SCREEN_DPI), bitmap.bmWidth);
-  EXPECT_EQ(MulDiv(260, dpi, USER_DEFAULT_SCREEN_DPI), bitmap.bmHeight);
+  EXPECT_EQ(MulDiv(120, dpi, kPictureDpi), bitmap.bmWidth);
+  EXPECT_EQ(MulDiv(260, dpi, kPictureDpi), bitmap.bmHeight);
 
   for (const char* page : {"welcome", "agreement", "folder", "group", "ready"}) {
     ASSERT_EQ(std::string(page), wizard.PageKind());
