@@ -17,6 +17,9 @@
 // Frame (template 103); 1, 2 are IDOK, IDCANCEL
 #define IDC_BACK 3
 #define IDC_PICTURE 1002
+// The side picture's control, in dialog units: the picture fills it at any scale.
+#define SIDE_PICTURE_WIDTH_DU 81
+#define SIDE_PICTURE_HEIGHT_DU 161
 // Agreement page (104)
 #define IDC_AGREEMENT_TEXT 1000
 // Welcome page (105)

@@ -174,17 +174,20 @@ void CSetupDlg::ShowPlacedPage() {
   m_pPage->SetWindowPos(&wndTop, picture.right + 4, picture.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
-// The picture is made for 100 %: at a larger scale it is drawn again at
-// that scale, and the control takes the new size, as it took the old.
+// The picture is made for 100 %, where the control takes its size. At any
+// other scale it is drawn again, with halftoning, at the size its control
+// has in dialog units there, and the control takes that size.
 void CSetupDlg::ScaleSidePicture() {
   const CWindowDc screen(nullptr);
   const int dpi = screen.Get() != nullptr ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : kPictureDpi;
   if (dpi == kPictureDpi) return;
   const auto picture = reinterpret_cast<HBITMAP>(m_wndPicture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
-  BITMAP size = {};
-  if (picture == nullptr || ::GetObjectA(picture, sizeof size, &size) == 0) return;
-  m_sidePicture = ScaleBitmap(picture, ::MulDiv(size.bmWidth, dpi, kPictureDpi),
-                              ::MulDiv(size.bmHeight, dpi, kPictureDpi));
+  if (picture == nullptr) return;
+  RECT box = {0, 0, SIDE_PICTURE_WIDTH_DU, SIDE_PICTURE_HEIGHT_DU};
+  if (!::MapDialogRect(m_hWnd, &box)) return;
+  // The sunken edge lies inside the control's rectangle.
+  const int edgeX = 2 * ::GetSystemMetrics(SM_CXEDGE), edgeY = 2 * ::GetSystemMetrics(SM_CYEDGE);
+  m_sidePicture = ScaleBitmap(picture, box.right - edgeX, box.bottom - edgeY);
   if (m_sidePicture)
     m_wndPicture.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_sidePicture.Get()));
 }

@@ -139,24 +139,42 @@ void ExpectTextFits(HWND control, const std::string& where) {
   EXPECT_LE(need.cy, height) << "the button cuts its text";
 }
 
-// The window's children inside it, and their texts inside them.
-void ExpectChildrenFit(HWND parent, const std::string& where) {
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool IsGroupBox(HWND window) {
+  return WindowClassOf(window) == "Button" && (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The window's shown children inside it and, on a page, clear of each
+// other (a group box holds what it frames), and their texts inside them.
+void ExpectChildrenFit(HWND parent, const std::string& where, bool apart) {
   const RECT inside = ClientRectOf(parent);
-  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
+  std::vector<HWND> shown;
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child)) shown.push_back(child);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const HWND child = shown[i];
     const std::string name = where + " control " + std::to_string(GetDlgCtrlID(child));
     const RECT rect = RectInParent(child);
     EXPECT_TRUE(Contains(inside, rect)) << name << " at " << Describe(rect) << " leaves " << Describe(inside);
+    for (size_t j = i + 1; apart && j < shown.size(); ++j) {
+      if (IsGroupBox(child) || IsGroupBox(shown[j])) continue;
+      const RECT other = RectInParent(shown[j]);
+      EXPECT_FALSE(Overlap(rect, other)) << name << " at " << Describe(rect) << " covers control "
+                                         << GetDlgCtrlID(shown[j]) << " at " << Describe(other);
+    }
     if (!IsDialogWindow(child)) ExpectTextFits(child, name);
   }
 }
 
 void CheckPage(CWizardRun& wizard, const std::string& name, int percent) {
   SCOPED_TRACE(name);
-  ExpectChildrenFit(wizard.Frame(), name + " frame");
+  ExpectChildrenFit(wizard.Frame(), name + " frame", false);
   const HWND page = wizard.VisiblePage();
   ASSERT_NE(nullptr, page);
-  ExpectChildrenFit(page, name + " page");
+  ExpectChildrenFit(page, name + " page", true);
   EXPECT_TRUE(SaveWindowPicture(wizard.Frame(), ("wizard-" + name + "-" + std::to_string(percent)).c_str()));
 }
 
@@ -189,22 +207,28 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
 
   CWizardRun wizard(InstallWithALookHalfway);
   g_pWizard = &wizard;
-  // The side picture is drawn for the scale and fills its control.
+  // The side picture: itself at 100 %, drawn again at any other scale, and
+  // filling its control's inside either way.
   const HWND picture = wizard.Item(IDC_PICTURE);
   BITMAP bitmap = {};
   ASSERT_NE(0, GetObjectA(reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)),
                           sizeof bitmap, &bitmap));
-  EXPECT_EQ(MulDiv(120, dpi, kPictureDpi), bitmap.bmWidth);
-  EXPECT_EQ(MulDiv(260, dpi, kPictureDpi), bitmap.bmHeight);
+  const RECT shown = RectInParent(picture);
+  EXPECT_EQ(shown.right - shown.left, bitmap.bmWidth);
+  EXPECT_EQ(shown.bottom - shown.top, bitmap.bmHeight);
+  if (dpi == kPictureDpi) {
+    EXPECT_EQ(120, bitmap.bmWidth);
+    EXPECT_EQ(260, bitmap.bmHeight);
+  } else {
+    // The control's box of the template, 81 x 161 dialog units, less its sunken edge.
+    RECT box = {0, 0, 81, 161};
+    ASSERT_TRUE(MapDialogRect(wizard.Frame(), &box));
+    EXPECT_EQ(box.right - 2 * GetSystemMetrics(SM_CXEDGE), bitmap.bmWidth);
+    EXPECT_EQ(box.bottom - 2 * GetSystemMetrics(SM_CYEDGE), bitmap.bmHeight);
+  }
 
   for (const char* page : {"welcome", "agreement", "folder", "group", "ready"}) {
     ASSERT_EQ(std::string(page), wizard.PageKind());
-    const RECT box = RectInParent(picture);
-    if (wizard.IsShown(IDC_PICTURE)) {
-      // The control holds the picture, with its border around it.
-      EXPECT_LE(bitmap.bmWidth, box.right - box.left) << page;
-      EXPECT_GE(bitmap.bmWidth + 4, box.right - box.left) << page;
-    }
     CheckPage(wizard, page, g_nPercent);
     wizard.Click(IDOK);
   }
