@@ -6,6 +6,8 @@
 
 namespace {
 
+CreateMutexCall g_createMutex = nullptr;
+
 unsigned char* RegionOf(const UniqueMappedView& view) { return static_cast<unsigned char*>(view.Get()); }
 
 void PostToMainWindow(DWORD nProcessId, UINT message, DWORD nChangedId) {
@@ -38,6 +40,16 @@ BOOL CALLBACK LookAtWindow(HWND wnd, LPARAM lParam) {
 
 }  // namespace
 
+void SetCreateMutexCall(CreateMutexCall call) { g_createMutex = call; }
+
+UniqueHandle CreateOrOpenListMutex(const char* name) {
+  const CreateMutexCall create = g_createMutex != nullptr ? g_createMutex : &CreateMutexA;
+  UniqueHandle mutex(create(nullptr, FALSE, name));
+  if (mutex || GetLastError() != ERROR_ACCESS_DENIED) return mutex;
+  mutex.Reset(OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name));
+  return mutex;
+}
+
 CString GetListMutexName(const CString& strListName) {
   return "COXInstanceManager_InstanceList_Mutex_" + strListName;
 }
@@ -46,8 +58,8 @@ CString GetFileMapName(const CString& strListName) { return "COXInstanceManager_
 
 COXInstanceManager::COXInstanceManager(const CString& strName) : m_strName(strName) {
   m_nExtraSize = kInstanceExtraBytes;
-  m_listMutex.Reset(CreateMutexA(nullptr, FALSE, GetListMutexName(m_strName)));
-  m_extraMutex.Reset(CreateMutexA(nullptr, FALSE, GetExtraMutexName(m_strName)));
+  m_listMutex = CreateOrOpenListMutex(GetListMutexName(m_strName));
+  m_extraMutex = CreateOrOpenListMutex(GetExtraMutexName(m_strName));
   m_nListSize = kInstanceListBytes;
 
   SYSTEM_INFO system = {};

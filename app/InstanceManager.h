@@ -62,6 +62,17 @@ CString GetListMutexName(const CString& strListName);
 CString GetExtraMutexName(const CString& strListName);
 CString GetFileMapName(const CString& strListName);
 
+// The named mutex, made or, where it exists already, opened. One that
+// another user's process made (the signed-in user's application, when an
+// administrator's setup runs) grants too little for CreateMutexA; it is then
+// opened with the rights a lock needs: waiting and releasing. Null when it
+// can be had neither way.
+UniqueHandle CreateOrOpenListMutex(const char* name);
+
+// Tests answer in place of CreateMutexA; null restores it.
+using CreateMutexCall = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR);
+void SetCreateMutexCall(CreateMutexCall call);
+
 // The top-level window of the process that has no owner, is no tool window
 // and whose title begins with "Tessaly"; null when there is none.
 HWND FindMainWindow(DWORD nProcessId);

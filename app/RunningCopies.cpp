@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/InstanceImageName.h"
+#include "app/InstanceIdentity.h"
 #include "app/InstanceManager.h"
-#include "core/OwnPath.h"
+#include "core/FileVersion.h"
 #include "framework/Handles.h"
 #include "framework/ResourceString.h"
 #include "framework/SystemLibrary.h"
@@ -37,6 +39,23 @@ bool AskToCloseRunningCopies(int nOthers) {
 using QueryFullProcessImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
 using GetProcessImageFileNameFn = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD);
 
+// Windows XP names an image by its device ("\Device\HarddiskVolume2\...");
+// the version record is read through the drive that stands for the device.
+CString DevicePathToDrivePath(const CString& devicePath) {
+  char drives[512] = "";
+  const DWORD length = GetLogicalDriveStringsA(sizeof drives - 1, drives);
+  if (length == 0 || length >= sizeof drives) return CString();
+  for (const char* root = drives; *root != '\0'; root += std::strlen(root) + 1) {
+    const CString drive(root, 2);  // "C:" of "C:\"
+    char device[MAX_PATH] = "";
+    if (QueryDosDeviceA(drive, device, sizeof device) == 0) continue;
+    const CString path = DevicePathOnDrive(devicePath, drive, device);
+    if (!path.IsEmpty()) return path;
+  }
+  return CString();
+}
+
+// The path of the process's image; empty when Windows does not give it whole.
 CString GetProcessImagePath(HANDLE process) {
   char path[MAX_PATH] = "";
   DWORD size = sizeof path;
@@ -44,18 +63,13 @@ CString GetProcessImagePath(HANDLE process) {
   // Vista and later; the lookup's generic FARPROC becomes the entry's real type.
   auto query = reinterpret_cast<QueryFullProcessImageNameFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "QueryFullProcessImageNameA")));
-  if (query != nullptr && query(process, 0, path, &size)) return path;
-  // Windows XP: the image as a device path, which keeps the file name.
+  if (query != nullptr) return query(process, 0, path, &size) ? CString(path) : CString();
   const CSystemLibrary psapi("psapi.dll");
   const auto imageFileName = psapi.GetEntry<GetProcessImageFileNameFn>("GetProcessImageFileNameA");
-  if (imageFileName == nullptr || imageFileName(process, path, sizeof path) == 0) return CString();
-  return path;
-}
-
-CString GetOwnImagePath() {
-  CString path;
-  GetOwnProgramPath(path);
-  return path;
+  if (imageFileName == nullptr) return CString();
+  const DWORD length = imageFileName(process, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return CString();
+  return DevicePathToDrivePath(path);
 }
 
 UniqueHandle OpenForTermination(DWORD nProcessId) {
@@ -66,39 +80,57 @@ UniqueHandle OpenForTermination(DWORD nProcessId) {
 
 // A listed process was running when the list was read, so it started
 // before; a process that started later only inherited a freed id. Its image
-// must be the application's or this program's.
+// must carry the version record of the application or of this program.
 bool IsRunningInstance(HANDLE process, const FILETIME& listReadAt) {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return false;
   if (CompareFileTime(&created, &listReadAt) > 0) return false;
-  return IsInstanceImageName(GetProcessImagePath(process), GetOwnImagePath());
+  DWORD status = 0;
+  if (!GetExitCodeProcess(process, &status) || status != STILL_ACTIVE) return false;
+  const CString image = GetProcessImagePath(process);
+  return !image.IsEmpty() && IsInstanceVersion(ReadFileVersionNames(image));
 }
 
-void EndRunningCopy(DWORD nProcessId, const FILETIME& listReadAt) {
-  UniqueHandle process = OpenForTermination(nProcessId);
-  if (!process || !IsRunningInstance(process.Get(), listReadAt)) return;
+// The other listed processes that are running instances, each once, in
+// list order. False when the list is unavailable.
+bool FindRunningCopies(COXInstanceManager& list, std::vector<std::pair<DWORD, UniqueHandle>>& copies) {
+  std::vector<DWORD> ids;
+  if (!list.GetInstanceIds(ids)) return false;
+  FILETIME listReadAt;
+  GetSystemTimeAsFileTime(&listReadAt);
+  const DWORD self = GetCurrentProcessId();
+  for (DWORD id : ids) {
+    if (id == self) continue;
+    bool seen = false;
+    for (const auto& copy : copies) seen = seen || copy.first == id;
+    if (seen) continue;
+    UniqueHandle process = OpenForTermination(id);
+    if (process && IsRunningInstance(process.Get(), listReadAt)) copies.emplace_back(id, std::move(process));
+  }
+  return true;
+}
+
+void EndRunningCopy(DWORD nProcessId, HANDLE process) {
   HWND wnd = FindMainWindow(nProcessId);
   if (wnd != nullptr) PostMessageA(wnd, WM_CLOSE, kCloseRequest, 0);
   Sleep(kCloseGraceMs);
-  TerminateProcess(process.Get(), 0);
+  TerminateProcess(process, 0);
 }
 
 }  // namespace
 
 bool CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, const char* const* argv) {
-  // The list holds this process too.
-  const int others = static_cast<int>(list.GetInstanceCount()) - 1;
-  if (others <= 0) return true;
-
+  // Only entries of running instances count: a stale entry's id may belong
+  // to any program now, and must neither be asked about nor ended.
+  std::vector<std::pair<DWORD, UniqueHandle>> copies;
+  if (!FindRunningCopies(list, copies) || copies.empty()) return true;
+  const int others = static_cast<int>(copies.size());
   if (setupMode && !HasNoQuestionOption(argc, argv) && !AskToCloseRunningCopies(others)) return false;
 
-  std::vector<DWORD> ids;
-  if (!list.GetInstanceIds(ids)) return true;
-  FILETIME listReadAt;
-  GetSystemTimeAsFileTime(&listReadAt);
-
-  const DWORD self = GetCurrentProcessId();
-  for (DWORD id : ids)
-    if (id != self) EndRunningCopy(id, listReadAt);
+  // The user may take a while to answer: what runs now is looked at again,
+  // copies started meanwhile included.
+  copies.clear();
+  if (!FindRunningCopies(list, copies)) return true;
+  for (auto& copy : copies) EndRunningCopy(copy.first, copy.second.Get());
   return true;
 }

@@ -22,6 +22,13 @@ inline CString GetStandInPath(const CString& folder) {
   return CString(BuiltFile("\\demo\\").c_str()) + folder + "\\TslyCap6.exe";
 }
 
+// The same program, as an administrator's process sees the list mutexes
+// that another user's application made: CreateMutexA is denied.
+inline CString GetBuiltDeniedMutexSetupPath() { return BuiltFile("\\denied-mutex-setup.exe").c_str(); }
+
+// "setup.exe" of another vendor's product: a window and nothing else.
+inline CString GetOtherVendorSetupPath() { return BuiltFile("\\other-vendor\\setup.exe").c_str(); }
+
 // The planted-library test's library and its control program without the
 // hardening.
 inline CString GetPlantedLibraryPath() { return BuiltFile("\\planted\\planted.dll").c_str(); }

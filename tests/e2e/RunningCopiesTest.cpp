@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InstanceManager.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/support/Deadline.h"
 #include "tests/e2e/InstanceListAccess.h"
@@ -451,6 +452,54 @@ TEST_F(RunningCopiesTest, StaleEntryOfAnUnrelatedProgramLeavesItRunning) {
   m_list.RemoveAll(GetCurrentProcessId());
 }
 
+// Another vendor's setup.exe that now has the id of a Tessaly process that
+// was terminated (its entry stays). It is no instance: nothing asks about it,
+// silent or not, and it gets neither a close request nor its end. A real
+// instance beside it is still counted alone and ended.
+struct StaleSetupCase {
+  const char* m_pszTestName;
+  const char* m_pszArguments;
+  bool m_bWithStandIn;
+};
+
+std::ostream& operator<<(std::ostream& out, const StaleSetupCase& c) { return out << c.m_pszTestName; }
+
+class StaleSetupEntryTest : public RunningCopiesTest, public testing::WithParamInterface<StaleSetupCase> {};
+
+TEST_P(StaleSetupEntryTest, OtherProductsSetupSurvivesAndIsNotCounted) {
+  ASSERT_TRUE(m_folder.CopyIn(GetOtherVendorSetupPath(), "other\\setup.exe"));
+  CTestProcess other;
+  ASSERT_TRUE(other.Start(m_folder.GetPathOf("other\\setup.exe"), "", m_folder.GetPathOf("other")))
+      << "error " << other.GetStartError();
+  ASSERT_TRUE(WaitUntil(kShowTimeoutMs, [&] { return !FindVisibleWindows(other.GetId()).empty(); }))
+      << "the other setup showed no window";
+  // The list outlives the terminated process while others keep it open:
+  // this test program keeps it, without an entry of its own.
+  COXInstanceManager keeper(kInstanceListName);
+  ASSERT_TRUE(keeper.RemoveInstance(GetCurrentProcessId()));
+  ASSERT_TRUE(m_list.Open());
+  ASSERT_TRUE(m_list.Append(other.GetId()));
+  StandIn* standIn = GetParam().m_bWithStandIn ? &StartStandIn() : nullptr;
+
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", GetParam().m_pszArguments));
+  if (standIn != nullptr) {
+    // One instance, not two.
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, kOneInstance, IDYES));
+    ExpectEndedWithStatus0(standIn->m_process, "the stand-in");
+  }
+  // No question (else the damaged-setup message would not come first).
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
+  EXPECT_TRUE(other.IsRunning()) << "another product's setup was closed or ended";
+  m_list.RemoveAll(other.GetId());
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningCopies, StaleSetupEntryTest,
+                         testing::Values(StaleSetupCase{"Interactive", "", false},
+                                         StaleSetupCase{"Silent", "-s", false},
+                                         StaleSetupCase{"BesideAnInstance", "", true}),
+                         [](const testing::TestParamInfo<StaleSetupCase>& info) { return info.param.m_pszTestName; });
+
 // ---------------------------------------------------------------------------
 // A mutex of the list that cannot be created: setup says so and stops.
 
@@ -485,5 +534,37 @@ TEST_P(ListMutexTakenTest, SetupStopsWithAMessageAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(RunningCopies, ListMutexTakenTest,
                          testing::Values("COXInstanceManager_InstanceList_Mutex_",
                                          "COXInstanceManager_Additional_Mutex_"));
+
+// An administrator's setup while the user's application holds the list:
+// CreateMutexA is denied, the mutexes are opened, and setup counts, asks
+// about and ends the application as ever.
+TEST_F(RunningCopiesTest, DeniedListMutexesAreOpenedAndSetupGoesOn) {
+  StandIn& standIn = StartStandIn();
+  CTestProcess setup;
+  const CString relative = "pkg\\setup.exe";
+  ASSERT_TRUE(m_folder.CopyIn(GetBuiltDeniedMutexSetupPath(), relative));
+  ASSERT_TRUE(setup.Start(m_folder.GetPathOf(relative), "", m_folder.GetPathOf("pkg")))
+      << "error " << setup.GetStartError();
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestion(setup, kOneInstance, IDYES));
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  ASSERT_NO_FATAL_FAILURE(ExpectSetupWentOn(setup));
+  EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()), CloseRequest()}), Received(standIn));
+}
+
+// Denied, and no list to open: the mutexes can be had neither way.
+TEST(DeniedListMutexTest, NothingToOpenStopsSetupAsBefore) {
+  CScratchFolder folder;
+  ASSERT_TRUE(folder.CopyIn(GetBuiltDeniedMutexSetupPath(), "setup.exe"));
+  const FolderSnapshot before = TakeSnapshot(folder.GetPath());
+  CTestProcess setup;
+  ASSERT_TRUE(setup.Start(folder.GetPathOf("setup.exe"), "-s", folder.GetPath()));
+  HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+  ASSERT_NE(nullptr, box) << "no message";
+  EXPECT_EQ(0, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Find("Tessaly Setup cannot start"));
+  ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+  ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs));
+  EXPECT_EQ(1603u, setup.GetExitCode());
+  EXPECT_EQ(before, TakeSnapshot(folder.GetPath()));
+}
 
 }  // namespace

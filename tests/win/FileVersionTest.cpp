@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include "tests/support/BuildFolder.h"
+#include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "app/InstanceIdentity.h"
+#include "tests/support/BuildFolder.h"
 
 namespace {
 
@@ -28,6 +32,50 @@ TEST(FileVersionTest, NoVersionInformationGivesZerosAfterAnEarlierRead) {
   for (const std::string& path : {StandIn("noversion"), StandIn("missing-build"), std::string("")}) {
     ASSERT_EQ("6.2.1.3", VersionRead(StandIn("6.2.1.3").c_str()));
     EXPECT_EQ("0.0.0.0", VersionRead(path.c_str())) << "after reading " << path;
+  }
+}
+
+// What the running-copies check reads from a process image: the names of
+// each language of its version record.
+struct NamesCase {
+  std::string m_strPath;
+  const char* m_pszCompany;
+  const char* m_pszProduct;
+  const char* m_pszOriginalFile;
+  bool m_bInstance;
+};
+
+std::string SystemProgram(const char* name) {
+  char folder[MAX_PATH] = "";
+  GetSystemDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+TEST(FileVersionNamesTest, ReadsTheNamesThatTellAnInstance) {
+  const NamesCase cases[] = {
+      {BuiltFile("\\setup.exe"), "Corvantis Technology LLC", "Tessaly 6", "setup.exe", true},
+      {StandIn("6.20.1.0"), "Corvantis Technology LLC", "Tessaly 6", "TslyCap6.exe", true},
+      {BuiltFile("\\sfx.exe"), "Corvantis Technology LLC", "Tessaly 6", "sfx.exe", false},
+  };
+  for (const NamesCase& c : cases) {
+    SCOPED_TRACE(c.m_strPath);
+    const std::vector<CVersionNames> names = ReadFileVersionNames(c.m_strPath.c_str());
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(c.m_pszCompany, names[0].m_strCompany.Str());
+    EXPECT_EQ(c.m_pszProduct, names[0].m_strProduct.Str());
+    EXPECT_EQ(c.m_pszOriginalFile, names[0].m_strOriginalFile.Str());
+    EXPECT_EQ(c.m_bInstance, IsInstanceVersion(names));
+  }
+}
+
+TEST(FileVersionNamesTest, OtherProgramsAreNoInstances) {
+  // Windows' own programs carry a record of another company.
+  const std::vector<CVersionNames> notepad = ReadFileVersionNames(SystemProgram("notepad.exe").c_str());
+  ASSERT_FALSE(notepad.empty());
+  EXPECT_NE("", notepad[0].m_strCompany.Str());
+  EXPECT_FALSE(IsInstanceVersion(notepad));
+  for (const std::string& path : {StandIn("noversion"), StandIn("missing-build"), std::string("")}) {
+    EXPECT_TRUE(ReadFileVersionNames(path.c_str()).empty()) << path;
   }
 }
 

@@ -186,6 +186,98 @@ TEST(InstanceManagerTest, ListThatCannotBeHadAnswersAsUnavailable) {
   }
 }
 
+// An administrator's setup over the signed-in user's running application:
+// the list mutexes exist with the user's security, and CreateMutexA answers
+// ERROR_ACCESS_DENIED. Wine grants every process everything, so that answer
+// is given in its place; OpenMutexA, and everything after it, is real.
+DWORD g_nCreateError = 0;
+
+HANDLE WINAPI FailingCreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR) {
+  SetLastError(g_nCreateError);
+  return nullptr;
+}
+
+class CreateMutexAnswer {
+ public:
+  explicit CreateMutexAnswer(DWORD error) {
+    g_nCreateError = error;
+    SetCreateMutexCall(FailingCreateMutex);
+  }
+  ~CreateMutexAnswer() { SetCreateMutexCall(nullptr); }
+  CreateMutexAnswer(const CreateMutexAnswer&) = delete;
+  CreateMutexAnswer& operator=(const CreateMutexAnswer&) = delete;
+};
+
+TEST(InstanceManagerTest, MutexesDeniedToCreateAreOpenedAndTheListShared) {
+  const CString name = UniqueListName();
+  // The user's application made the list.
+  COXInstanceManager application(name);
+  ASSERT_TRUE(application.HasMutexes());
+  {
+    const CreateMutexAnswer denied(ERROR_ACCESS_DENIED);
+    COXInstanceManager setup(name);
+    EXPECT_TRUE(setup.HasMutexes());
+    EXPECT_EQ(2u, setup.GetInstanceCount()) << "setup did not join the application's list";
+    EXPECT_TRUE(setup.AddInstance(4242));
+    EXPECT_EQ(3u, application.GetInstanceCount());
+    EXPECT_TRUE(setup.RemoveInstance(4242));
+  }
+  EXPECT_EQ(1u, application.GetInstanceCount()) << "setup left the list at its end";
+}
+
+TEST(InstanceManagerTest, OpenedMutexLocksAgainstTheOtherProcesses) {
+  const CString name = UniqueListName();
+  UniqueHandle made(CreateMutexA(nullptr, FALSE, GetListMutexName(name)));
+  ASSERT_TRUE(made.IsValid());
+  const CreateMutexAnswer denied(ERROR_ACCESS_DENIED);
+  UniqueHandle opened = CreateOrOpenListMutex(GetListMutexName(name));
+  ASSERT_TRUE(opened.IsValid());
+
+  // Held through the opened handle, the mutex keeps another thread out...
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(opened.Get(), 0));
+  DWORD otherWait = 0;
+  std::thread([&] { otherWait = WaitForSingleObject(made.Get(), 0); }).join();
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), otherWait);
+  // ...and released through it (MUTEX_MODIFY_STATE), lets it in.
+  EXPECT_TRUE(ReleaseMutex(opened.Get()));
+  std::thread([&] {
+    otherWait = WaitForSingleObject(made.Get(), 0);
+    if (otherWait == WAIT_OBJECT_0) ReleaseMutex(made.Get());
+  }).join();
+  EXPECT_EQ(WAIT_OBJECT_0, otherWait);
+}
+
+// Only a denial leads to OpenMutexA, and only an existing mutex opens; else
+// the program has no list mutex and stops (docs/exit-status.md: 1603).
+struct CreateFailureCase {
+  DWORD m_nError;
+  bool m_bMutexExists;
+  bool m_bOpened;
+};
+
+class CreateMutexFailureTest : public testing::TestWithParam<CreateFailureCase> {};
+
+TEST_P(CreateMutexFailureTest, OpensOnlyAnExistingMutexAfterADenial) {
+  const CString name = UniqueListName();
+  UniqueHandle made;
+  if (GetParam().m_bMutexExists) made.Reset(CreateMutexA(nullptr, FALSE, GetListMutexName(name)));
+  ASSERT_EQ(GetParam().m_bMutexExists, made.IsValid());
+  const CreateMutexAnswer failure(GetParam().m_nError);
+  EXPECT_EQ(GetParam().m_bOpened, CreateOrOpenListMutex(GetListMutexName(name)).IsValid());
+  if (GetParam().m_bOpened) return;
+  COXInstanceManager manager(name);
+  EXPECT_FALSE(manager.HasMutexes());
+  EXPECT_EQ(0u, manager.GetInstanceCount());
+  EXPECT_FALSE(UniqueHandle(OpenFileMappingA(FILE_MAP_READ, FALSE, GetFileMapName(name))).IsValid())
+      << "the list was made without its mutex";
+}
+
+INSTANTIATE_TEST_SUITE_P(InstanceManager, CreateMutexFailureTest,
+                         testing::Values(CreateFailureCase{ERROR_ACCESS_DENIED, true, true},
+                                         CreateFailureCase{ERROR_ACCESS_DENIED, false, false},
+                                         CreateFailureCase{ERROR_INVALID_HANDLE, true, false},
+                                         CreateFailureCase{ERROR_NOT_ENOUGH_MEMORY, true, false}));
+
 TEST(InstanceManagerTest, FullListTakesNoMoreAndPostsNothing) {
   CTestWindow mainWnd("Tessaly main window");
   const CString name = UniqueListName();
