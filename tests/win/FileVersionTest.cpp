@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <string>
 #include <vector>
 
@@ -45,17 +43,12 @@ struct NamesCase {
   bool m_bInstance;
 };
 
-std::string SystemProgram(const char* name) {
-  char folder[MAX_PATH] = "";
-  GetSystemDirectoryA(folder, sizeof folder);
-  return std::string(folder) + "\\" + name;
-}
-
 TEST(FileVersionNamesTest, ReadsTheNamesThatTellAnInstance) {
   const NamesCase cases[] = {
       {BuiltFile("\\setup.exe"), "Corvantis Technology LLC", "Tessaly 6", "setup.exe", true},
       {StandIn("6.20.1.0"), "Corvantis Technology LLC", "Tessaly 6", "TslyCap6.exe", true},
       {BuiltFile("\\sfx.exe"), "Corvantis Technology LLC", "Tessaly 6", "sfx.exe", false},
+      {BuiltFile("\\other-vendor\\setup.exe"), "Northwind Imaging Ltd", "PixelPort 3", "setup.exe", false},
   };
   for (const NamesCase& c : cases) {
     SCOPED_TRACE(c.m_strPath);
@@ -68,12 +61,7 @@ TEST(FileVersionNamesTest, ReadsTheNamesThatTellAnInstance) {
   }
 }
 
-TEST(FileVersionNamesTest, OtherProgramsAreNoInstances) {
-  // Windows' own programs carry a record of another company.
-  const std::vector<CVersionNames> notepad = ReadFileVersionNames(SystemProgram("notepad.exe").c_str());
-  ASSERT_FALSE(notepad.empty());
-  EXPECT_NE("", notepad[0].m_strCompany.Str());
-  EXPECT_FALSE(IsInstanceVersion(notepad));
+TEST(FileVersionNamesTest, NoVersionRecordGivesNoNames) {
   for (const std::string& path : {StandIn("noversion"), StandIn("missing-build"), std::string("")}) {
     EXPECT_TRUE(ReadFileVersionNames(path.c_str()).empty()) << path;
   }
