@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -51,10 +50,9 @@ class CVersionLibrary {
 
 // A text of one language's string table; empty when missing. The length
 // that VerQueryValue gives bounds the read, whatever the record says.
-CString QueryText(const CVersionLibrary& library, const std::vector<char>& block, const char* language,
+CString QueryText(const CVersionLibrary& library, const std::vector<char>& block, const CString& language,
                   const char* name) {
-  char subBlock[96];
-  std::snprintf(subBlock, sizeof subBlock, "\\StringFileInfo\\%s\\%s", language, name);
+  const CString subBlock = CString("\\StringFileInfo\\") + language + "\\" + name;
   void* value = nullptr;
   UINT length = 0;
   if (!library.Query(block, subBlock, &value, &length) || length == 0) return CString();
