@@ -17,8 +17,6 @@ class CSpaceNeed {
   // replacedSize: the size of the file of that name the copy replaces, 0
   // when there is none.
   void AddCopy(uint64_t newSize, uint64_t replacedSize);
-  // A file that only grows the installation (the install log).
-  void AddFile(uint64_t size) { AddCopy(size, 0); }
 
   uint64_t GetPeak() const { return m_nPeak; }
 

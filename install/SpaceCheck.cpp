@@ -73,9 +73,11 @@ class CCopyCounter {
  public:
   CCopyCounter(uint64_t clusterSize, const CString& installDir) : m_need(clusterSize), m_strInstallDir(installDir) {}
 
-  void CountCopy(const CString& sourcePath, const CString& target) {
+  // growth: what is appended to the copy later, in the same file.
+  void CountCopy(const CString& sourcePath, const CString& target, uint64_t growth = 0) {
     uint64_t size = 0;
     if (!GetFileSize(sourcePath, size)) return;  // not copied
+    size += growth;
     CString key = target;
     key.MakeLower();
     auto known = m_targets.find(key.Str());
@@ -102,8 +104,6 @@ class CCopyCounter {
       CountCopy(fromDir + "\\" + entry.cFileName, toDir + "\\" + entry.cFileName);
     } while (FindNextFileA(search.Get(), &entry));
   }
-
-  void CountGrowth(uint64_t bytes) { m_need.AddFile(bytes); }
 
   uint64_t GetPeak() const { return m_need.GetPeak(); }
 
@@ -149,9 +149,10 @@ InstallSpace MeasureInstallSpace(const CSetupSettings& settings) {
   CCopyCounter counter(ClusterSizeOf(volumeFolder), settings.m_strInstallDir);
   const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
   // The install log first: it is in place before the first payload file.
-  counter.CountCopy(payloadList, settings.m_strInstallDir + "\\" + kInstallLogName);
+  // What the run appends to it later grows the same file, so it is counted
+  // with it: a few records often fit in the file's last cluster.
+  counter.CountCopy(payloadList, settings.m_strInstallDir + "\\" + kInstallLogName, kAppendedRecordsBytes);
   CountPayload(settings, payloadList, counter);
-  counter.CountGrowth(kAppendedRecordsBytes);
   CountArchiveSettingsFiles(settings.m_strInstallDir, counter);
   space.m_nNeeded = counter.GetPeak();
   return space;

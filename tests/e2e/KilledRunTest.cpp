@@ -110,7 +110,7 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
       ASSERT_EQ(ReadFileBytes(package.PathOf(DataName(i))), ReadFileBytes(InstallDir() + "\\" + DataName(i)))
           << DataName(i).Str();
     EXPECT_EQ(InstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
-    EXPECT_EQ(displayVersion, ReadMachineValue(kUninstallKeyPath, "DisplayVersion"));
+    EXPECT_EQ(CString(displayVersion), ReadMachineValue(kUninstallKeyPath, "DisplayVersion"));
     EXPECT_EQ(InstallDir() + "\\TslUnInst.exe", ReadMachineValue(kUninstallKeyPath, "UninstallString"));
     for (const CString& link : GroupLinkNames())
       EXPECT_TRUE(PathExists(CString(m_shellFolders->CommonPrograms().c_str()) + "\\Tessaly 6\\" + link)) << link.Str();
