@@ -135,6 +135,7 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
     EXPECT_FALSE(AnyProductKeyLeft(kInstalledKeys));
     EXPECT_FALSE(PathExists(CString(m_shellFolders->CommonPrograms().c_str()) + "\\Tessaly 6"));
     EXPECT_FALSE(PathExists(CString(m_shellFolders->CommonDesktop().c_str()) + "\\Tessaly 6.lnk"));
+    EXPECT_TRUE(PathExists(m_shellFolders->CommonPrograms() + "\\Other.lnk"));
   }
 
   void KillSetup(const CSetupFolder& package, int filesDone, size_t dataSize) const {
@@ -165,6 +166,10 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
 
 TEST_P(KilledRunTest, NextSetupCompletesTheInstallationAndTheUninstallLeavesNothing) {
   const KillCase& c = GetParam();
+  // Another program's shortcuts, as every Start menu has them: an empty
+  // Programs folder would go with the group that the clean-up removes.
+  for (const std::string& programs : {m_shellFolders->CommonPrograms(), m_shellFolders->UserPrograms()})
+    ASSERT_TRUE(WriteFileBytes(programs + "\\Other.lnk", "another program's link"));
   CSetupFolder older;
   CSetupFolder newer;
   ASSERT_TRUE(newer.Make(Package("6.2.1.0", kNewDataSize)));
