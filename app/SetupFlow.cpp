@@ -20,6 +20,7 @@
 #include "framework/ResourceString.h"
 #include "framework/WinApp.h"
 #include "install/InstallRun.h"
+#include "install/SpaceCheck.h"
 #include "res/resource.h"
 #include "wizard/SetupDlg.h"
 
@@ -75,7 +76,7 @@ ExitStatus EndUnspellableFolder(const CSetupSettings& settings) {
 
 // False when the user left the wizard without Finish.
 bool RunWizard(InstallOutcome& outcome) {
-  CSetupDlg wizard(RunInstall);
+  CSetupDlg wizard(RunInstall, MeasureInstallSpace);
   AfxGetApp()->m_pMainWnd = &wizard;
   const INT_PTR result = wizard.DoModal();
   AfxGetApp()->m_pMainWnd = nullptr;
@@ -134,6 +135,8 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
     if (settings.m_bFreshInstall) settings.m_bAllUsers = 1;
     // Half an installation for all users would be worse than none.
     if (!MayInstallForScope(settings.m_bAllUsers != 0)) return kExitNeedsAdministrator;
+    // A disk that fills halfway leaves half an installation: refused before anything changes.
+    if (!MeasureInstallSpace(settings).Fits()) return kExitDiskFull;
     outcome = RunInstall(settings);
   } else if (!RunWizard(outcome)) {
     return kExitUserStopped;

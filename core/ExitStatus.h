@@ -8,6 +8,7 @@
 enum ExitStatus : int {
   kExitCompleted = 0,
   kExitDamagedSetup = 1,
+  kExitDiskFull = 112,  // ERROR_DISK_FULL: the installation does not fit; nothing was changed
   kExitNeedsAdministrator = 740,  // an installation for all users without the rights for it
   kExitFolderNotSpellable = 1113,  // ERROR_NO_UNICODE_TRANSLATION: setup's own path lost letters to the code page
   kExitUserStopped = 1602,

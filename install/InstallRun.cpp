@@ -39,9 +39,11 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
   const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
 
   if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
-  TransferPayload(settings, payloadList, &outcome, progress);
-  // The payload list becomes the install log, which the uninstaller needs.
+  // The payload list becomes the install log before the first payload file
+  // is placed: however far the copies get (a disk that fills, a process
+  // that is ended), the uninstaller finds what to remove.
   CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
+  TransferPayload(settings, payloadList, &outcome, progress);
   AppendLogLine(installDir + "\\" + kInstallLogName, "");
   CreateShortcutSet(settings);
   WriteRegistryEntries(settings);

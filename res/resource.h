@@ -75,6 +75,8 @@
 #define IDS_UNINSTALL_NEEDS_ADMIN 28
 // Setup's own path came back with "?" for letters the code page lacks
 #define IDS_FOLDER_NOT_SPELLABLE 40
+// The installation does not fit on the destination's volume
+#define IDS_NOT_ENOUGH_SPACE 29
 #define IDS_HELP_LINK 101
 #define IDS_README_LINK 102
 #define IDS_UNINSTALL_LINK 104

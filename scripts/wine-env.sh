@@ -70,4 +70,10 @@ wine_env_stop() {
     wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
     WINE_ENV_XVFB_PID=
   fi
+  # The small drive of the end-to-end tests, should a run have ended
+  # before its fixture took it away (tests/e2e/small-drive.sh).
+  if [ -n "${WINEPREFIX:-}" ] && mountpoint -q "$(dirname "$WINEPREFIX")/small-drive" 2>/dev/null; then
+    rm -f "$WINEPREFIX/dosdevices/t:"
+    umount "$(dirname "$WINEPREFIX")/small-drive" || true
+  fi
 }

@@ -61,10 +61,19 @@ BOOL CFolderDlg::DestroyWindow() {
   return CDialog::DestroyWindow();
 }
 
-bool CFolderDlg::MayGoOn() {
+bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
   UpdateData(TRUE);
-  if (MayInstallForScope(m_nInstallFor == 1)) return true;
-  AfxMessageBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+  if (!MayInstallForScope(m_nInstallFor == 1)) {
+    AfxMessageBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+    return false;
+  }
+  if (measureSpace == nullptr) return true;
+  const InstallSpace space = measureSpace(SetupSettings);
+  if (space.Fits()) return true;
+  CString needed, free, text;
+  FormatSpaceFigures(space.m_nNeeded, space.m_nFree, needed, free);
+  text.Format(static_cast<const char*>(AfxLoadString(IDS_NOT_ENOUGH_SPACE)), needed.GetString(), free.GetString());
+  AfxMessageBox(text, MB_OK);
   return false;
 }
 

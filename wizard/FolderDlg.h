@@ -3,8 +3,14 @@
 // users, and the destination folder, which Browse changes at once.
 #include <windows.h>
 
+#include "core/InstallSpace.h"
+#include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+
+// How much room the installation needs on the destination's volume and how
+// much it has. The wizard does not know how to count: its owner tells it.
+using SpaceRoutine = InstallSpace (*)(const CSetupSettings& settings);
 
 class CFolderDlg : public CDialog {
  public:
@@ -15,9 +21,11 @@ class CFolderDlg : public CDialog {
   // Stores the scope; the page never refuses to be left.
   BOOL DestroyWindow() override;
 
-  // On Next: an installation for all users needs administrator rights;
-  // without them the user is told so and stays on the page. False then.
-  bool MayGoOn();
+  // On Next: an installation for all users needs administrator rights, and
+  // the installation must fit on the destination's volume (when a routine
+  // is given to count it); otherwise the user is told so and stays on the
+  // page. False then.
+  bool MayGoOn(SpaceRoutine measureSpace = nullptr);
 
   void OnBrowse();
   // Takes a folder the browser returned as the destination, unless it holds

@@ -69,7 +69,8 @@ UINT InstallResultText(const InstallOutcome& outcome) {
 }
 }  // namespace
 
-CSetupDlg::CSetupDlg(InstallRoutine runInstall) : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall) {}
+CSetupDlg::CSetupDlg(InstallRoutine runInstall, SpaceRoutine measureSpace)
+    : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall), m_measureSpace(measureSpace) {}
 
 CSetupDlg::~CSetupDlg() = default;
 
@@ -98,8 +99,9 @@ BOOL CSetupDlg::OnInitDialog() {
 }
 
 void CSetupDlg::OnOK() {
-  // Back may always leave the folder page; Next only with the rights for the scope.
-  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn()) return;
+  // Back may always leave the folder page; Next only with the rights for the
+  // scope and room for the installation.
+  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn(m_measureSpace)) return;
   Advance();
 }
 

@@ -11,6 +11,7 @@
 #include "framework/Dialog.h"
 #include "framework/GdiHandles.h"
 #include "framework/String.h"
+#include "wizard/FolderDlg.h"
 
 // The captions the Next and Cancel buttons have in the frame's template,
 // put back whenever the agreement page has changed them.
@@ -24,7 +25,9 @@ using InstallRoutine = InstallOutcome (*)(CSetupSettings& settings, CInstallProg
 
 class CSetupDlg : public CDialog {
  public:
-  explicit CSetupDlg(InstallRoutine runInstall);
+  // measureSpace, when given, lets the folder page refuse a destination
+  // that the installation does not fit.
+  explicit CSetupDlg(InstallRoutine runInstall, SpaceRoutine measureSpace = nullptr);
   ~CSetupDlg() override;
 
   // What the installation on the ready page achieved; read after Finish.
@@ -57,5 +60,6 @@ class CSetupDlg : public CDialog {
   std::unique_ptr<CDialog> m_pPage;
   CString m_strTitle;
   InstallRoutine m_runInstall;
+  SpaceRoutine m_measureSpace;
   InstallOutcome m_outcome;
 };

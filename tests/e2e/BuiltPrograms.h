@@ -36,3 +36,6 @@ inline CString GetUnhardenedProgramPath() { return BuiltFile("\\planted\\unharde
 // The library that a test hooks into a running program to ask its COM
 // apartment from the inside.
 inline CString GetApartmentProbePath() { return BuiltFile("\\planted\\apartment_probe.dll").c_str(); }
+
+// The same program, told that every volume has room enough.
+inline CString GetBuiltRoomySetupPath() { return BuiltFile("\\roomy-setup.exe").c_str(); }

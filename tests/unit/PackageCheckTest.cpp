@@ -75,11 +75,11 @@ TEST_F(PackageCheckTest, EachBrokenListIsToldWithItsLine) {
   const std::string longLine = "File Copy: " + std::string(520, 'a') + ".txt";
   const std::string deepName = std::string(120, 'd') + "\\" + std::string(120, 'e') + ".txt";
   const BrokenListCase cases[] = {
-      {"make dir before the install folder",
+      // The install log's copy has made the install folder before the first record.
+      {"make dir at the head of the list",
        {"Make Dir: plugins", "File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe",
         "File Copy: plugins\\*.dll"},
-       {"TslUnInst.log:1: error: on a first installation this record comes before the install folder exists (the "
-        "first matching \"File Copy: \" record makes it), so \"plugins\" is not made"}},
+       {}},
       {"ignored look-alikes",
        {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe", "file copy: readme.txt",
         " File Copy: readme.txt", "File Move: readme.txt"},

@@ -63,16 +63,15 @@ TEST_F(PackageExplainTest, AFirstInstallationOn32BitWindows) {
   const std::string text = Explain(false, false);
   ExpectInOrder(text, {
       "Folders made and files placed:",
-      // A match makes the install folder even where its subfolder then fails.
-      "  TslUnInst.log:2: makes the install folder, with its parents",
+      // The install log's copy makes the install folder before the first record.
+      "  makes the install folder, with its parents",
+      "  TslUnInst.log: the payload list, as the install log",
+      "  TslUnInst.log:1: folder Extras",
+      "  TslUnInst.log:2: file Extras\\extra.txt -> Extras\\extra.txt",
       "  TslUnInst.log:3: file A.txt -> A.txt",
       "  TslUnInst.log:3: file b.txt -> b.txt",
       "  TslUnInst.log:9: file setup.exe -> TslUnInst.exe",
       "Records skipped:",
-      "  TslUnInst.log:1: \"Make Dir: Extras\": the install folder does not exist yet (the first \"File Copy: \" "
-      "record that matches a file makes it), so the folder is not made",
-      "  TslUnInst.log:2: \"File Copy: Extras\\*.txt\": the folder \"Extras\" does not exist, so the first file "
-      "fails and ends the record",
       "  TslUnInst.log:4: \"File Copy x64: x64\\hook.dll > hook64.dll\": only on 64-bit Windows",
       "  TslUnInst.log:5: \"file copy: b.txt\": no record tag in exact case at the line's first character; the "
       "installer ignores the line",

@@ -225,8 +225,10 @@ TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
 
   InstallOutcome outcome;
   {
-    // Room for the first two and three bytes of the third.
-    CDiskWithRoom disk(std::string("new TslyCap6.exe").size() + std::string("new a.dat").size() + 3);
+    // Room for the install log, placed first, the first two files and
+    // three bytes of the third.
+    CDiskWithRoom disk(ReadBytes(m_list).size() + std::string("new TslyCap6.exe").size() +
+                       std::string("new a.dat").size() + 3);
     outcome = RunInstall(SetupSettings);
     ASSERT_LE(2u, CDiskWithRoom::Partials().size()) << "b.dat and c.dat both met the full disk";
     for (const std::string& partial : CDiskWithRoom::Partials()) EXPECT_FALSE(PathExists(partial)) << partial;

@@ -515,6 +515,9 @@ const ExpectedString kStrings[] = {
      "Setup cannot run from this folder: its name holds characters that Windows' language for non-Unicode programs "
      "cannot show, so setup cannot find its own files.\n\nPlease start setup from the downloaded package again, or "
      "copy the setup files to a folder with a plain name, such as C:\\TessalySetup, and start setup.exe there."},
+    {IDS_NOT_ENOUGH_SPACE,
+     "There is not enough free space on the drive of this folder to install Tessaly 6.\n\nSpace needed: %s\nSpace "
+     "free: %s\n\nPlease free some space on the drive, or select a different folder."},
     {IDS_HELP_LINK, "Tessaly 6 Help"},
     {IDS_README_LINK, "Read about Tessaly 6"},
     {IDS_UNINSTALL_LINK, "Uninstall Tessaly 6"},

@@ -160,6 +160,10 @@ class CExplainer {
       CleanUp(lines, plan);
     }
     m_strOut += "\nFolders made and files placed:\n";
+    // The install log comes first: the payload list's copy makes the folder.
+    if (!m_state.installFolderExists) m_strOut += "  makes the install folder, with its parents\n";
+    m_state.installFolderExists = true;
+    m_strOut += "  " + std::string(kInstallLogName) + ": the payload list, as the install log\n";
     for (const PayloadStep& step : plan) Transfer(step);
     m_strOut += "\nRecords skipped:\n" + m_strSkipped;
     m_strOut += "\nThe install log it leaves:\n";
@@ -252,9 +256,6 @@ class CExplainer {
 
   void MakeDir(const PayloadStep& step) {
     const std::string folder = WindowsName(step.m_strInstalled.Str());
-    if (!m_state.installFolderExists)
-      return Skip(step, "the install folder does not exist yet (the first \"File Copy: \" record that matches a "
-                        "file makes it), so the folder is not made");
     if (!m_state.HasFolder(FolderPart(folder)))
       return Skip(step, "its parent folder \"" + FolderPart(folder) + "\" does not exist; only one level is made");
     if (m_state.HasFolder(folder)) {
@@ -272,9 +273,7 @@ class CExplainer {
     if (!fs::is_regular_file(InFolder(m_strSetup, source), error))
       return Skip(step, "\"" + source + "\" is no file of the setup folder");
     if (!m_state.HasFolder(FolderPart(installed)))
-      return Skip(step, FolderPart(installed).empty()
-                            ? "the install folder does not exist yet, and a renaming copy does not make it"
-                            : "the folder \"" + FolderPart(installed) + "\" does not exist");
+      return Skip(step, "the folder \"" + FolderPart(installed) + "\" does not exist");
     Place(step, source, installed);
   }
 
@@ -282,10 +281,6 @@ class CExplainer {
     const std::string pattern = WindowsName(step.m_strArgument.Str());
     const std::vector<Entry> entries = FindInSetupFolder(m_strSetup, pattern);
     if (entries.empty()) return Skip(step, "\"" + pattern + "\" matches nothing in the setup folder");
-    if (!m_state.installFolderExists) {
-      m_strOut += Where(kInstallLogName, step.m_nLine) + "makes the install folder, with its parents\n";
-      m_state.installFolderExists = true;
-    }
     const std::string folder = FolderPart(pattern);
     if (!m_state.HasFolder(folder))
       return Skip(step, "the folder \"" + folder + "\" does not exist, so the first file fails and ends the record");

@@ -174,9 +174,6 @@ class CPayloadChecker {
       Error(number, "\"" + folder + "\" leads outside the install folder; nothing is made");
       return;
     }
-    if (!m_bInstallFolderMade)
-      Error(number, "on a first installation this record comes before the install folder exists (the first "
-                    "matching \"File Copy: \" record makes it), so \"" + folder + "\" is not made");
     // Earlier uninstallers removed these folders once each, in record order:
     // a subfolder named after its parent left the parent behind, unless the
     // parent was named again later. Today's go deepest first.
@@ -222,7 +219,6 @@ class CPayloadChecker {
     const std::string folder = FolderPart(target);
     if (!folder.empty() && m_madeFolders.count(Lower(folder)) == 0)
       Error(number, "copies into the subfolder \"" + folder + "\" with no earlier \"Make Dir: " + folder + "\"");
-    if (tag == kTagFileCopy && !renamed && !placed.empty()) m_bInstallFolderMade = true;
     for (const std::string& file : placed) NotePlaced(number, file);
   }
 
@@ -244,7 +240,6 @@ class CPayloadChecker {
   std::set<std::string> m_madeFolders;
   std::map<std::string, int> m_pendingParents;  // folder, line of its subfolder's record
   std::map<std::string, int> m_placedBy;
-  bool m_bInstallFolderMade = false;
   bool m_bInstallsUninstaller = false;
 };
 
