@@ -6,9 +6,11 @@
 
 namespace {
 
-// A new copy that is not complete yet carries a name of its own: it never
-// takes the target's name, nor its ".new" name, before its last byte is there.
-constexpr const char kNewCopyPrefix[] = "tsl";
+// A new copy that is not complete yet carries a name of its own beside the
+// target: it never takes the target's name, nor its ".new" name, before its
+// last byte is there. The name is fixed, so that a copy cut short by a killed
+// run is taken up again by the next run that places the same file.
+constexpr const char kNewCopySuffix[] = ".tslcopy";
 
 FileCopier g_copier = nullptr;
 
@@ -56,26 +58,20 @@ bool IsSameFile(const char* first, const char* second) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The folder that holds a path, with its last separator as a backslash:
-// GetTempFileNameA would add one of its own behind a slash.
-CString FolderOf(const CString& path) {
-  const int cut = path.ReverseFind('\\') > path.ReverseFind('/') ? path.ReverseFind('\\') : path.ReverseFind('/');
-  return path.Left(cut) + "\\";
-}
-
 // A copy of the source may carry its read-only bit.
 void DiscardCopy(const char* path) {
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path);
 }
 
-// A complete copy of the source in the target's folder, under a name that
-// no other file had; empty, with nothing left behind, when it cannot be made
-// (a source that cannot be read, a full disk, a folder without write access).
+// A complete copy of the source in the target's folder, under the target's
+// name and a suffix of its own; empty, with nothing left behind, when it
+// cannot be made (a source that cannot be read, a full disk, a folder without
+// write access, a name too long for the suffix).
 CString MakeCopyBeside(const CString& source, const CString& target) {
-  char name[MAX_PATH] = "";
-  if (!GetTempFileNameA(FolderOf(target), kNewCopyPrefix, 0, name)) return CString();
-  const CString copy(name);
+  const CString copy = target + kNewCopySuffix;
+  if (copy.GetLength() >= MAX_PATH) return CString();
+  DiscardCopy(copy);  // what a run cut short left of it
   if (CopyBytes(source, copy)) return copy;
   DiscardCopy(copy);
   return CString();
