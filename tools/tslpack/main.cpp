@@ -228,6 +228,11 @@ int RunSign(int argc, char** argv) {
       std::fprintf(stderr, "tslpack: %s: cannot read the password\n", passwordFile.c_str());
       return 1;
     }
+    std::error_code error;
+    const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    if ((std::filesystem::status(passwordFile, error).permissions() & others) != std::filesystem::perms::none)
+      std::fprintf(stderr, "tslpack: warning: other users may read %s; make it readable by its owner alone\n",
+                   passwordFile.c_str());
   } else if (const char* password = std::getenv("TSL_SIGN_PASS")) {
     options.m_strPassword = password;
   }
