@@ -26,11 +26,12 @@ native win64 win32: deps
 	scripts/build.sh $@
 
 # The setup.exe and package stub that ship, checked: size, debug link, the
-# same bytes from another folder. Given a certificate (TSL_SIGN_CERT, see
+# same bytes from another folder. Given a way to sign (TSL_SIGN_CERT, a token
+# through TSL_SIGN_PKCS11_MODULE and TSL_SIGN_KEY_URI, or TSL_SIGN_COMMAND; see
 # scripts/release-package.sh), also the signed package build/release/package/Tessaly6Setup.exe.
 release: deps
 	scripts/build.sh release && scripts/check-release.sh $${TSL_BUILD_ROOT:-build}/release
-	if [ -n "$$TSL_SIGN_CERT" ]; then scripts/release-package.sh; fi
+	if [ -n "$$TSL_SIGN_CERT$$TSL_SIGN_PKCS11_MODULE$$TSL_SIGN_COMMAND" ]; then scripts/release-package.sh; fi
 
 clean:
 	rm -rf build

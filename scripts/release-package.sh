@@ -3,26 +3,42 @@
 # default the sample application around the stand-in TslyCap6.exe) made
 # into a setup folder around the release build's setup.exe, setup.exe
 # signed, the folder packed behind the release build's stub, the package
-# signed. Run by `make release` when TSL_SIGN_CERT names a certificate:
-#   TSL_SIGN_CERT       a .pfx/.p12, or a PEM certificate (chain)
-#   TSL_SIGN_KEY        the PEM key, when it is not in TSL_SIGN_CERT's file
-#   TSL_SIGN_PASS       the password of the .pfx or the key, if any
-#   TSL_SIGN_TIMESTAMP  an RFC 3161 time-stamp server, if any
+# signed. Run by `make release` when one way to sign is given:
+#   TSL_SIGN_CERT           a .pfx/.p12, or a PEM certificate (chain); with a
+#                           token, the chain (else the token's certificate)
+#   TSL_SIGN_KEY            the PEM key, when it is not in TSL_SIGN_CERT's file
+#   TSL_SIGN_PKCS11_MODULE  the PKCS#11 library of a token or HSM that holds the key
+#   TSL_SIGN_KEY_URI        the key's PKCS#11 URI on it (pkcs11:...)
+#   TSL_SIGN_COMMAND        any other signer's command line, with {file}
+#   TSL_SIGN_PASS           the password of the .pfx or the key, or the token's
+#                           PIN; tslpack reads it from the environment, so it
+#                           is on no command line
+#   TSL_SIGN_PASS_FILE      or a file, readable by the signer alone, that holds it
+#   TSL_SIGN_TIMESTAMP      an RFC 3161 time-stamp server, if any
 # Writes <build root>/release/package/Tessaly6Setup.exe.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root="${TSL_BUILD_ROOT:-$top/build}"
 release="$root/release"
 out="$release/package"
-: "${TSL_SIGN_CERT:?TSL_SIGN_CERT must name the signing certificate}"
+
+sign_options=()
+if [ -n "${TSL_SIGN_COMMAND:-}" ]; then
+  sign_options=(--sign-command "$TSL_SIGN_COMMAND")
+elif [ -n "${TSL_SIGN_PKCS11_MODULE:-}" ]; then
+  : "${TSL_SIGN_KEY_URI:?TSL_SIGN_KEY_URI must name the key on the token}"
+  sign_options=(--pkcs11-module "$TSL_SIGN_PKCS11_MODULE" --key "$TSL_SIGN_KEY_URI")
+  [ -z "${TSL_SIGN_CERT:-}" ] || sign_options+=(--cert "$TSL_SIGN_CERT")
+else
+  : "${TSL_SIGN_CERT:?TSL_SIGN_CERT, TSL_SIGN_PKCS11_MODULE or TSL_SIGN_COMMAND must say how to sign}"
+  sign_options=(--cert "$TSL_SIGN_CERT")
+  [ -z "${TSL_SIGN_KEY:-}" ] || sign_options+=(--key "$TSL_SIGN_KEY")
+fi
+[ -z "${TSL_SIGN_PASS_FILE:-}" ] || sign_options+=(--pass-file "$TSL_SIGN_PASS_FILE")
+[ -z "${TSL_SIGN_TIMESTAMP:-}" ] || sign_options+=(--timestamp "$TSL_SIGN_TIMESTAMP")
 
 "$top/scripts/build.sh" native >/dev/null
 tslpack="$root/native/tslpack"
-sign_options=(--cert "$TSL_SIGN_CERT")
-[ -z "${TSL_SIGN_KEY:-}" ] || sign_options+=(--key "$TSL_SIGN_KEY")
-[ -z "${TSL_SIGN_PASS:-}" ] || sign_options+=(--pass "$TSL_SIGN_PASS")
-[ -z "${TSL_SIGN_TIMESTAMP:-}" ] || sign_options+=(--timestamp "$TSL_SIGN_TIMESTAMP")
-
 rm -rf "$out"
 mkdir -p "$out"
 app=${TSL_APP_FOLDER:-}

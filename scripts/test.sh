@@ -63,6 +63,9 @@ ctest_in() {
 stage "native tests"
 ctest_in "$root/native" "native tests" -j "$(nproc)"
 
+stage "tslpack sign with a key on a token (SoftHSM 2), and make release with it"
+"$top/tests/package/token-sign.sh" "$root" || failing "token signing"
+
 stage "fuzz targets, a short run each from their seeds"
 "$top/scripts/fuzz.sh" 10 || failing "fuzz targets"
 
@@ -75,6 +78,8 @@ stage "the self-extracting package: built, signed, verified, installed, and refu
 "$top/tests/package/sfx.sh" "$root" || failing "self-extracting package"
 stage "tslpack explain end to end: three packages, first and over an earlier installation"
 "$top/tests/package/explain-and-install.sh" "$root" || failing "tslpack explain"
+stage "tslpack deploy: winget manifests against their schemas, the detection rule against an installation"
+"$top/tests/package/deploy.sh" "$root" || failing "tslpack deploy"
 stage "end-to-end tests on the x86_64 build made with the release flags"
 release64_setup="Z:$root/release64/setup.exe"
 TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release-flags tests" \

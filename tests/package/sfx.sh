@@ -96,7 +96,7 @@ openssl pkcs12 -export -in "$work/cert.pem" -inkey "$work/key.pem" -passout pass
 cp "$package" "$work/pfx-signed.exe"
 unsigned_size=$(stat -c %s "$package")
 "$tslpack" sign "$package" --cert "$work/cert.pem" --key "$work/key.pem" 2>"$work/sign.txt" || fail "tslpack sign (PEM): $(cat "$work/sign.txt")"
-"$tslpack" sign "$work/pfx-signed.exe" --cert "$work/signer.pfx" --pass test 2>"$work/sign.txt" ||
+TSL_SIGN_PASS=test "$tslpack" sign "$work/pfx-signed.exe" --cert "$work/signer.pfx" 2>"$work/sign.txt" ||
   fail "tslpack sign (PFX): $(cat "$work/sign.txt")"
 for signed in "$package" "$work/pfx-signed.exe"; do
   if osslsigncode verify -CAfile "$work/cert.pem" -in "$signed" >"$work/verify.txt" 2>&1 &&

@@ -198,27 +198,4 @@ TEST(SfxPackageTest, ThePackageIsTheStubTheRecordAndALibgcabCabinetOfTheSetupFol
   EXPECT_NE("", WriteSfxPackage(stubPath, cabinet, packagePath, &figures));
 }
 
-TEST(SfxSigningTest, OsslsigncodeIsGivenThePfxOrTheCertificateAndKey) {
-  SigningOptions pfx;
-  pfx.m_strCertificate = "vendor.PFX";
-  pfx.m_strPassword = "secret";
-  EXPECT_EQ((std::vector<std::string>{"osslsigncode", "sign", "-pkcs12", "vendor.PFX", "-pass", "secret", "-h", "sha256",
-                                      "-n", "Tessaly 6 Setup", "-i", "http://www.corvantis.com/", "-in", "a.exe", "-out",
-                                      "b.exe"}),
-            SigningArguments(pfx, "a.exe", "b.exe"));
-  SigningOptions pem;
-  pem.m_strCertificate = "cert.pem";
-  pem.m_strKey = "key.pem";
-  pem.m_strTimestampUrl = "http://ts.example/";
-  EXPECT_EQ((std::vector<std::string>{"osslsigncode", "sign", "-certs", "cert.pem", "-key", "key.pem", "-h", "sha256", "-n",
-                                      "Tessaly 6 Setup", "-i", "http://www.corvantis.com/", "-ts", "http://ts.example/",
-                                      "-in", "a.exe", "-out", "b.exe"}),
-            SigningArguments(pem, "a.exe", "b.exe"));
-  // One PEM file with the certificate and its key.
-  pem.m_strKey.clear();
-  pem.m_strTimestampUrl.clear();
-  const std::vector<std::string> both = SigningArguments(pem, "a.exe", "b.exe");
-  EXPECT_EQ("cert.pem", both[5]);
-}
-
 }  // namespace

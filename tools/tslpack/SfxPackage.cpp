@@ -2,8 +2,6 @@
 
 #include <gio/gio.h>
 #include <libgcab.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -134,55 +132,5 @@ std::string WriteSfxPackage(const std::string& stubPath, const std::vector<std::
                   fs::perm_options::add, error);
   fs::rename(temporary, packagePath, error);
   if (error) return packagePath + ": " + error.message();
-  return std::string();
-}
-
-std::vector<std::string> SigningArguments(const SigningOptions& options, const std::string& input,
-                                          const std::string& output) {
-  std::vector<std::string> arguments = {"osslsigncode", "sign"};
-  std::string lower = options.m_strCertificate;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const bool pkcs12 = lower.size() > 4 && (lower.compare(lower.size() - 4, 4, ".pfx") == 0 ||
-                                           lower.compare(lower.size() - 4, 4, ".p12") == 0);
-  if (pkcs12) {
-    arguments.insert(arguments.end(), {"-pkcs12", options.m_strCertificate});
-  } else {
-    arguments.insert(arguments.end(), {"-certs", options.m_strCertificate, "-key",
-                                       options.m_strKey.empty() ? options.m_strCertificate : options.m_strKey});
-  }
-  if (!options.m_strPassword.empty()) arguments.insert(arguments.end(), {"-pass", options.m_strPassword});
-  arguments.insert(arguments.end(), {"-h", "sha256", "-n", "Tessaly 6 Setup", "-i", "http://www.corvantis.com/"});
-  if (!options.m_strTimestampUrl.empty()) arguments.insert(arguments.end(), {"-ts", options.m_strTimestampUrl});
-  arguments.insert(arguments.end(), {"-in", input, "-out", output});
-  return arguments;
-}
-
-std::string SignFile(const std::string& file, const SigningOptions& options) {
-  const std::string signedFile = file + ".signed";
-  std::error_code error;
-  fs::remove(signedFile, error);
-  const std::vector<std::string> arguments = SigningArguments(options, file, signedFile);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return "cannot start osslsigncode";
-  if (child == 0) {
-    // osslsigncode's own report goes to standard error, beside ours.
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    execvp(argv[0], argv.data());
-    std::perror("osslsigncode");
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fs::remove(signedFile, error);
-    return file + ": osslsigncode failed" +
-           (WIFEXITED(status) && WEXITSTATUS(status) == 127 ? std::string(" (is it installed?)") : std::string());
-  }
-  fs::permissions(signedFile, fs::status(file, error).permissions(), error);
-  fs::rename(signedFile, file, error);
-  if (error) return file + ": " + error.message();
   return std::string();
 }

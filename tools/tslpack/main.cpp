@@ -11,20 +11,30 @@
 //       one self-extracting file: the stub, then the checked setup folder
 //       (or a cabinet made elsewhere) as an MSZIP cabinet
 //   tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>]
-//                [--pass <password>] [--timestamp <url>]
-//       an Authenticode signature through osslsigncode
+//   tslpack sign <file> --pkcs11-module <library> --key <pkcs11 URI> [--cert <chain.pem>]
+//   tslpack sign <file> --sign-command "<command with {file}>"
+//                [--pass-file <file>] [--timestamp <url>]
+//       an Authenticode signature through osslsigncode, with a key in a
+//       file or on a token, or through another signer; the password or PIN
+//       from --pass-file or TSL_SIGN_PASS, never from the command line
+//   tslpack deploy <setup folder> --package <package.exe> --url <address> -o <folder>
+//                [--id <winget identifier>]
+//       the winget manifests, intune.json and configmgr.json for the package
 //   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
 //       what an installation will do, from the installer's own plan
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tools/tslpack/DeployFiles.h"
 #include "tools/tslpack/PackageExplain.h"
 #include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
 #include "tools/tslpack/SfxPackage.h"
+#include "tools/tslpack/Signing.h"
 
 namespace {
 
@@ -35,8 +45,13 @@ int Usage() {
                "       tslpack check <setup folder>\n"
                "       tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]\n"
                "       tslpack sfx --cabinet <file.cab> -o <package.exe> [--stub <sfx.exe>]\n"
-               "       tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>] [--pass <password>]\n"
-               "                    [--timestamp <url>]\n"
+               "       tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>]\n"
+               "       tslpack sign <file> --pkcs11-module <library> --key <pkcs11 URI> [--cert <chain.pem>]\n"
+               "       tslpack sign <file> --sign-command \"<command with {file}>\"\n"
+               "                    [--pass-file <file>] [--timestamp <url>]\n"
+               "                    (the password or PIN: --pass-file, or the environment's TSL_SIGN_PASS)\n"
+               "       tslpack deploy <setup folder> --package <package.exe> --url <address> -o <folder>\n"
+               "                    [--id <winget identifier>]\n"
                "       tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]\n");
   return 2;
 }
@@ -171,30 +186,94 @@ int RunSfx(int argc, char** argv) {
   return 0;
 }
 
+// The first line of a file that holds a password, without its line end.
+bool ReadPasswordFile(const std::string& path, std::string& password) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::getline(in, password);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return !in.bad();
+}
+
 int RunSign(int argc, char** argv) {
   const std::string file = argv[2];
   SigningOptions options;
+  std::string passwordFile;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--pass") {
+      std::fprintf(stderr, "tslpack: a password on the command line can be read by every user of the machine; put it "
+                           "in a file named by --pass-file, or in TSL_SIGN_PASS\n");
+      return 2;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "--cert")
       options.m_strCertificate = value;
     else if (option == "--key")
       options.m_strKey = value;
-    else if (option == "--pass")
-      options.m_strPassword = value;
+    else if (option == "--pkcs11-module")
+      options.m_strPkcs11Module = value;
+    else if (option == "--sign-command")
+      options.m_strSignCommand = value;
+    else if (option == "--pass-file")
+      passwordFile = value;
     else if (option == "--timestamp")
       options.m_strTimestampUrl = value;
     else
       return Usage();
   }
-  if (options.m_strCertificate.empty()) return Usage();
+  if (!passwordFile.empty()) {
+    if (!ReadPasswordFile(passwordFile, options.m_strPassword)) {
+      std::fprintf(stderr, "tslpack: %s: cannot read the password\n", passwordFile.c_str());
+      return 1;
+    }
+    std::error_code error;
+    const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    if ((std::filesystem::status(passwordFile, error).permissions() & others) != std::filesystem::perms::none)
+      std::fprintf(stderr, "tslpack: warning: other users may read %s; make it readable by its owner alone\n",
+                   passwordFile.c_str());
+  } else if (const char* password = std::getenv("TSL_SIGN_PASS")) {
+    options.m_strPassword = password;
+  }
+  const std::string problem = CheckSigningOptions(options);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", problem.c_str());
+    return Usage();
+  }
   const std::string failure = SignFile(file, options);
   if (!failure.empty()) {
     std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
     return 1;
   }
+  return 0;
+}
+
+int RunDeploy(int argc, char** argv) {
+  const std::string setupFolder = argv[2];
+  std::string package, url, output, id;
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "--package")
+      package = value;
+    else if (option == "--url")
+      url = value;
+    else if (option == "-o")
+      output = value;
+    else if (option == "--id")
+      id = value;
+    else
+      return Usage();
+  }
+  if (package.empty() || url.empty() || output.empty()) return Usage();
+  const std::string failure = WriteDeployFiles(setupFolder, package, url, id, output);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 1;
+  }
+  std::printf("%s: winget manifests, intune.json and configmgr.json\n", output.c_str());
   return 0;
 }
 
@@ -206,5 +285,6 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "make") return RunMake(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "sfx") return RunSfx(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "sign") return RunSign(argc, argv);
+  if (argc >= 3 && std::string(argv[1]) == "deploy") return RunDeploy(argc, argv);
   return Usage();
 }

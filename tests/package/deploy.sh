@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# tslpack deploy end to end: for the sample package, every winget manifest
+# validates against winget's own schemas (../shared/winget-schemas, or
+# $TSL_WINGET_SCHEMAS), the SHA-256 is the package's, the return codes are
+# the statuses the README documents, and the detection rule that intune.json
+# gives holds after a silent installation under wine64 and fails after the
+# uninstall. Needs the Wine environment of scripts/wine-env.sh and the
+# native, win64 and release64 builds. Usage: deploy.sh <build root>
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+root=$1
+win64="$root/win64"
+tslpack="$root/native/tslpack"
+schemas=${TSL_WINGET_SCHEMAS:-$top/../shared/winget-schemas/v1.10.0}
+work=$(mktemp -d /tmp/tsl-deploy.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "deploy: FAILED: $1" >&2; failures=$((failures + 1)); }
+pass() { echo "deploy: ok: $1"; }
+windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+run_status() {
+  timeout 300 "$WINE64" "$win64/package-tests/run_status.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^status=//p'
+}
+
+[ -d "$schemas" ] || { echo "deploy: no winget schemas in $schemas" >&2; exit 1; }
+
+# --- The sample package and its files -------------------------------------------
+"$top/scripts/sample-application.sh" "$win64/demo/6.2.1.0/TslyCap6.exe" "$work/application"
+"$tslpack" make "$work/application" -o "$work/setup" --setup "$win64/setup.exe" >/dev/null || fail "tslpack make"
+package="$work/download/Tessaly6Setup.exe"
+mkdir -p "$work/download"
+"$tslpack" sfx "$work/setup" -o "$package" --stub "$root/release64/sfx.exe" >/dev/null || fail "tslpack sfx"
+out="$work/deploy"
+"$tslpack" deploy "$work/setup" --package "$package" --url https://download.example/tessaly/Tessaly6Setup.exe \
+  -o "$out" || fail "tslpack deploy"
+
+# --- Schemas, SHA-256 and return codes ------------------------------------------
+# Prints one line per finding; "ok: ..." for what holds.
+python3 - "$schemas" "$out" "$package" "$top/README.md" >"$work/checks.txt" 2>&1 <<'PYTHON'
+import glob, hashlib, json, os, re, sys
+import jsonschema, yaml
+
+schemas, out, package, readme = sys.argv[1:5]
+validators = {}
+for kind in ("version", "defaultLocale", "installer"):
+    with open(os.path.join(schemas, "manifest.%s.1.10.0.json" % kind)) as f:
+        schema = json.load(f)
+    jsonschema.Draft7Validator.check_schema(schema)
+    validators[kind] = jsonschema.Draft7Validator(schema)
+
+def problems(kind, manifest):
+    return ["%s: %s" % ("/".join(map(str, e.path)), e.message) for e in validators[kind].iter_errors(manifest)]
+
+manifests = {}
+for path in sorted(glob.glob(os.path.join(out, "*.yaml"))):
+    with open(path) as f:
+        manifest = yaml.safe_load(f)
+    kind = manifest.get("ManifestType")
+    manifests[kind] = manifest
+    found = problems(kind, manifest) if kind in validators else ["unknown ManifestType %r" % kind]
+    print("ok: %s validates as %s 1.10.0" % (os.path.basename(path), kind) if not found
+          else "FAILED: %s: %s" % (os.path.basename(path), "; ".join(found)))
+if sorted(manifests) != ["defaultLocale", "installer", "version"]:
+    print("FAILED: the manifests are %s, not version, defaultLocale and installer" % sorted(manifests))
+    sys.exit(0)
+
+# The validation can fail: a hash that is no SHA-256, a return code that is
+# winget's own success, a switch winget does not know.
+installer = manifests["installer"]
+for what, change in (("a short hash", lambda m: m["Installers"][0].update(InstallerSha256="ABC")),
+                     ("return code 0", lambda m: m["ExpectedReturnCodes"].append(
+                         {"InstallerReturnCode": 0, "ReturnResponse": "contactSupport"})),
+                     ("an unknown scope", lambda m: m.update(Scope="everyone"))):
+    broken = json.loads(json.dumps(installer))
+    change(broken)
+    print("ok: the schema refuses %s" % what if problems("installer", broken)
+          else "FAILED: the schema takes %s" % what)
+
+with open(package, "rb") as f:
+    digest = hashlib.sha256(f.read()).hexdigest().upper()
+with open(os.path.join(out, "intune.json")) as f:
+    intune = json.load(f)
+with open(os.path.join(out, "configmgr.json")) as f:
+    configmgr = json.load(f)
+shas = {"installer manifest": installer["Installers"][0]["InstallerSha256"].upper(),
+        "intune.json": intune["fileHash"]["value"].upper(),
+        "configmgr.json": configmgr["contentSha256"].upper()}
+for where, sha in shas.items():
+    print("ok: the SHA-256 in the %s is the package's" % where if sha == digest
+          else "FAILED: the %s gives SHA-256 %s, the package's is %s" % (where, sha, digest))
+
+# The README's exit-status table: its rows "| status | meaning |".
+with open(readme) as f:
+    text = f.read()
+section = text[text.index("## Command line and exit status"):]
+documented = set()
+for line in section.splitlines():
+    row = re.match(r"^\| *(\d+) *\|", line)
+    if row:
+        documented.add(int(row.group(1)))
+    elif documented and not line.startswith("|"):
+        break
+expected = {c["InstallerReturnCode"] for c in installer["ExpectedReturnCodes"]}
+undocumented = expected - documented
+print("ok: each of the %d ExpectedReturnCodes is a status of the README" % len(expected) if not undocumented
+      else "FAILED: ExpectedReturnCodes the README does not document: %s" % sorted(undocumented))
+# winget knows 0 of an exe installer; every other status has its entry.
+missing = documented - {0} - expected
+print("ok: every status of the README but 0 has its ExpectedReturnCodes entry" if not missing
+      else "FAILED: statuses of the README without an ExpectedReturnCodes entry: %s" % sorted(missing))
+for name, settings in (("intune.json", intune), ("configmgr.json", configmgr)):
+    codes = {c["returnCode"] for c in settings["returnCodes"]}
+    print("ok: %s names every status of the README and no other" % name if codes == documented
+          else "FAILED: %s names %s; the README %s" % (name, sorted(codes), sorted(documented)))
+PYTHON
+while IFS= read -r line; do
+  case $line in
+    ok:*) pass "${line#ok: }" ;;
+    *) fail "$line" ;;
+  esac
+done <"$work/checks.txt"
+
+# --- The detection rule against an installation under wine64 ---------------------
+# The rule as intune.json gives it: key, value, view, file and version.
+rule=$(python3 - "$out/intune.json" <<'PYTHON'
+import json, sys
+rules = json.load(open(sys.argv[1]))["detectionRules"]
+registry = [r for r in rules if r["@odata.type"].endswith("RegistryRule")][0]
+file = [r for r in rules if r["@odata.type"].endswith("FileSystemRule")][0]
+assert registry["operationType"] == "exists" and file["operationType"] == "version"
+assert file["operator"] == "greaterThanOrEqual"
+view = lambda r: "32" if r["check32BitOn64System"] else "64"
+for value in (registry["keyPath"], registry["valueName"], view(registry),
+              file["path"] + "\\" + file["fileOrFolderName"], view(file), file["comparisonValue"]):
+    print(value)
+PYTHON
+) || fail "intune.json has no registry and file detection rule"
+mapfile -t rule <<<"$rule"
+key=${rule[0]:-} value=${rule[1]:-} key_view=${rule[2]:-} program=${rule[3]:-} program_view=${rule[4]:-}
+least=${rule[5]:-}
+
+# holds: 0 when every rule holds, else 1; says what it saw.
+holds() {
+  local seen=0 version
+  if timeout 60 "$WINE64" reg query "$key" /v "$value" "/reg:$key_view" </dev/null >"$work/reg.txt" 2>&1; then
+    echo "  registry: $(tr -d '\r' <"$work/reg.txt" | grep -F "$value" | sed 's/^ *//')"
+  else
+    echo "  registry: no value \"$value\" under $key ($key_view-bit view)"
+    seen=1
+  fi
+  version=$(timeout 60 "$WINE64" "$win64/package-tests/file_version_probe.exe" "$program" "$program_view" </dev/null |
+    tr -d '\r')
+  echo "  file: $program: $version"
+  case $version in
+    version=*)
+      version=${version#version=}
+      [ "$(printf '%s\n%s\n' "$least" "$version" | sort -V | head -n1)" = "$least" ] || seen=1
+      ;;
+    *) seen=1 ;;
+  esac
+  return $seen
+}
+
+holds >"$work/before.txt" && fail "the detection rule holds before any installation: $(cat "$work/before.txt")" ||
+  pass "before the installation the detection rule fails"
+status=$(run_status "$(windows_path "$package")" -s)
+[ "$status" = 0 ] && pass "the sample package installs silently with status 0" || fail "the install ended with status '$status'"
+if holds >"$work/after.txt"; then
+  pass "after the installation the detection rule holds:
+$(cat "$work/after.txt")"
+else
+  fail "after the installation the detection rule fails:
+$(cat "$work/after.txt")"
+fi
+uninstaller=$(timeout 60 "$WINE64" reg query "$key" /v "$value" "/reg:$key_view" </dev/null | tr -d '\r' |
+  sed -n "s/^ *$value *REG_SZ *//p")
+unix_uninstaller=$(timeout 60 "$WINE64" winepath -u "$uninstaller\\TslUnInst.exe" 2>/dev/null)
+timeout 300 "$WINE64" "$uninstaller\\TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+for _ in $(seq 1 300); do
+  [ -e "$unix_uninstaller" ] || break
+  sleep 0.1
+done
+if holds >"$work/removed.txt" || ! grep -q '^  registry: no value' "$work/removed.txt" ||
+  ! grep -q '^  file: .*: missing' "$work/removed.txt"; then
+  fail "after the uninstall the detection rule, or a part of it, still holds: $(cat "$work/removed.txt")"
+else
+  pass "after the uninstall the detection rule fails:
+$(cat "$work/removed.txt")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "deploy: the winget manifests validate; SHA-256, return codes and the detection rule hold"

@@ -1,0 +1,293 @@
+#include "tools/tslpack/DeployFiles.h"
+
+#include <glib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/ProductNames.h"
+#include "core/RegistryEntries.h"
+#include "core/SetupSettings.h"
+#include "core/Vendor.h"
+#include "tools/tslpack/PeVersion.h"
+#include "tools/tslpack/ReturnCodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kManifestVersion[] = "1.10.0";
+const char kLocale[] = "en-US";
+// String 15 of the setup program's table, the uninstall entry's DisplayName.
+const char kDisplayName[] = "Tessaly 6";
+// The switches of the deployment command line: no window at all; no wizard
+// but its progress; the log file.
+const char kSilentSwitch[] = "-quiet";
+const char kSilentWithProgressSwitch[] = "-s";
+const char kLogSwitch[] = "-log \"<LOGPATH>\"";
+// Where a silent first installation goes: the 32-bit Program Files folder.
+const char kDefaultFolderOn64Bit[] = "%ProgramFiles(x86)%\\Tessaly 6";
+const char kProgramFilesFolder[] = "%ProgramFiles%\\Tessaly 6";
+
+std::string Escaped(const std::string& text, bool json) {
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20 || ch == 0x7f) {
+      char code[8];
+      std::snprintf(code, sizeof code, json ? "\\u%04x" : "\\x%02x", ch);
+      out += code;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Yaml(const std::string& text) { return Escaped(text, false); }
+std::string Json(const std::string& text) { return Escaped(text, true); }
+
+std::string DottedVersion(const CVersion& version) {
+  return std::to_string(version.m_nMajor) + "." + std::to_string(version.m_nMinor) + "." +
+         std::to_string(version.m_nBuild) + "." + std::to_string(version.m_nRevision);
+}
+
+// What the installation writes, taken from the table the install run writes by.
+struct Written {
+  std::string displayVersion, publisher, productCode, productKey, pathValue;
+};
+
+Written ReadWritten(const CVersion& version) {
+  CSetupSettings settings;
+  SetSettingsVersion(settings, version);
+  Written written;
+  for (const RegistryEntry& entry : ListRegistryEntries(settings, kDisplayName)) {
+    const std::string value = entry.valueName != nullptr ? entry.valueName : "";
+    if (std::string(entry.key) == kUninstallKey && value == "DisplayVersion") written.displayVersion = entry.data.Str();
+    if (std::string(entry.key) == kUninstallKey && value == "Publisher") written.publisher = entry.data.Str();
+  }
+  const std::string uninstallKey = kUninstallKey;
+  written.productCode = uninstallKey.substr(uninstallKey.rfind('\\') + 1);
+  written.productKey = std::string("HKEY_LOCAL_MACHINE\\") + kProductKey;
+  written.pathValue = kPathValue;
+  return written;
+}
+
+std::string ManifestHead(const std::string& kind, const DeployFacts& facts) {
+  return "# yaml-language-server: $schema=https://aka.ms/winget-manifest." + kind + "." + kManifestVersion +
+         ".schema.json\n# Written by tslpack deploy.\n\nPackageIdentifier: " + Yaml(facts.m_strId) +
+         "\nPackageVersion: " + Yaml(DottedVersion(facts.m_version)) + "\n";
+}
+
+std::string ManifestTail(const std::string& kind) {
+  return "ManifestType: " + kind + "\nManifestVersion: " + kManifestVersion + "\n";
+}
+
+std::string VersionManifest(const DeployFacts& facts) {
+  return ManifestHead("version", facts) + "DefaultLocale: " + kLocale + "\n" + ManifestTail("version");
+}
+
+std::string LocaleManifest(const DeployFacts& facts, const Written& written) {
+  return ManifestHead("defaultLocale", facts) + "PackageLocale: " + kLocale + "\nPublisher: " +
+         Yaml(written.publisher) + "\nPublisherUrl: " + Yaml(kVendorWebSite) + "\nPackageName: " +
+         Yaml(kDisplayName) + "\nLicense: " + Yaml("Proprietary") + "\nShortDescription: " +
+         Yaml("Screen-capture tool") + "\n" + ManifestTail("defaultLocale");
+}
+
+std::string InstallerManifest(const DeployFacts& facts, const Written& written) {
+  std::string text = ManifestHead("installer", facts);
+  text += "InstallerType: exe\nScope: machine\n";
+  text += "InstallModes:\n  - interactive\n  - silent\n  - silentWithProgress\n";
+  text += "InstallerSwitches:\n  Silent: " + Yaml(kSilentSwitch) + "\n  SilentWithProgress: " +
+          Yaml(kSilentWithProgressSwitch) + "\n  Log: " + Yaml(kLogSwitch) + "\n";
+  // "-instdir" takes only a folder that exists; winget's --location would
+  // name one to be made.
+  text += "UnsupportedArguments:\n  - location\n";
+  text += "ExpectedReturnCodes:\n";
+  for (const ReturnCode& code : ListReturnCodes()) {
+    if (code.m_pszWingetResponse == nullptr) continue;
+    text += "  - InstallerReturnCode: " + std::to_string(code.m_nStatus) + "\n    ReturnResponse: " +
+            code.m_pszWingetResponse + "\n";
+  }
+  text += "UpgradeBehavior: install\n";
+  // The program's manifest asks for the highest available level.
+  text += "ElevationRequirement: elevatesSelf\n";
+  text += "AppsAndFeaturesEntries:\n  - DisplayName: " + Yaml(kDisplayName) + "\n    Publisher: " +
+          Yaml(written.publisher) + "\n    DisplayVersion: " + Yaml(written.displayVersion) +
+          "\n    ProductCode: " + Yaml(written.productCode) + "\n";
+  text += "Installers:\n  - Architecture: x86\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
+          "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n";
+  return text + ManifestTail("installer");
+}
+
+std::string CommandArgument(const std::string& text) {
+  return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
+}
+
+std::string InstallCommand(const DeployFacts& facts) {
+  return CommandArgument(facts.m_strPackageName) + " " + kSilentSwitch;
+}
+
+std::string UninstallCommand() {
+  return "\"" + std::string(kDefaultFolderOn64Bit) + "\\" + kUninstallerName + "\" " + kSilentSwitch;
+}
+
+std::string ReturnCodesJson(bool intune) {
+  std::string text = "  \"returnCodes\": [\n";
+  const auto& codes = ListReturnCodes();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    text += "    {\"returnCode\": " + std::to_string(codes[i].m_nStatus) + ", \"type\": " +
+            Json(intune ? codes[i].m_pszIntuneType : codes[i].m_pszConfigMgrType) +
+            ", \"meaning\": " + Json(codes[i].m_pszMeaning) + "}" + (i + 1 < codes.size() ? "," : "") + "\n";
+  }
+  return text + "  ],\n";
+}
+
+// Graph's win32LobApp properties, with each return code's meaning beside it.
+std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
+  std::string text = "{\n";
+  text += "  \"displayName\": " + Json(kDisplayName) + ",\n";
+  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
+  text += "  \"displayVersion\": " + Json(written.displayVersion) + ",\n";
+  text += "  \"setupFilePath\": " + Json(facts.m_strPackageName) + ",\n";
+  text += "  \"fileHash\": {\"algorithm\": \"SHA-256\", \"value\": " + Json(facts.m_strSha256) + "},\n";
+  text += "  \"installCommandLine\": " + Json(InstallCommand(facts)) + ",\n";
+  text += "  \"uninstallCommandLine\": " + Json(UninstallCommand()) + ",\n";
+  text += "  \"installExperience\": {\"runAsAccount\": \"system\", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
+  text += ReturnCodesJson(true);
+  text += "  \"detectionRules\": [\n";
+  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
+          "\"check32BitOn64System\": true, \"keyPath\": " + Json(written.productKey) + ", \"valueName\": " +
+          Json(written.pathValue) + ", \"operationType\": \"exists\"},\n";
+  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppFileSystemRule\", \"ruleType\": \"detection\", "
+          "\"check32BitOn64System\": true, \"path\": " + Json(kProgramFilesFolder) + ", \"fileOrFolderName\": " +
+          Json(kMainProgramName) + ", \"operationType\": \"version\", \"operator\": \"greaterThanOrEqual\", "
+          "\"comparisonValue\": " + Json(DottedVersion(facts.m_version)) + "}\n";
+  text += "  ]\n}\n";
+  return text;
+}
+
+// The script deployment type's settings, by the names of
+// Add-CMScriptDeploymentType and New-CMDetectionClause*.
+std::string ConfigMgrSettings(const DeployFacts& facts, const Written& written) {
+  std::string text = "{\n";
+  text += "  \"applicationName\": " + Json(kDisplayName) + ",\n";
+  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
+  text += "  \"softwareVersion\": " + Json(written.displayVersion) + ",\n";
+  text += "  \"contentFile\": " + Json(facts.m_strPackageName) + ",\n";
+  text += "  \"contentSha256\": " + Json(facts.m_strSha256) + ",\n";
+  text += "  \"installCommand\": " + Json(InstallCommand(facts)) + ",\n";
+  text += "  \"uninstallCommand\": " + Json(UninstallCommand()) + ",\n";
+  text += "  \"installationBehaviorType\": \"InstallForSystem\",\n";
+  text += "  \"logonRequirementType\": \"WhetherOrNotUserLoggedOn\",\n";
+  text += "  \"userInteractionMode\": \"Hidden\",\n";
+  text += "  \"rebootBehavior\": \"BasedOnExitCode\",\n";
+  text += ReturnCodesJson(false);
+  text += "  \"detectionClauseConnector\": \"And\",\n";
+  text += "  \"detectionClauses\": [\n";
+  text += "    {\"type\": \"RegistryKeyValue\", \"hive\": \"LocalMachine\", \"keyName\": " + Json(kProductKey) +
+          ", \"valueName\": " + Json(written.pathValue) +
+          ", \"propertyType\": \"String\", \"existence\": true, \"is64Bit\": false},\n";
+  text += "    {\"type\": \"File\", \"path\": " + Json(kProgramFilesFolder) + ", \"fileName\": " +
+          Json(kMainProgramName) + ", \"propertyType\": \"Version\", \"expressionOperator\": \"GreaterEquals\", "
+          "\"expectedValue\": " + Json(DottedVersion(facts.m_version)) + ", \"is64Bit\": false}\n";
+  text += "  ]\n}\n";
+  return text;
+}
+
+bool IsIdentifierPart(const std::string& part) {
+  if (part.empty() || part.size() > 32) return false;
+  for (unsigned char ch : part)
+    if (ch <= 0x20 || ch == 0x7f || std::string("\\/:*?\"<>|").find(static_cast<char>(ch)) != std::string::npos)
+      return false;
+  return true;
+}
+
+std::string Sha256Of(const std::string& path, std::string& failure) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    failure = path + ": cannot read";
+    return std::string();
+  }
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(buffer), static_cast<gssize>(in.gcount()));
+  std::string digest = g_checksum_get_string(checksum);
+  g_checksum_free(checksum);
+  if (in.bad()) failure = path + ": cannot read";
+  for (char& ch : digest) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return digest;
+}
+
+}  // namespace
+
+std::string CheckDeployFacts(const DeployFacts& facts) {
+  size_t start = 0;
+  int parts = 0;
+  for (;;) {
+    const size_t dot = facts.m_strId.find('.', start);
+    if (!IsIdentifierPart(facts.m_strId.substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
+      return "\"" + facts.m_strId + "\" is no winget package identifier (2 to 8 parts of 1 to 32 characters, "
+             "joined by dots, no blanks or \\/:*?\"<>|)";
+    ++parts;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (parts < 2 || parts > 8 || facts.m_strId.size() > 128)
+    return "\"" + facts.m_strId + "\" is no winget package identifier (2 to 8 parts)";
+  std::string scheme = facts.m_strUrl.substr(0, facts.m_strUrl.find("://") + 3);
+  for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  bool plain = facts.m_strUrl.size() > scheme.size() && facts.m_strUrl.size() <= 2048;
+  for (unsigned char ch : facts.m_strUrl) plain = plain && ch > 0x20 && ch < 0x7f;
+  if ((scheme != "http://" && scheme != "https://") || !plain)
+    return "\"" + facts.m_strUrl + "\" is no download address (http:// or https://, no blanks, at most 2048 characters)";
+  bool name = !facts.m_strPackageName.empty();
+  for (unsigned char ch : facts.m_strPackageName)
+    name = name && ch >= 0x20 && ch < 0x7f && std::string("\\/:*?\"<>|%").find(static_cast<char>(ch)) == std::string::npos;
+  if (!name) return "\"" + facts.m_strPackageName + "\" cannot stand in an install command line";
+  if (facts.m_strSha256.size() != 64) return "no SHA-256 of the package";
+  return std::string();
+}
+
+std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts) {
+  const Written written = ReadWritten(facts.m_version);
+  return {
+      {facts.m_strId + ".yaml", VersionManifest(facts)},
+      {facts.m_strId + ".locale." + kLocale + ".yaml", LocaleManifest(facts, written)},
+      {facts.m_strId + ".installer.yaml", InstallerManifest(facts, written)},
+      {"intune.json", IntuneSettings(facts, written)},
+      {"configmgr.json", ConfigMgrSettings(facts, written)},
+  };
+}
+
+std::string WriteDeployFiles(const std::string& setupFolder, const std::string& package, const std::string& url,
+                             const std::string& id, const std::string& outputFolder) {
+  DeployFacts facts;
+  const std::string program = (fs::path(setupFolder) / kMainProgramName).string();
+  if (!ReadPeFileVersion(program, facts.m_version))
+    return program + ": no program with version information; setup would refuse the folder as damaged";
+  std::string failure;
+  facts.m_strSha256 = Sha256Of(package, failure);
+  if (!failure.empty()) return failure;
+  facts.m_strPackageName = fs::path(package).filename().string();
+  facts.m_strUrl = url;
+  if (!id.empty()) facts.m_strId = id;
+  failure = CheckDeployFacts(facts);
+  if (!failure.empty()) return failure;
+  std::error_code error;
+  fs::create_directories(outputFolder, error);
+  if (error) return outputFolder + ": " + error.message();
+  for (const DeployFile& file : ComposeDeployFiles(facts)) {
+    const fs::path path = fs::path(outputFolder) / file.m_strName;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << file.m_strText;
+    if (!out.flush()) return path.string() + ": cannot write";
+  }
+  return std::string();
+}

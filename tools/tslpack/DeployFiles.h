@@ -1,0 +1,36 @@
+#pragma once
+// `tslpack deploy`: what winget, Intune and Configuration Manager need to
+// know about a package, written from the facts the package tool has (the
+// version of TslyCap6.exe, the package's SHA-256, the exit statuses of
+// ReturnCodes.h and the registry entries an installation writes), so that
+// they cannot drift from what the installer does.
+#include <string>
+#include <vector>
+
+#include "core/Version.h"
+
+struct DeployFacts {
+  CVersion m_version;              // of TslyCap6.exe in the setup folder
+  std::string m_strSha256;         // of the package, 64 hex digits
+  std::string m_strPackageName;    // the package's file name, e.g. Tessaly6Setup.exe
+  std::string m_strUrl;            // where the package is downloaded from
+  std::string m_strId = "Corvantis.Tessaly6";  // winget's PackageIdentifier
+};
+
+struct DeployFile {
+  std::string m_strName;
+  std::string m_strText;
+};
+
+// Empty when the facts can be written; otherwise why not (an identifier,
+// address or file name that a manifest or a command line cannot carry).
+std::string CheckDeployFacts(const DeployFacts& facts);
+
+// The three winget manifests (version, defaultLocale, installer; schema
+// 1.10.0), intune.json and configmgr.json.
+std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts);
+
+// Reads the facts from the setup folder and the package and writes the
+// files into `outputFolder`. Empty when done; otherwise what failed.
+std::string WriteDeployFiles(const std::string& setupFolder, const std::string& package, const std::string& url,
+                             const std::string& id, const std::string& outputFolder);
