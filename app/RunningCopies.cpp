@@ -7,7 +7,9 @@
 #include "app/CommandLine.h"
 #include "app/InstanceImageName.h"
 #include "app/InstanceManager.h"
+#include "core/LoggedBox.h"
 #include "core/OwnPath.h"
+#include "core/SetupLog.h"
 #include "framework/Handles.h"
 #include "framework/ResourceString.h"
 #include "framework/SystemLibrary.h"
@@ -22,15 +24,16 @@ constexpr DWORD kCloseGraceMs = 10;
 // Not in the old headers this program builds against; Windows XP refuses it.
 constexpr DWORD kProcessQueryLimitedInformation = 0x1000;
 
-bool AskToCloseRunningCopies(int nOthers) {
+// A quiet run has nobody to ask: the answer is "close them".
+bool AskToCloseRunningCopies(int nOthers, bool quiet) {
   const CString title = LoadStringInto(IDS_TITLE, 128);
   CString question;
   if (nOthers == 1)
     question = AfxLoadString(IDS_ONE_INSTANCE);
   else
     question.Format(AfxLoadString(IDS_N_INSTANCES), nOthers);
-  if (MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) return true;
-  MessageBoxA(nullptr, AfxLoadString(IDS_SETUP_ABORTED), title, MB_OK | MB_ICONINFORMATION);
+  if (ShowLoggedBox(question, title, MB_YESNO | MB_ICONEXCLAMATION, quiet, IDYES) == IDYES) return true;
+  ShowLoggedBox(AfxLoadString(IDS_SETUP_ABORTED), title, MB_OK | MB_ICONINFORMATION, quiet, IDOK);
   return false;
 }
 
@@ -76,11 +79,23 @@ bool IsRunningInstance(HANDLE process, const FILETIME& listReadAt) {
 
 void EndRunningCopy(DWORD nProcessId, const FILETIME& listReadAt) {
   UniqueHandle process = OpenForTermination(nProcessId);
-  if (!process || !IsRunningInstance(process.Get(), listReadAt)) return;
+  if (!process) {
+    LogFormat("Running copy %lu: cannot be opened (error %lu), left alone", nProcessId, GetLastError());
+    return;
+  }
+  if (!IsRunningInstance(process.Get(), listReadAt)) {
+    LogFormat("Listed process %lu is no running copy of Tessaly or of setup, left alone", nProcessId);
+    return;
+  }
   HWND wnd = FindMainWindow(nProcessId);
   if (wnd != nullptr) PostMessageA(wnd, WM_CLOSE, kCloseRequest, 0);
   Sleep(kCloseGraceMs);
-  TerminateProcess(process.Get(), 0);
+  CString subject;
+  subject.Format("running copy %lu", nProcessId);
+  if (TerminateProcess(process.Get(), 0))
+    LogFormat("Running copy %lu: %s, then ended", nProcessId, wnd != nullptr ? "asked to close" : "no main window");
+  else
+    ReportFailure("end", subject, GetLastError());
 }
 
 }  // namespace
@@ -88,9 +103,11 @@ void EndRunningCopy(DWORD nProcessId, const FILETIME& listReadAt) {
 bool CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, const char* const* argv) {
   // The list holds this process too.
   const int others = static_cast<int>(list.GetInstanceCount()) - 1;
+  LogFormat("Running copies found: %d", others > 0 ? others : 0);
   if (others <= 0) return true;
 
-  if (setupMode && !HasNoQuestionOption(argc, argv) && !AskToCloseRunningCopies(others)) return false;
+  if (setupMode && !HasNoQuestionOption(argc, argv) && !AskToCloseRunningCopies(others, HasQuietOption(argc, argv)))
+    return false;
 
   std::vector<DWORD> ids;
   if (!list.GetInstanceIds(ids)) return true;

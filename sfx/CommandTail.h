@@ -12,5 +12,6 @@ const wchar_t* SkipProgramName(const wchar_t* commandLine);
 // (backslashes before quotes, quoted blanks, "" inside quotes).
 std::vector<WideText> SplitArguments(const wchar_t* tail);
 
-// setup.exe's rule for a silent run: an argument "-s" in any case.
+// setup.exe's rule for a silent run: an argument "-s" or "-quiet" in any
+// case. The package then shows none of its own messages either.
 bool HasSilentArgument(const std::vector<WideText>& arguments);

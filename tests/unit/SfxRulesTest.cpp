@@ -102,6 +102,9 @@ TEST(SfxCommandTailTest, SilentAsSetupReadsIt) {
   EXPECT_FALSE(HasSilentArgument(SplitArguments(L"-instdir -s2 /s")));
   EXPECT_FALSE(HasSilentArgument(SplitArguments(L"-instdir \"x -s\"")));
   EXPECT_FALSE(HasSilentArgument(SplitArguments(L"")));
+  // "-quiet" is silent for setup too, and the package shows nothing.
+  EXPECT_TRUE(HasSilentArgument(SplitArguments(L"-log \"C:\\a b\\l.txt\" -QUIET")));
+  EXPECT_FALSE(HasSilentArgument(SplitArguments(L"-quiet2 -q -quie")));
 }
 
 }  // namespace
