@@ -31,7 +31,12 @@ bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_F
 
 CString MainProgramIn(const CString& folder) { return folder + "\\" + kMainProgramName; }
 
-void OpenWebPage(const char* address) { ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOW); }
+void OpenWebPage(const char* address) {
+  const HINSTANCE result = ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOW);
+  // Above 32 is success; below, the value is the error.
+  const INT_PTR code = reinterpret_cast<INT_PTR>(result);
+  if (code <= 32) ReportFailure("open the web page", address, static_cast<unsigned long>(code));
+}
 
 // Installed version against this setup's; false when the user declines to go on.
 bool CompareWithEarlierInstallation(CSetupSettings& settings) {

@@ -96,9 +96,11 @@ void ReportFailure(const char* step, const char* subject, unsigned long error) {
   const bool spared = !state.spared.IsEmpty() && subject != nullptr && state.spared.CompareNoCase(subject) == 0;
   if (!spared) ++state.failures;
   if (!IsSetupLogOpen()) return;
-  CString text = FormatFailure(step, subject, error, GetErrorText(error));
-  if (spared) text += "; it goes once the uninstaller has ended";
-  WriteLine(text);
+  if (spared) {
+    LogFormat("Left until the uninstaller has ended: %s (error %lu)", subject, error);
+    return;
+  }
+  WriteLine(FormatFailure(step, subject, error, GetErrorText(error)));
 }
 
 unsigned long GetReportedFailureCount() { return State().failures; }

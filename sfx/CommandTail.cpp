@@ -71,3 +71,10 @@ bool HasSilentArgument(const std::vector<WideText>& arguments) {
     if (EqualsAsciiNoCase(argument, L"-s") || EqualsAsciiNoCase(argument, L"-quiet")) return true;
   return false;
 }
+
+WideText FindLogArgument(const std::vector<WideText>& arguments) {
+  WideText path;
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (EqualsAsciiNoCase(arguments[i], L"-log")) path = arguments[i + 1];
+  return path;
+}

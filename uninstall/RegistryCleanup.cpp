@@ -97,11 +97,12 @@ bool GiveBackAssociation(const AssociationRoot& root, const char* extension, con
   if (!type) return false;
   CString value;
   if (!ReadRegistryText(type.Get(), root.valueName, kShellValueBufferSize, value) || !CarriesOwnershipMark(value)) return false;
-  if (!earlier.IsEmpty())
-    RegSetValueExA(type.Get(), root.valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(earlier.GetString()),
-                   static_cast<DWORD>(earlier.GetLength() + 1));
-  else
-    RegDeleteValueA(type.Get(), root.valueName);
+  const LONG given = !earlier.IsEmpty()
+                         ? RegSetValueExA(type.Get(), root.valueName, 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(earlier.GetString()),
+                                          static_cast<DWORD>(earlier.GetLength() + 1))
+                         : RegDeleteValueA(type.Get(), root.valueName);
+  if (given != ERROR_SUCCESS) ReportFailure("give the image type back", extension, static_cast<unsigned long>(given));
   RegDeleteValueA(type.Get(), kOldAssociationValue);
   LogFormat("Image type %s given back%s%s", extension, earlier.IsEmpty() ? ": association removed" : " to ",
             earlier.GetString());

@@ -185,8 +185,10 @@ ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstall
   LogFormat("Removal stage for %s", uninstallerPath);
   CString ownPath;
   if (GetOwnProgramPath(ownPath)) {
-    ScheduleDeleteAtRestart(ownPath);
-    LogFormat("Own file deleted at the next restart: %s", ownPath.GetString());
+    if (TryScheduleDeleteAtRestart(ownPath))
+      LogFormat("Own file deleted at the next restart: %s", ownPath.GetString());
+    else
+      ReportFailure("schedule the deletion at the next restart", ownPath, GetLastError());
   }
 
   CString installDir;
