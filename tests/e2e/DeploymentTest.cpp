@@ -210,9 +210,9 @@ TEST_F(DeploymentLogTest, UninstallEntryServesInventoryAndItsQuietCommandRemoves
   ASSERT_TRUE(process.WaitForExit(kEndTimeoutMs));
   EXPECT_EQ(0u, process.GetExitCode());
   // Gone by the time the command returns.
-  EXPECT_EQ("<missing>", ReadMachineValue(kUninstallKeyPath, "DisplayName"));
-  EXPECT_EQ("<missing>", ReadMachineValue(kUninstallKeyPath, "QuietUninstallString"));
-  EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path"));
+  EXPECT_EQ(CString("<missing>"), ReadMachineValue(kUninstallKeyPath, "DisplayName"));
+  EXPECT_EQ(CString("<missing>"), ReadMachineValue(kUninstallKeyPath, "QuietUninstallString"));
+  EXPECT_EQ(CString("<missing>"), ReadMachineValue(kProductKeyPath, "Path"));
   EXPECT_FALSE(PathExists(dir + "\\TslyCap6.exe"));
   EXPECT_TRUE(WaitUntil(kFolderGoneTimeoutMs, [&] { return !PathExists(dir); })) << dir.Str();
 }
