@@ -254,6 +254,12 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
     held.Reset(CreateFileA(InstallPath("TslyCap6.chm"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.IsValid());
   }
+  // Enough files that their removal outlasts a first stage that does not
+  // wait: at its return they would all still be there.
+  ASSERT_TRUE(MakeFolders(InstallPath("data")));
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(MakeInstalledFile(("data\\part" + std::to_string(i) + ".bin").c_str()));
+  const std::string log0 = ReadFileBytes(InstallPath("TslUnInst.log"));
+  ASSERT_TRUE(WriteFileBytes(InstallPath("TslUnInst.log"), log0 + "Make Dir: data\r\nFile Copy: data\\*.bin\r\n"));
   const CString logPath = m_scratch.GetPathOf("uninstall log.txt");
 
   CTestProcess uninstaller;
@@ -271,6 +277,7 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key)) << key;
   EXPECT_FALSE(PathExists(InstallPath("TslyCap6.exe")));
   EXPECT_FALSE(PathExists(InstallPath("plugins")));
+  EXPECT_FALSE(PathExists(InstallPath("data"))) << "returned before the removal was done";
   EXPECT_FALSE(PathExists(GroupFolder()));
   EXPECT_EQ(c.m_nStatus, status);
 
