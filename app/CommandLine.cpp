@@ -6,7 +6,7 @@ bool EqualsNoCase(const char* arg, const char* option) { return CString(arg).Com
 
 bool ScanSilentFlag(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i)
-    if (EqualsNoCase(argv[i], "-s")) return true;
+    if (EqualsNoCase(argv[i], "-s") || EqualsNoCase(argv[i], "-quiet")) return true;
   return false;
 }
 
@@ -25,4 +25,23 @@ bool HasNoQuestionOption(int argc, const char* const* argv) {
   for (int i = 2; i < argc; ++i)
     if (EqualsNoCase(argv[i], "/s") || EqualsNoCase(argv[i], "-s")) return true;
   return false;
+}
+
+bool HasQuietOption(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (EqualsNoCase(argv[i], "-quiet")) return true;
+  return false;
+}
+
+bool HasWaitOption(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (EqualsNoCase(argv[i], "-wait")) return true;
+  return false;
+}
+
+const char* FindLogOption(int argc, const char* const* argv) {
+  const char* path = nullptr;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (EqualsNoCase(argv[i], "-log")) path = argv[i + 1];
+  return path;
 }

@@ -3,7 +3,8 @@
 // it was given. argv[0] is the program; arguments are the runtime's split.
 #include "framework/String.h"
 
-// The first of argv[1..] that equals "-s" in any case makes the run silent.
+// The first of argv[1..] that equals "-s" in any case makes the run silent;
+// so does "-quiet", which goes further (HasQuietOption).
 bool ScanSilentFlag(int argc, const char* const* argv);
 
 // At least two arguments, the first exactly "-delself": the temporary
@@ -16,3 +17,13 @@ bool IsSetupModeStart(int argc, const char* const* argv, const CString& modulePa
 
 // "/s" or "-s" (any case) from argv[2] on: close running copies without asking.
 bool HasNoQuestionOption(int argc, const char* const* argv);
+
+// "-quiet" (any case) from argv[1] on: silent, and no message box at all.
+bool HasQuietOption(int argc, const char* const* argv);
+
+// "-wait" (any case) from argv[1] on: the uninstaller ends only when the
+// removal is done.
+bool HasWaitOption(int argc, const char* const* argv);
+
+// The argument after the last "-log" (any case) that has one; null without.
+const char* FindLogOption(int argc, const char* const* argv);

@@ -10,6 +10,9 @@
 #include "app/InstanceIdentity.h"
 #include "app/InstanceManager.h"
 #include "core/FileVersion.h"
+#include "core/LoggedBox.h"
+#include "core/OwnPath.h"
+#include "core/SetupLog.h"
 #include "framework/Handles.h"
 #include "framework/ResourceString.h"
 #include "framework/SystemLibrary.h"
@@ -24,15 +27,16 @@ constexpr DWORD kCloseGraceMs = 10;
 // Not in the old headers this program builds against; Windows XP refuses it.
 constexpr DWORD kProcessQueryLimitedInformation = 0x1000;
 
-bool AskToCloseRunningCopies(int nOthers) {
+// A quiet run has nobody to ask: the answer is "close them".
+bool AskToCloseRunningCopies(int nOthers, bool quiet) {
   const CString title = LoadStringInto(IDS_TITLE, 128);
   CString question;
   if (nOthers == 1)
     question = AfxLoadString(IDS_ONE_INSTANCE);
   else
     question.Format(AfxLoadString(IDS_N_INSTANCES), nOthers);
-  if (MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) return true;
-  MessageBoxA(nullptr, AfxLoadString(IDS_SETUP_ABORTED), title, MB_OK | MB_ICONINFORMATION);
+  if (ShowLoggedBox(question, title, MB_YESNO | MB_ICONEXCLAMATION, quiet, IDYES) == IDYES) return true;
+  ShowLoggedBox(AfxLoadString(IDS_SETUP_ABORTED), title, MB_OK | MB_ICONINFORMATION, quiet, IDOK);
   return false;
 }
 
@@ -114,7 +118,12 @@ void EndRunningCopy(DWORD nProcessId, HANDLE process) {
   HWND wnd = FindMainWindow(nProcessId);
   if (wnd != nullptr) PostMessageA(wnd, WM_CLOSE, kCloseRequest, 0);
   Sleep(kCloseGraceMs);
-  TerminateProcess(process, 0);
+  CString subject;
+  subject.Format("running copy %lu", nProcessId);
+  if (TerminateProcess(process, 0))
+    LogFormat("Running copy %lu: %s, then ended", nProcessId, wnd != nullptr ? "asked to close" : "no main window");
+  else
+    ReportFailure("end", subject, GetLastError());
 }
 
 }  // namespace
@@ -123,9 +132,15 @@ bool CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, cons
   // Only entries of running instances count: a stale entry's id may belong
   // to any program now, and must neither be asked about nor ended.
   std::vector<std::pair<DWORD, UniqueHandle>> copies;
-  if (!FindRunningCopies(list, copies) || copies.empty()) return true;
+  if (!FindRunningCopies(list, copies)) {
+    LogLine("Running copies: the list cannot be read");
+    return true;
+  }
   const int others = static_cast<int>(copies.size());
-  if (setupMode && !HasNoQuestionOption(argc, argv) && !AskToCloseRunningCopies(others)) return false;
+  LogFormat("Running copies found: %d", others);
+  if (others == 0) return true;
+  if (setupMode && !HasNoQuestionOption(argc, argv) && !AskToCloseRunningCopies(others, HasQuietOption(argc, argv)))
+    return false;
 
   // The user may take a while to answer: what runs now is looked at again,
   // copies started meanwhile included.

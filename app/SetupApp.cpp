@@ -3,14 +3,34 @@
 #include "app/CommandLine.h"
 #include "app/RunningCopies.h"
 #include "app/SetupFlow.h"
+#include "core/LoggedBox.h"
 #include "core/OwnPath.h"
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "framework/ComApartment.h"
 #include "res/resource.h"
+#include "uninstall/RemovalStageArguments.h"
 #include "uninstall/SelfRemoval.h"
 #include "uninstall/UninstallRights.h"
 
 CSetupApp theApp;
+
+namespace {
+
+// "-log <file>": the run log, by its full path, since the uninstaller hands
+// it on to its temporary copy and setup changes its current folder. A file
+// that cannot be opened leaves the run without a log, and nothing else.
+void StartRunLog(CSetupSettings& settings, int argc, const char* const* argv, LogRole role) {
+  const char* path = FindLogOption(argc, argv);
+  if (path == nullptr) return;
+  char full[MAX_PATH] = "";
+  const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  settings.m_strLogPath = length > 0 && length < sizeof full ? full : path;
+  if (!OpenSetupLog(settings.m_strLogPath, role)) return;
+  LogRunHeader();
+}
+
+}  // namespace
 
 const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
   static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(ID_HELP, &CWinApp::OnHelp), {0, nullptr}};
@@ -24,9 +44,11 @@ BOOL CSetupApp::InitInstance() {
   CSetupSettings& settings = SetupSettings;
 
   settings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;
+  settings.m_bQuiet = HasQuietOption(argc, argv) ? 1 : 0;
 
   if (IsRemovalStageStart(argc, argv)) {
-    m_exitStatus = RunRemovalStage(settings, argv[2]);
+    StartRunLog(settings, argc, argv, LogRole::kRemovalStage);
+    m_exitStatus = RunRemovalStage(settings, argv[2], FindReportPipeOption(argc, argv));
     return FALSE;
   }
 
@@ -41,10 +63,13 @@ BOOL CSetupApp::InitInstance() {
   CString modulePath;
   GetOwnProgramPath(modulePath);
   const bool setupMode = IsSetupModeStart(argc, argv, modulePath);
+  settings.m_bWait = !setupMode && (settings.m_bQuiet || HasWaitOption(argc, argv)) ? 1 : 0;
+  StartRunLog(settings, argc, argv, setupMode ? LogRole::kSetup : LogRole::kUninstaller);
 
   // Before the question and before any running copy is ended: nothing of
   // the installation is touched.
   if (!setupMode && LacksRightsToUninstall()) {
+    LogLine("An uninstall for all users needs administrator rights: nothing is removed");
     m_exitStatus = RefuseUninstallWithoutRights(settings);
     return FALSE;
   }
@@ -52,12 +77,14 @@ BOOL CSetupApp::InitInstance() {
   char question[256] = "";
   LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);
   if (!setupMode && !settings.m_bSilent &&
-      MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+      ShowLoggedBox(question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, false, IDNO) != IDYES) {
+    LogLine("The uninstall was declined");
     m_exitStatus = kExitUserStopped;
     return FALSE;
   }
 
   if (!CloseRunningCopies(setupMode)) {
+    LogLine("The running copies were not let close: setup stops");
     m_exitStatus = kExitUserStopped;
     return FALSE;
   }
@@ -77,5 +104,6 @@ BOOL CSetupApp::InitInstance() {
 
 int CSetupApp::ExitInstance() {
   CWinApp::ExitInstance();
+  LogRunEnd(m_exitStatus);
   return m_exitStatus;
 }

@@ -8,9 +8,11 @@
 #include "app/VersionQuestion.h"
 #include "core/Elevation.h"
 #include "core/FileVersion.h"
+#include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "core/SystemPaths.h"
 #include "core/Vendor.h"
@@ -30,7 +32,12 @@ bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_F
 
 CString MainProgramIn(const CString& folder) { return folder + "\\" + kMainProgramName; }
 
-void OpenWebPage(const char* address) { ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOW); }
+void OpenWebPage(const char* address) {
+  const HINSTANCE result = ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOW);
+  // Above 32 is success; below, the value is the error.
+  const INT_PTR code = reinterpret_cast<INT_PTR>(result);
+  if (code <= 32) ReportFailure("open the web page", address, static_cast<unsigned long>(code));
+}
 
 // Installed version against this setup's; false when the user declines to go on.
 bool CompareWithEarlierInstallation(CSetupSettings& settings) {
@@ -38,14 +45,20 @@ bool CompareWithEarlierInstallation(CSetupSettings& settings) {
   const CVersion incoming = ReadFileVersion(MainProgramIn(settings.m_strSourceDir));
   SetSettingsVersion(settings, incoming);
 
+  LogFormat("Installed version %s, this setup's version %s", FormatVersion(installed).GetString(),
+            FormatVersion(incoming).GetString());
+
   const VersionQuestion question = DecideVersionQuestion(settings.m_bSilent != 0, installed, incoming);
   if (question == VersionQuestion::kNone) {
     settings.m_bUpgrade = 1;
+    LogLine(settings.m_bSilent ? "Upgrade (a silent run asks no version question)" : "Upgrade of an older version");
     return true;
   }
   const UINT formatId = question == VersionQuestion::kOlderVersion ? IDS_OLDER_VERSION : IDS_SAME_VERSION;
   const CString text = FormatVersionQuestion(question, AfxLoadString(formatId), installed, incoming);
-  return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  const bool goOn = ShowLoggedBox(text, nullptr, MB_YESNO | MB_ICONQUESTION, false, IDNO) == IDYES;
+  LogLine(goOn ? "Installing again over the same or a newer version" : "Setup stops: the user declined");
+  return goOn;
 }
 
 // The payload list and a versioned main program must be there.
@@ -53,11 +66,16 @@ bool IsSetupFolderComplete(const CSetupSettings& settings) {
   return settings.m_nVerMajor != 0 && PathExists(settings.m_strSourceDir + "\\" + kInstallLogName);
 }
 
-ExitStatus EndDamagedSetup() {
+// A quiet run shows nothing, the web site no more than the message.
+ExitStatus EndDamagedSetup(const CSetupSettings& settings) {
+  LogFormat("The setup folder is damaged: %s or a versioned %s is missing", kInstallLogName, kMainProgramName);
   CString text;
   text.Format(static_cast<const char*>(AfxLoadString(IDS_DAMAGED_SETUP)), kVendorWebSite);
-  AfxMessageBox(text, MB_OK | MB_ICONHAND);
-  OpenWebPage(kVendorWebSite);
+  ShowLoggedBox(text, nullptr, MB_OK | MB_ICONHAND, settings.m_bQuiet != 0, IDOK);
+  if (settings.m_bQuiet)
+    LogFormat("Web page not opened (quiet run): %s", kVendorWebSite);
+  else
+    OpenWebPage(kVendorWebSite);
   return kExitDamagedSetup;
 }
 
@@ -86,7 +104,9 @@ bool RunWizard(InstallOutcome& outcome) {
 
 void OpenClosingPage(const CSetupSettings& settings) {
   const CString query = ReadHomePageQuery(settings.m_strInstallDir + "\\" + kHomePageName);
-  OpenWebPage(GetClosingPageAddress(settings.m_bUpgrade != 0, query));
+  const CString address = GetClosingPageAddress(settings.m_bUpgrade != 0, query);
+  LogFormat("Web page opened: %s", address.GetString());
+  OpenWebPage(address);
 }
 
 void StartApplication(const CSetupSettings& settings) {
@@ -101,6 +121,9 @@ void StartApplication(const CSetupSettings& settings) {
                      settings.m_strInstallDir, &startup, &started)) {
     UniqueHandle process(started.hProcess);
     UniqueHandle thread(started.hThread);
+    LogFormat("Application started: %s", program.GetString());
+  } else {
+    ReportFailure("start the application", program, GetLastError());
   }
 }
 
@@ -114,31 +137,47 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
   settings.m_strInstallDir = FindPreviousInstallFolder();
   settings.m_strSourceDir = GetModuleDir();
   if (settings.m_strInstallDir.IsEmpty()) {
+    LogLine("No earlier installation found: a first installation");
     settings.m_strInstallDir = GetProgramFilesDir() + "\\" + kProductFolderName;
     settings.m_bFreshInstall = 1;
+  } else {
+    LogFormat("Earlier installation found in %s", settings.m_strInstallDir.GetString());
   }
   ReadSetupOptions(AfxArgc(), AfxArgv(), settings, PathExists);
   settings.m_strGroupName = kProductFolderName;
+  LogFormat("Install folder: %s", settings.m_strInstallDir.GetString());
 
   if (!settings.m_bFreshInstall) {
     if (!CompareWithEarlierInstallation(settings)) return kExitUserStopped;
     settings.m_bAllUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
     RecoverEarlierGroup(settings);
+    LogFormat("The earlier installation was for %s; program group \"%s\"",
+              settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
   } else {
     SetSettingsVersion(settings, ReadFileVersion(MainProgramIn(settings.m_strSourceDir)));
+    LogFormat("This setup's version %s", FormatVersion(GetSettingsVersion(settings)).GetString());
   }
 
-  if (!IsSetupFolderComplete(settings)) return EndDamagedSetup();
+  if (!IsSetupFolderComplete(settings)) return EndDamagedSetup(settings);
 
   InstallOutcome outcome;
   if (settings.m_bSilent) {
     if (settings.m_bFreshInstall) settings.m_bAllUsers = 1;
+    LogFormat("Silent %s for %s", settings.m_bFreshInstall ? "first installation" : "upgrade",
+              settings.m_bAllUsers ? "all users" : "the current user");
     // Half an installation for all users would be worse than none.
-    if (!MayInstallForScope(settings.m_bAllUsers != 0)) return kExitNeedsAdministrator;
+    if (!MayInstallForScope(settings.m_bAllUsers != 0)) {
+      LogLine("An installation for all users needs administrator rights: nothing is installed");
+      return kExitNeedsAdministrator;
+    }
     // A disk that fills halfway leaves half an installation: refused before anything changes.
-    if (!MeasureInstallSpace(settings).Fits()) return kExitDiskFull;
+    if (!MeasureInstallSpace(settings).Fits()) {
+      LogLine("The installation does not fit on the install folder's drive: nothing is installed");
+      return kExitDiskFull;
+    }
     outcome = RunInstall(settings);
   } else if (!RunWizard(outcome)) {
+    LogLine("The wizard was left without Finish");
     return kExitUserStopped;
   }
 

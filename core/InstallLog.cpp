@@ -5,12 +5,11 @@
 
 #include "framework/Mbcs.h"
 
-void AppendLogLine(const char* logPath, const char* text) {
+bool AppendLogLine(const char* logPath, const char* text) {
   FILE* log = std::fopen(logPath, "a");
-  if (log == nullptr) return;
-  std::fputs(text ? text : "", log);
-  std::fputc('\n', log);
-  std::fclose(log);
+  if (log == nullptr) return false;
+  const bool written = std::fputs(text ? text : "", log) >= 0 && std::fputc('\n', log) != EOF;
+  return std::fclose(log) == 0 && written;
 }
 
 CLogReader::CLogReader(const char* logPath) : m_pieces(CTextPieces::OpenFile(logPath)) {}

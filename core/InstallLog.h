@@ -16,8 +16,8 @@ constexpr const char kTagMadeDir[] = "Made Dir: ";
 constexpr const char kTagShellLink[] = "Shell Link: ";
 
 // Appends text and a line end; the file is made when missing. A log that
-// cannot be opened drops the record without a word.
-void AppendLogLine(const char* logPath, const char* text);
+// cannot be opened drops the record; false then, or when it was not written.
+bool AppendLogLine(const char* logPath, const char* text);
 
 // Reads a log as every reader does: text mode, pieces of at most 511 bytes
 // (the rest of a longer line comes as a line of its own), trailing bytes of

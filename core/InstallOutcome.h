@@ -13,6 +13,7 @@ enum class Placement {
 struct InstallOutcome {
   bool m_bAllPlaced = true;
   bool m_bRestartNeeded = false;
+  unsigned long long m_nPlacedBytes = 0;  // the files placed, now or at the next restart
 
   void Note(Placement placement) {
     if (placement == Placement::kFailed) m_bAllPlaced = false;

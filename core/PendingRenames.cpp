@@ -59,3 +59,12 @@ bool RemoveLastPendingPair(std::string& value, const char* source, const char* t
   }
   return false;
 }
+
+bool HasPendingDeletion(const std::string& value, const char* path) {
+  const std::vector<Piece> pieces = SplitStrings(value);
+  for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+    if (pieces[i + 1].begin == pieces[i + 1].end &&
+        SamePath(value.substr(pieces[i].begin, pieces[i].end - pieces[i].begin), path))
+      return true;
+  return false;
+}

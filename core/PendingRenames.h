@@ -11,3 +11,7 @@
 // without regard to the case of ASCII letters. False, with the bytes
 // untouched, when no pair matches.
 bool RemoveLastPendingPair(std::string& value, const char* source, const char* target);
+
+// Whether the value's bytes hold a deletion (an empty target) of this path,
+// compared as above.
+bool HasPendingDeletion(const std::string& value, const char* path);

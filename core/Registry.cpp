@@ -32,11 +32,28 @@ CString ReadRegistryString(HKEY root, const char* subkey, const char* valueName)
   return text;
 }
 
-bool WriteRegistryString(HKEY root, const char* subkey, const char* valueName, const char* text) {
+namespace {
+
+LONG WriteRegistryBytes(HKEY root, const char* subkey, const char* valueName, DWORD type, const BYTE* data,
+                        DWORD bytes) {
   UniqueRegKey key;
-  if (RegCreateKeyExA(root, subkey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.Receive(), nullptr) !=
-      ERROR_SUCCESS)
-    return false;
+  const LONG created =
+      RegCreateKeyExA(root, subkey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.Receive(), nullptr);
+  if (created != ERROR_SUCCESS) return created;
+  return RegSetValueExA(key.Get(), valueName, 0, type, data, bytes);
+}
+
+}  // namespace
+
+LONG WriteRegistryText(HKEY root, const char* subkey, const char* valueName, const char* text) {
   const DWORD bytes = static_cast<DWORD>(std::strlen(text) + 1);
-  return RegSetValueExA(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
+  return WriteRegistryBytes(root, subkey, valueName, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
+}
+
+LONG WriteRegistryNumber(HKEY root, const char* subkey, const char* valueName, DWORD number) {
+  return WriteRegistryBytes(root, subkey, valueName, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+}
+
+bool WriteRegistryString(HKEY root, const char* subkey, const char* valueName, const char* text) {
+  return WriteRegistryText(root, subkey, valueName, text) == ERROR_SUCCESS;
 }

@@ -16,3 +16,9 @@ CString ReadRegistryString(HKEY root, const char* subkey, const char* valueName)
 // Creates or opens the key and sets the value (null name: the default value)
 // as REG_SZ with its terminating zero. True when the value was set.
 bool WriteRegistryString(HKEY root, const char* subkey, const char* valueName, const char* text);
+
+// The same, giving Windows' error code: ERROR_SUCCESS when the value was set.
+LONG WriteRegistryText(HKEY root, const char* subkey, const char* valueName, const char* text);
+
+// A REG_DWORD value, the same way.
+LONG WriteRegistryNumber(HKEY root, const char* subkey, const char* valueName, DWORD number);

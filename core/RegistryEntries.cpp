@@ -4,7 +4,19 @@
 #include "core/Vendor.h"
 #include "core/Version.h"
 
-std::vector<RegistryEntry> ListRegistryEntries(const CSetupSettings& settings, const CString& displayName) {
+unsigned long GetEstimatedSizeKb(unsigned long long bytes) {
+  const unsigned long long kb = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+  return kb > 0xFFFFFFFFull ? 0xFFFFFFFFul : static_cast<unsigned long>(kb);
+}
+
+std::vector<RegistryEntry> ListRegistryEntries(const CSetupSettings& settings, const CString& displayName,
+                                               unsigned long long placedBytes) {
+  // Quoted: unquoted, a path with blanks has Windows try "C:\Program.exe"
+  // and the other prefixes first.
+  const CString uninstaller = "\"" + settings.m_strInstallDir + "\\" + kUninstallerName + "\"";
+  const unsigned long sizeKb = GetEstimatedSizeKb(placedBytes);
+  CString sizeText;
+  sizeText.Format("%lu", sizeKb);
   return {
       {kProductKey, kAllUsersValue, settings.m_bAllUsers ? "B" : "A"},
       {kProductKey, kPathValue, settings.m_strInstallDir},
@@ -13,7 +25,13 @@ std::vector<RegistryEntry> ListRegistryEntries(const CSetupSettings& settings, c
       {kUninstallKey, "DisplayName", displayName},
       {kUninstallKey, "DisplayVersion", FormatDisplayVersion(GetSettingsVersion(settings))},
       {kUninstallKey, "Publisher", "Corvantis Technology LLC"},
-      {kUninstallKey, "UninstallString", settings.m_strInstallDir + "\\" + kUninstallerName},
+      {kUninstallKey, "UninstallString", uninstaller},
       {kUninstallKey, "URLInfoAbout", kVendorWebSite},
+      // What management tools read: how to uninstall without asking, where
+      // the product lies, its icon and its size.
+      {kUninstallKey, "QuietUninstallString", uninstaller + " -quiet"},
+      {kUninstallKey, "InstallLocation", settings.m_strInstallDir},
+      {kUninstallKey, "DisplayIcon", "\"" + settings.m_strInstallDir + "\\" + kMainProgramName + "\""},
+      {kUninstallKey, "EstimatedSize", sizeText, true, sizeKb},
   };
 }

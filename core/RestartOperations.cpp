@@ -127,3 +127,23 @@ bool ScheduleReplacementAtRestart(const char* newPath, const char* targetPath) {
   if (IsCarriedOut(deletion)) TakeBackDelete(deletion, targetPath);
   return false;
 }
+
+bool IsDeletionPendingAtRestart(const char* path) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
+    return false;
+  const std::string full = FullPath(path);
+  for (const char* valueName : kPendingValues) {
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ || size == 0)
+      continue;
+    std::string value(size, '\0');
+    if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) !=
+        ERROR_SUCCESS)
+      continue;
+    value.resize(size < value.size() ? size : value.size());
+    if (HasPendingDeletion(value, full.c_str())) return true;
+  }
+  return false;
+}

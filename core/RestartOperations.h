@@ -26,3 +26,7 @@ bool AppendRenameEntry(const char* iniFile, const char* key, const char* value);
 // Takes the last entry "key=value" out of that section again. False when it
 // is not there or the section cannot be read whole.
 bool RemoveRenameEntry(const char* iniFile, const char* key, const char* value);
+
+// Whether Windows will delete the file at its next start: a delayed
+// deletion recorded for its full path.
+bool IsDeletionPendingAtRestart(const char* path);

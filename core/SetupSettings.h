@@ -8,6 +8,9 @@ struct CSetupSettings {
   CString m_strSourceDir;   // folder of the running setup program
   CString m_strGroupName;   // program group below the Start menu's Programs
   int m_bSilent = 0;
+  int m_bQuiet = 0;  // "-quiet": silent, and no box is shown at all; each goes to the run log
+  int m_bWait = 0;   // uninstaller: end only when the removal is done ("-wait", implied by "-quiet")
+  CString m_strLogPath;  // the run log's file ("-log"); empty: no log
   int m_bDesktopIcon = 1;
   int m_bAllUsers = 0;
   int m_bAutoStart = 0;

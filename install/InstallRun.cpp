@@ -5,6 +5,7 @@
 #include "core/InstallLog.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
+#include "core/SetupLog.h"
 #include "install/FilePlacement.h"
 #include "install/PayloadTransfer.h"
 #include "install/Shortcuts.h"
@@ -16,6 +17,7 @@ namespace {
 // What an earlier installation left that the new one replaces: its
 // shortcuts and group folders, and the files the new version drops.
 void CleanUpEarlierInstallation(const CString& installDir, const CString& payloadList) {
+  LogLine("Removing what the earlier installation's logs name");
   RemoveLinksAndMadeDirs(installDir + "\\" + kEarlierInstallLogName);
   RemoveLinksAndMadeDirs(installDir + "\\" + kInstallLogName);
   RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
@@ -27,8 +29,16 @@ void CopyArchiveSettingsFiles(const CString& installDir) {
   if (archive == nullptr) return;
   const CString archiveDir = GetParentDir(archive);
   if (archiveDir.IsEmpty()) return;
-  InstallFile(kSettingsFileName, archiveDir, installDir, nullptr);
-  InstallFile(kSettingsScriptName, archiveDir, installDir, nullptr);
+  for (const char* name : {kSettingsFileName, kSettingsScriptName}) {
+    if (GetFileAttributesA(archiveDir + "\\" + name) == INVALID_FILE_ATTRIBUTES) {
+      LogFormat("No %s beside the package", name);
+      continue;
+    }
+    if (InstallFile(name, archiveDir, installDir, nullptr))
+      LogFormat("Placed from beside the package: %s\\%s", installDir.GetString(), name);
+    else
+      ReportFailure("place file from beside the package", installDir + "\\" + name, GetLastError());
+  }
 }
 
 }  // namespace
@@ -38,15 +48,19 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
   const CString installDir = settings.m_strInstallDir;
   const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
 
+  LogFormat("Installing: %s into %s for %s, program group \"%s\"",
+            settings.m_bFreshInstall ? "first installation" : "over an earlier installation", installDir.GetString(),
+            settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
   if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
   // The payload list becomes the install log before the first payload file
   // is placed: however far the copies get (a disk that fills, a process
   // that is ended), the uninstaller finds what to remove.
   CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
   TransferPayload(settings, payloadList, &outcome, progress);
-  AppendLogLine(installDir + "\\" + kInstallLogName, "");
+  if (!AppendLogLine(installDir + "\\" + kInstallLogName, ""))
+    ReportFailure("append to the install log", installDir + "\\" + kInstallLogName, GetLastError());
   CreateShortcutSet(settings);
-  WriteRegistryEntries(settings);
+  WriteRegistryEntries(settings, outcome.m_nPlacedBytes);
   CopyArchiveSettingsFiles(installDir);
   return outcome;
 }

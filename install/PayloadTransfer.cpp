@@ -5,6 +5,7 @@
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
 #include "core/PathHelpers.h"
+#include "core/SetupLog.h"
 #include "core/Wow64.h"
 #include "framework/Handles.h"
 #include "install/FilePlacement.h"
@@ -39,17 +40,47 @@ bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
   return false;
 }
 
+bool Exists(const CString& path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+unsigned long long FileSize(const CString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Places one file and tells the log how it ended up; the error of a failed
+// placement is that of its last Windows call.
+Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
+                      const char* installedName, InstallOutcome* outcome) {
+  const CString target = destDir + "\\" + (installedName != nullptr ? installedName : fileName);
+  const bool logging = IsSetupLogOpen();
+  const bool existed = logging && Exists(target);
+  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName);
+  const DWORD error = GetLastError();
+  if (placement != Placement::kFailed && outcome != nullptr)
+    outcome->m_nPlacedBytes += FileSize(sourceDir + "\\" + fileName);
+  if (placement == Placement::kFailed)
+    ReportFailure("place file", target, error);
+  else if (logging)
+    LogFormat("%s: %s", placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
+                        : existed                             ? "Placed over an existing file"
+                                                              : "Placed",
+              target.GetString());
+  return placement;
+}
+
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
                   CInstallProgress* progress) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
+    LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
     if (outcome) outcome->Note(Placement::kFailed);
     return;
   }
   if (step.m_eAction == PayloadAction::kCopyRenamed) {
     if (progress) progress->OnFile(step.m_strInstalled);
     const Placement placement =
-        PlaceFile(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled);
+        PlaceAndLog(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled, outcome);
     if (outcome) outcome->Note(placement);
     return;
   }
@@ -58,12 +89,28 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
               CInstallProgress* progress) {
-  if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) return;
+  if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
+    if (step.m_eSkip != PayloadSkip::kNotARecord)
+      LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
+    return;
+  }
   // The library test comes first, whatever the names: only the machine knows.
-  if (step.m_bIfLibraryAbsent && IsLibraryOnMachine(settings.m_strSourceDir, step.m_strSource)) return;
+  if (step.m_bIfLibraryAbsent && IsLibraryOnMachine(settings.m_strSourceDir, step.m_strSource)) {
+    LogFormat("Skipped \"%s\": Windows finds the library elsewhere", step.m_strRecord.GetString());
+    return;
+  }
   if (step.m_eAction == PayloadAction::kMakeDir) {
-    if (step.m_eSkip == PayloadSkip::kNone && ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled))
-      CreateDirectoryA(settings.m_strInstallDir + "\\" + step.m_strInstalled, nullptr);
+    if (step.m_eSkip == PayloadSkip::kNone && ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
+      const CString folder = settings.m_strInstallDir + "\\" + step.m_strInstalled;
+      if (CreateDirectoryA(folder, nullptr))
+        LogFormat("Folder made: %s", folder.GetString());
+      else if (GetLastError() == ERROR_ALREADY_EXISTS)
+        LogFormat("Folder already there: %s", folder.GetString());
+      else
+        ReportFailure("make folder", folder, GetLastError());
+    } else {
+      LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
+    }
     return;
   }
   CarryOutCopy(settings, step, outcome, progress);
@@ -79,11 +126,21 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   UniqueFind search(FindFirstFileA(searchPath, &entry));
   if (!search) {
     // A file named outright that is not there was asked for all the same.
+    if (!HasWildcard(filePattern))
+      ReportFailure("place file (not in the setup folder)", searchPath, GetLastError());
+    else
+      LogFormat("No file matches %s", searchPath.GetString());
     if (outcome && !HasWildcard(filePattern)) outcome->Note(Placement::kFailed);
     return;
   }
 
-  if (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) CreateFolderWithParents(dest);
+  if (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) {
+    CreateFolderWithParents(dest);
+    if (GetFileAttributesA(dest) != INVALID_FILE_ATTRIBUTES)
+      LogFormat("Folder made: %s", dest.GetString());
+    else
+      ReportFailure("make folder", dest, GetLastError());
+  }
 
   CString fromDir = source, toDir = dest, subfolder;
   const int patternFolderEnd = filePattern.ReverseFind('\\');
@@ -99,7 +156,11 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
     // that name in the destination stays as it is.
     const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (progress && !isFolder) progress->OnFile(NamedInFolder(subfolder, entry.cFileName));
-    const Placement placement = isFolder ? Placement::kFailed : PlaceFile(entry.cFileName, fromDir, toDir, nullptr);
+    if (isFolder)
+      LogFormat("Not placed: %s\\%s is a folder, not a file; the record ends here", fromDir.GetString(),
+                entry.cFileName);
+    const Placement placement =
+        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome);
     if (placement == Placement::kPlaced) continue;
     if (outcome) {
       if (!isFolder) outcome->Note(placement);

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "core/InstallLog.h"
+#include "core/LoggedBox.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
 #include "core/SetupSettings.h"
+#include "core/SetupLog.h"
 #include "core/ShellFolders.h"
 #include "framework/Handles.h"
 #include "framework/Mbcs.h"
@@ -73,14 +75,19 @@ bool FolderExists(const char* path) {
 // Falls back to the current user's folder, for good, when the all-users
 // one is unknown.
 CString ReadProgramsFolder(CSetupSettings& settings) {
-  if (settings.m_bAllUsers && ReadShellFolder(ShellFolder::kPrograms, true).GetLength() < 4) settings.m_bAllUsers = 0;
+  if (settings.m_bAllUsers && ReadShellFolder(ShellFolder::kPrograms, true).GetLength() < 4) {
+    LogLine("No all-users Programs folder: the shortcuts go to the current user's folders");
+    settings.m_bAllUsers = 0;
+  }
   return ReadShellFolder(ShellFolder::kPrograms, settings.m_bAllUsers != 0);
 }
 
 // Each folder above the group's own, outermost first.
 void CreateOuterGroupFolders(const CString& programsDir, const CString& groupName) {
-  for (int pos = groupName.Find('\\', 1); pos > 0; pos = groupName.Find('\\', pos + 1))
-    CreateDirectoryA(programsDir + "\\" + groupName.Left(pos), nullptr);
+  for (int pos = groupName.Find('\\', 1); pos > 0; pos = groupName.Find('\\', pos + 1)) {
+    const CString folder = programsDir + "\\" + groupName.Left(pos);
+    if (CreateDirectoryA(folder, nullptr)) LogFormat("Folder made: %s", folder.GetString());
+  }
 }
 
 CString GetLinkFileName(UINT nameId) { return AfxLoadString(nameId) + ".lnk"; }
@@ -111,22 +118,45 @@ HRESULT CreateShortcut(const CSetupSettings& settings, const char* targetPath, c
 
   ComPtr<IShellLinkA> link;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.ReceiveVoid());
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    ReportFailure("make shortcut", linkPath, static_cast<unsigned long>(hr));
+    return hr;
+  }
   ComPtr<IPersistFile> file;
   hr = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    ReportFailure("make shortcut", linkPath, static_cast<unsigned long>(hr));
+    return hr;
+  }
 
   const CString target = CopyTargetWithoutQuotes(targetPath);
-  if (FAILED(link->SetPath(target))) AfxMessageBox("SetPath failed!", MB_OK);
-  if (FAILED(link->SetDescription(""))) AfxMessageBox("SetDescription failed!", MB_OK);
+  const bool quiet = settings.m_bQuiet != 0;
+  hr = link->SetPath(target);
+  if (FAILED(hr)) {
+    ReportFailure("set the shortcut's target", target, static_cast<unsigned long>(hr));
+    ShowLoggedBox("SetPath failed!", nullptr, MB_OK, quiet, IDOK);
+  }
+  hr = link->SetDescription("");
+  if (FAILED(hr)) {
+    ReportFailure("set the shortcut's description", linkPath, static_cast<unsigned long>(hr));
+    ShowLoggedBox("SetDescription failed!", nullptr, MB_OK, quiet, IDOK);
+  }
 
   WCHAR widePath[kLinkPathWideChars];
   hr = ConvertLinkPath(linkPath, widePath);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    ReportFailure("make shortcut (path too long)", linkPath, static_cast<unsigned long>(hr));
+    return hr;
+  }
   if (workingDir != nullptr) link->SetWorkingDirectory(workingDir);
 
   hr = file->Save(widePath, TRUE);
-  if (SUCCEEDED(hr)) AppendLogLine(GetInstallLogPath(settings), CString(kTagShellLink) + linkPath);
+  if (SUCCEEDED(hr)) {
+    LogFormat("Shortcut made: %s -> %s", linkPath, target.GetString());
+    AppendLogLine(GetInstallLogPath(settings), CString(kTagShellLink) + linkPath);
+  } else {
+    ReportFailure("make shortcut", linkPath, static_cast<unsigned long>(hr));
+  }
   return hr;
 }
 
@@ -138,7 +168,12 @@ void CreateShortcutSet(CSetupSettings& settings) {
 
   CreateOuterGroupFolders(programsDir, groupName);
   const CString groupDir = programsDir + "\\" + groupName;
-  CreateDirectoryA(groupDir, nullptr);
+  if (CreateDirectoryA(groupDir, nullptr))
+    LogFormat("Folder made: %s", groupDir.GetString());
+  else if (GetLastError() == ERROR_ALREADY_EXISTS)
+    LogFormat("Folder already there: %s", groupDir.GetString());
+  else
+    ReportFailure("make the program group's folder", groupDir, GetLastError());
   AppendLogLine(GetInstallLogPath(settings), CString(kTagMadeDir) + groupDir);
 
   if (FolderExists(groupDir)) CreateGroupShortcuts(settings, groupDir);

@@ -4,12 +4,20 @@
 
 #include "core/Registry.h"
 #include "core/RegistryEntries.h"
+#include "core/SetupLog.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
 
-void WriteRegistryEntries(const CSetupSettings& settings) {
+void WriteRegistryEntries(const CSetupSettings& settings, unsigned long long placedBytes) {
   char displayName[256] = "";
   LoadStringA(AfxGetResourceHandle(), IDS_PRODUCT_NAME, displayName, sizeof displayName);
-  for (const RegistryEntry& entry : ListRegistryEntries(settings, displayName))
-    WriteRegistryString(HKEY_LOCAL_MACHINE, entry.key, entry.valueName, entry.data);
+  for (const RegistryEntry& entry : ListRegistryEntries(settings, displayName, placedBytes)) {
+    const CString subject = CString("HKLM\\") + entry.key + "\\" + (entry.valueName ? entry.valueName : "(default)");
+    const LONG result = entry.isNumber ? WriteRegistryNumber(HKEY_LOCAL_MACHINE, entry.key, entry.valueName, entry.number)
+                                       : WriteRegistryText(HKEY_LOCAL_MACHINE, entry.key, entry.valueName, entry.data);
+    if (result == ERROR_SUCCESS)
+      LogFormat("Registry value written: %s = %s", subject.GetString(), entry.data.GetString());
+    else
+      ReportFailure("write registry value", subject, static_cast<unsigned long>(result));
+  }
 }

@@ -3,4 +3,5 @@
 // Failures stay silent, as with every registry write.
 #include "core/SetupSettings.h"
 
-void WriteRegistryEntries(const CSetupSettings& settings);
+// placedBytes: the size of the files the installation placed.
+void WriteRegistryEntries(const CSetupSettings& settings, unsigned long long placedBytes = 0);

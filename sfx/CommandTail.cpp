@@ -51,8 +51,30 @@ std::vector<WideText> SplitArguments(const wchar_t* p) {
   }
 }
 
+namespace {
+
+bool EqualsAsciiNoCase(const WideText& argument, const wchar_t* option) {
+  size_t i = 0;
+  for (; option[i] != L'\0'; ++i) {
+    if (i >= argument.size()) return false;
+    wchar_t c = argument[i];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c != option[i]) return false;
+  }
+  return i == argument.size();
+}
+
+}  // namespace
+
 bool HasSilentArgument(const std::vector<WideText>& arguments) {
   for (const WideText& argument : arguments)
-    if (argument.size() == 2 && argument[0] == L'-' && (argument[1] == L's' || argument[1] == L'S')) return true;
+    if (EqualsAsciiNoCase(argument, L"-s") || EqualsAsciiNoCase(argument, L"-quiet")) return true;
   return false;
+}
+
+WideText FindLogArgument(const std::vector<WideText>& arguments) {
+  WideText path;
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (EqualsAsciiNoCase(arguments[i], L"-log")) path = arguments[i + 1];
+  return path;
 }

@@ -12,5 +12,10 @@ const wchar_t* SkipProgramName(const wchar_t* commandLine);
 // (backslashes before quotes, quoted blanks, "" inside quotes).
 std::vector<WideText> SplitArguments(const wchar_t* tail);
 
-// setup.exe's rule for a silent run: an argument "-s" in any case.
+// setup.exe's rule for a silent run: an argument "-s" or "-quiet" in any
+// case. The package then shows none of its own messages either.
 bool HasSilentArgument(const std::vector<WideText>& arguments);
+
+// The file after the last "-log" (any case) that has one, as setup.exe reads
+// it; empty without one. The package logs its own steps there too.
+WideText FindLogArgument(const std::vector<WideText>& arguments);

@@ -48,10 +48,64 @@ using UniqueCryptContext = UniqueResource<HCRYPTPROV, CryptContextTraits>;
 using UniqueCryptHash = UniqueResource<HCRYPTHASH, CryptHashTraits>;
 
 bool g_silent = false;
+// "-log <file>": setup.exe's run log, which the package's own lines join.
+WideText g_logPath;
+
+void AppendNumber(WideText& text, unsigned long value, int digits) {
+  wchar_t buffer[12];
+  int at = 11;
+  buffer[at] = L'\0';
+  do {
+    buffer[--at] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+    --digits;
+  } while ((value != 0 || digits > 0) && at > 0);
+  text += buffer + at;
+}
+
+// One line of the run log, in the program's code page as setup writes it.
+// A log that cannot be written changes nothing.
+void Log(const WideText& text) {
+  if (g_logPath.empty()) return;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  WideText line;
+  AppendNumber(line, now.wYear, 4);
+  line += L'-';
+  AppendNumber(line, now.wMonth, 2);
+  line += L'-';
+  AppendNumber(line, now.wDay, 2);
+  line += L' ';
+  AppendNumber(line, now.wHour, 2);
+  line += L':';
+  AppendNumber(line, now.wMinute, 2);
+  line += L':';
+  AppendNumber(line, now.wSecond, 2);
+  line += L'.';
+  AppendNumber(line, now.wMilliseconds, 3);
+  line += L" package: ";
+  for (wchar_t c : text) line += (c == L'\n') ? WideText(L"\\n") : WideText(1, c);
+  line += L"\r\n";
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return;
+  std::vector<char> ansi(static_cast<std::size_t>(bytes));
+  WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), ansi.data(), bytes, nullptr, nullptr);
+  const UniqueFile file(CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file) WriteFile(file.Get(), ansi.data(), static_cast<DWORD>(bytes), &written, nullptr);
+}
 
 void Tell(const WideText& text) {
-  if (!g_silent) MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  if (g_silent) {
+    Log(L"Message not shown (silent run): \"" + text + L"\"");
+    return;
+  }
+  Log(L"Message shown: \"" + text + L"\"");
+  MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
+
+
 
 WideText ModulePath() {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -319,9 +373,30 @@ int DamagedPackage(const WideText& packagePath) {
   return kSfxStatusDamaged;
 }
 
+int RunPackage();
+
 int Run() {
   const wchar_t* tail = SkipProgramName(GetCommandLineW());
-  g_silent = HasSilentArgument(SplitArguments(tail));
+  const std::vector<WideText> arguments = SplitArguments(tail);
+  g_silent = HasSilentArgument(arguments);
+  const WideText logPath = FindLogArgument(arguments);
+  if (!logPath.empty()) {
+    // Full, as setup makes it: setup runs in another current folder.
+    std::vector<wchar_t> full(32768);
+    const DWORD length = GetFullPathNameW(logPath.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    g_logPath = length > 0 && length < full.size() ? WideText(full.data(), length) : logPath;
+  }
+  Log(L"==== Tessaly 6 package, command line: " + WideText(GetCommandLineW()));
+  const int status = RunPackage();
+  // Setup's own status when it ran, else the package's.
+  WideText text = L"==== Exit status ";
+  AppendNumber(text, static_cast<unsigned long>(status), 1);
+  Log(text);
+  return status;
+}
+
+int RunPackage() {
+  const wchar_t* tail = SkipProgramName(GetCommandLineW());
 
   const WideText packagePath = ModulePath();
   CPackageView package;
@@ -394,6 +469,7 @@ int Run() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = own.wShowWindow;
   }
+  Log(L"Starting setup: " + commandLine);
   PROCESS_INFORMATION started = {};
   if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, setupFolder.c_str(),
                       &startup, &started)) {

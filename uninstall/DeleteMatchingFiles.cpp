@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/SetupLog.h"
 #include "framework/Handles.h"
 #include "uninstall/RemovalPaths.h"
 
@@ -33,7 +34,12 @@ int DeleteMatchingFiles(const char* dir, const char* pattern) {
     CString filePath;
     if (!ComposeMatchPath(dir, pattern, match.cFileName, filePath)) continue;
     ClearReadOnlyAndHidden(filePath, match.dwFileAttributes);
-    if (DeleteFileA(filePath)) ++deleted;
+    if (DeleteFileA(filePath)) {
+      ++deleted;
+      LogFormat("File deleted: %s", filePath.GetString());
+    } else {
+      ReportFailure("delete file", filePath, GetLastError());
+    }
   } while (FindNextFileA(search.Get(), &match));
   return deleted;
 }

@@ -8,6 +8,7 @@
 
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
+#include "core/SetupLog.h"
 #include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/RemovalPaths.h"
 
@@ -22,17 +23,53 @@ struct TagList {
   int nCount;
 };
 
+bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 // Only shortcuts: an edited record must not delete some other file.
 void DeleteLinkedShortcuts(CLogReader& log) {
   CString line, linkPath;
-  while (log.ReadLine(line))
-    if (GetRecordArgument(line, kTagShellLink, linkPath) && IsShortcutPath(linkPath)) DeleteFileA(linkPath);
+  while (log.ReadLine(line)) {
+    if (!GetRecordArgument(line, kTagShellLink, linkPath)) continue;
+    if (!IsShortcutPath(linkPath)) {
+      LogFormat("Kept: %s is no shortcut", linkPath.GetString());
+    } else if (DeleteFileA(linkPath)) {
+      LogFormat("Shortcut deleted: %s", linkPath.GetString());
+    } else {
+      const DWORD error = GetLastError();
+      if (IsGone(error))
+        LogFormat("Shortcut already gone: %s", linkPath.GetString());
+      else
+        ReportFailure("delete shortcut", linkPath, error);
+    }
+  }
+}
+
+// A folder that still holds something stays, and says so; that is no
+// failure. Other refusals of the log's own folder are.
+void NoteFolderKept(const CString& folder, DWORD error, bool named) {
+  if (error == ERROR_DIR_NOT_EMPTY)
+    LogFormat("Folder kept, not empty: %s", folder.GetString());
+  else if (IsGone(error))
+    LogFormat("Folder already gone: %s", folder.GetString());
+  else if (named)
+    ReportFailure("remove folder", folder, error);
+  else
+    LogFormat("Folder kept: %s (error %lu)", folder.GetString(), error);
 }
 
 // Up the tree for as long as each folder comes out empty.
 void RemoveFolderAndEmptyParents(const CString& folder) {
   CString current = folder;
-  while (!current.IsEmpty() && RemoveDirectoryA(current)) current = GetClimbParent(current);
+  bool named = true;
+  while (!current.IsEmpty()) {
+    if (!RemoveDirectoryA(current)) {
+      NoteFolderKept(current, GetLastError(), named);
+      return;
+    }
+    LogFormat("Folder removed: %s", current.GetString());
+    current = GetClimbParent(current);
+    named = false;
+  }
 }
 
 void RemoveMadeFolders(CLogReader& log) {
@@ -84,14 +121,23 @@ void RemoveEmptySubfolders(CLogReader& log, const char* baseDir) {
       folders.push_back({folderPath, DepthOf(folderPath)});
   std::stable_sort(folders.begin(), folders.end(),
                    [](const MadeSubfolder& a, const MadeSubfolder& b) { return a.m_nDepth > b.m_nDepth; });
-  for (const MadeSubfolder& folder : folders) RemoveDirectoryA(folder.m_strPath);
+  for (const MadeSubfolder& folder : folders) {
+    if (RemoveDirectoryA(folder.m_strPath))
+      LogFormat("Folder removed: %s", folder.m_strPath.GetString());
+    else
+      NoteFolderKept(folder.m_strPath, GetLastError(), true);
+  }
 }
 
 }  // namespace
 
 void RemoveLinksAndMadeDirs(const char* logPath) {
   CLogReader log(logPath);
-  if (!log.IsOpen()) return;
+  if (!log.IsOpen()) {
+    LogFormat("No log %s: no shortcuts or group folders to remove by it", logPath);
+    return;
+  }
+  LogFormat("Removing the shortcuts and group folders that %s names", logPath);
   // Shortcuts first, so that the group folders they lay in can go.
   DeleteLinkedShortcuts(log);
   log.Rewind();
@@ -101,6 +147,7 @@ void RemoveLinksAndMadeDirs(const char* logPath) {
 void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag) {
   CLogReader log(logPath);
   if (!log.IsOpen()) return;
+  LogFormat("Removing the files that %s names%s", logPath, onlyTag != nullptr ? " for deletion" : "");
   const TagList tags = onlyTag != nullptr ? TagList{&onlyTag, 1} : TagList{kFileRecordTags, static_cast<int>(std::size(kFileRecordTags))};
   // Files first, so that the subfolders they lay in can go.
   DeleteRecordedFiles(log, baseDir, tags);

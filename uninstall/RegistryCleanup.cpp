@@ -5,6 +5,7 @@
 
 #include "core/ProductNames.h"
 #include "core/Registry.h"
+#include "core/SetupLog.h"
 #include "uninstall/FixedNamePaths.h"
 #include "uninstall/RegistryKeys.h"
 
@@ -21,8 +22,27 @@ const char* const kImageExtensions[] = {".bmp", ".dib", ".gif", ".jpg", ".jpeg",
                                         ".tiff", ".png", ".cmp", ".tga", ".wpg"};
 constexpr int kImageExtensionCount = sizeof kImageExtensions / sizeof kImageExtensions[0];
 
+const char* NameRoot(HKEY root) {
+  if (root == HKEY_LOCAL_MACHINE) return "HKLM";
+  if (root == HKEY_CURRENT_USER) return "HKCU";
+  if (root == HKEY_CLASSES_ROOT) return "HKCR";
+  return "HKU\\<profile>";
+}
+
+// A key that is not there is no news; one that stays is a failure.
+void TellKeyDeletion(bool deleted, HKEY root, const char* path) {
+  const DWORD error = GetLastError();
+  const CString subject = CString(NameRoot(root)) + "\\" + path;
+  if (deleted)
+    LogFormat("Key deleted: %s", subject.GetString());
+  else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+    ReportFailure("delete key", subject, error);
+}
+
+void RemoveProductKey(HKEY root) { TellKeyDeletion(DeleteKeyTree(root, kProductKey), root, kProductKey); }
+
 void RemoveSettingsOf(HKEY user) {
-  DeleteKeyTree(user, kProductKey);
+  RemoveProductKey(user);
   DeleteKeyIfNoSubkeys(user, kMakerKey);
 }
 
@@ -38,7 +58,7 @@ void RemoveSettingsOfLoadedProfiles() {
 // subkeys stays.
 void DeleteEntryUnder(const char* list, const char* entry) {
   UniqueRegKey key = OpenKeyFullAccess(HKEY_LOCAL_MACHINE, list);
-  if (key) DeleteSingleKey(key.Get(), entry);
+  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), HKEY_LOCAL_MACHINE, CString(list) + "\\" + entry);
 }
 
 // Where the types' associations live, and the value that holds each one
@@ -77,24 +97,27 @@ bool GiveBackAssociation(const AssociationRoot& root, const char* extension, con
   if (!type) return false;
   CString value;
   if (!ReadRegistryText(type.Get(), root.valueName, kShellValueBufferSize, value) || !CarriesOwnershipMark(value)) return false;
-  if (!earlier.IsEmpty())
-    RegSetValueExA(type.Get(), root.valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(earlier.GetString()),
-                   static_cast<DWORD>(earlier.GetLength() + 1));
-  else
-    RegDeleteValueA(type.Get(), root.valueName);
+  const LONG given = !earlier.IsEmpty()
+                         ? RegSetValueExA(type.Get(), root.valueName, 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(earlier.GetString()),
+                                          static_cast<DWORD>(earlier.GetLength() + 1))
+                         : RegDeleteValueA(type.Get(), root.valueName);
+  if (given != ERROR_SUCCESS) ReportFailure("give the image type back", extension, static_cast<unsigned long>(given));
   RegDeleteValueA(type.Get(), kOldAssociationValue);
+  LogFormat("Image type %s given back%s%s", extension, earlier.IsEmpty() ? ": association removed" : " to ",
+            earlier.GetString());
   return true;
 }
 
 }  // namespace
 
 void RemoveRegistryEntries() {
-  DeleteKeyTree(HKEY_LOCAL_MACHINE, kProductKey);
-  DeleteKeyTree(HKEY_CURRENT_USER, kProductKey);
+  RemoveProductKey(HKEY_LOCAL_MACHINE);
+  RemoveProductKey(HKEY_CURRENT_USER);
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
   DeleteKeyIfNoSubkeys(HKEY_CURRENT_USER, kMakerKey);
   RemoveSettingsOfLoadedProfiles();
-  DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType);
+  TellKeyDeletion(DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
   DeleteEntryUnder(kUninstallList, kUninstallEntry);
   DeleteEntryUnder(kAppPathList, kAppPathEntry);
 }

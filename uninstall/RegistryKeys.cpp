@@ -31,11 +31,21 @@ UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path) {
 
 void SetKeyDeletion(KeyDeletion deletion) { g_deletion = deletion; }
 
-bool DeleteSingleKey(HKEY root, const char* path) {
-  if (g_deletion != nullptr) return g_deletion(root, path) == ERROR_SUCCESS;
+namespace {
+
+LONG DeleteSingleKeyResult(HKEY root, const char* path) {
+  if (g_deletion != nullptr) return g_deletion(root, path);
   static const DeleteKeyExFn deleteKeyEx = FindDeleteKeyEx();
-  if (deleteKeyEx != nullptr) return deleteKeyEx(root, path, KEY_WOW64_32KEY, 0) == ERROR_SUCCESS;
-  return RegDeleteKeyA(root, path) == ERROR_SUCCESS;
+  if (deleteKeyEx != nullptr) return deleteKeyEx(root, path, KEY_WOW64_32KEY, 0);
+  return RegDeleteKeyA(root, path);
+}
+
+}  // namespace
+
+bool DeleteSingleKey(HKEY root, const char* path) {
+  const LONG result = DeleteSingleKeyResult(root, path);
+  SetLastError(static_cast<DWORD>(result));
+  return result == ERROR_SUCCESS;
 }
 
 bool EnumSubkeyName(HKEY key, DWORD index, CString& name) {

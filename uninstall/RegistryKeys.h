@@ -10,7 +10,8 @@
 // Opens root\path with full access; an invalid key when refused.
 UniqueRegKey OpenKeyFullAccess(HKEY root, const char* path);
 
-// Deletes root\path, a key without subkeys. True when it was deleted.
+// Deletes root\path, a key without subkeys. True when it was deleted; the
+// thread's last error is then the registry's answer, as after DeleteKeyTree.
 bool DeleteSingleKey(HKEY root, const char* path);
 
 // Tests put a deletion of their own in place of the registry's, to meet a

@@ -2,6 +2,8 @@
 
 #include "uninstall/RemovalPaths.h"
 
+#include <cstring>
+
 CString QuoteIfBlank(const char* path) {
   const CString text(path != nullptr ? path : "");
   if (text.Find(' ') < 0 && text.Find('\t') < 0) return text;
@@ -35,4 +37,19 @@ bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir) {
   if (last < 0) return false;
   installDir = path.Left(last + 1);
   return true;
+}
+
+unsigned long long FindReportPipeOption(int argc, const char* const* argv) {
+  for (int i = 3; i + 1 < argc; ++i) {
+    if (CString(argv[i]) != "-report") continue;
+    const char* digits = argv[i + 1];
+    if (*digits == '\0' || std::strlen(digits) > 18) return 0;
+    unsigned long long value = 0;
+    for (const char* p = digits; *p != '\0'; ++p) {
+      if (*p < '0' || *p > '9') return 0;
+      value = value * 10 + static_cast<unsigned long long>(*p - '0');
+    }
+    return value;
+  }
+  return 0;
 }

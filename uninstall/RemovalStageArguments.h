@@ -16,3 +16,9 @@ CString QuoteIfBlank(const char* path);
 // drive's root the current folder before it removes the installation
 // folder, and a relative folder would then name another one.
 bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir);
+
+// The removal stage's report channel: the number after "-report" (from
+// argv[3] on), the handle of a pipe that the installed uninstaller, run with
+// "-wait", reads the removal's status from. 0 when there is none, or when
+// the text is not a plain decimal number.
+unsigned long long FindReportPipeOption(int argc, const char* const* argv);

@@ -5,15 +5,19 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
+#include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/RestartOperations.h"
+#include "core/SetupLog.h"
 #include "framework/Handles.h"
-#include "framework/MessageBox.h"
+#include "framework/ResourceString.h"
 #include "res/resource.h"
 #include "uninstall/FirstStageWait.h"
 #include "uninstall/RemovalPaths.h"
 #include "uninstall/RemovalStageArguments.h"
+#include "uninstall/RemovalStatus.h"
 #include "uninstall/UninstallRights.h"
 #include "uninstall/UninstallRun.h"
 
@@ -22,60 +26,211 @@ namespace {
 // The first stage ends right after it has started this copy; a machine
 // under load may take a while to end it.
 constexpr DWORD kFirstStageBoundMs = 30000;
+// How long a waiting first stage gives the copy for the whole removal.
+constexpr DWORD kRemovalBoundMs = 15 * 60 * 1000;
+constexpr DWORD kReportPollMs = 50;
 
 bool GetTemporaryFolder(char (&folder)[kPathBufferSize]) {
   const DWORD length = GetTempPathA(kPathBufferSize, folder);
   return length != 0 && length < kPathBufferSize;
 }
 
+// The write end of the pipe that the copy reports its status through:
+// inherited by the copy alone, since this stage keeps the read end to itself.
+struct ReportPipe {
+  UniqueHandle read;
+  UniqueHandle write;
+};
+
+bool MakeReportPipe(ReportPipe& pipe) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  if (!CreatePipe(pipe.read.Receive(), pipe.write.Receive(), &inherited, 0)) return false;
+  return SetHandleInformation(pipe.read.Get(), HANDLE_FLAG_INHERIT, 0) != FALSE;
+}
+
 // Starts the copy and lets it run on its own. The runtime's _execv would
 // start it and end this process in one call, but it ends the process
 // without the program's normal end, which leaves this process on the list
-// of running instances: the caller ends the process itself instead.
-bool StartRemovalStage(bool silent, const char* temporaryPath, const char* uninstallerPath) {
+// of running instances: the caller ends the process itself instead. The
+// copy's process handle comes back when the caller waits for it.
+bool StartRemovalStage(const CSetupSettings& settings, const char* temporaryPath, const char* uninstallerPath,
+                       HANDLE reportWrite, UniqueHandle* process) {
   const CString programArgument = QuoteIfBlank(temporaryPath);
   const CString pathArgument = QuoteIfBlank(uninstallerPath);
-  const char* arguments[] = {programArgument, "-delself", pathArgument, nullptr, nullptr};
-  if (silent) arguments[3] = "-s";
+  const CString logArgument = QuoteIfBlank(settings.m_strLogPath);
+  CString reportArgument;
+  reportArgument.Format("%llu", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(reportWrite)));
+  const char* arguments[12] = {programArgument, "-delself", pathArgument};
+  int count = 3;
+  if (settings.m_bSilent) arguments[count++] = "-s";
+  if (settings.m_bQuiet) arguments[count++] = "-quiet";
+  if (!settings.m_strLogPath.IsEmpty()) {
+    arguments[count++] = "-log";
+    arguments[count++] = logArgument;
+  }
+  if (reportWrite != nullptr) {
+    arguments[count++] = "-report";
+    arguments[count++] = reportArgument;
+  }
+  arguments[count] = nullptr;
   const intptr_t started = _spawnv(_P_NOWAIT, temporaryPath, arguments);
   if (started == -1) return false;
-  // Nothing here waits for the copy: its handle goes at once.
-  UniqueHandle(reinterpret_cast<HANDLE>(started)).Reset();
+  UniqueHandle handle(reinterpret_cast<HANDLE>(started));
+  if (process != nullptr) *process = std::move(handle);
   return true;
+}
+
+// Waits, within its bound, for the copy's status. A copy that ends without
+// one, or takes too long, is a failed removal.
+ExitStatus WaitForRemovalReport(HANDLE reportRead, HANDLE copy) {
+  const DWORD started = GetTickCount();
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(reportRead, nullptr, 0, nullptr, &available, nullptr)) {
+      LogLine("The temporary copy ended without reporting the removal's status");
+      return kExitInstallFailed;
+    }
+    DWORD status = 0, read = 0;
+    if (available >= sizeof status) {
+      if (ReadFile(reportRead, &status, sizeof status, &read, nullptr) && read == sizeof status) {
+        LogFormat("The temporary copy reports status %lu", status);
+        return static_cast<ExitStatus>(status);
+      }
+      return kExitInstallFailed;
+    }
+    if (GetTickCount() - started >= kRemovalBoundMs) {
+      LogLine("The temporary copy did not report within its time: giving up waiting");
+      return kExitInstallFailed;
+    }
+    WaitForSingleObject(copy, kReportPollMs);
+  }
+}
+
+// The pipe handle the first stage named, if it is one.
+UniqueHandle AdoptReportPipe(unsigned long long value) {
+  if (value == 0) return UniqueHandle();
+  HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+  if (GetFileType(handle) != FILE_TYPE_PIPE) return UniqueHandle();
+  return UniqueHandle(handle);
+}
+
+void SendReport(UniqueHandle report, ExitStatus status) {
+  const DWORD value = static_cast<DWORD>(status);
+  DWORD written = 0;
+  if (!WriteFile(report.Get(), &value, sizeof value, &written, nullptr))
+    ReportFailure("report the status to the uninstaller", "pipe", GetLastError());
+}
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The first stage's wait has deleted the file once it was free; else the
+// delete is tried once more, to learn why it stays.
+void DeleteUninstaller(const char* uninstallerPath) {
+  if (!Exists(uninstallerPath)) {
+    LogFormat("File deleted: %s", uninstallerPath);
+    return;
+  }
+  if (DeleteFileA(uninstallerPath))
+    LogFormat("File deleted: %s", uninstallerPath);
+  else
+    ReportFailure("delete the uninstaller", uninstallerPath, GetLastError());
 }
 
 }  // namespace
 
 void StartSelfRemoval(const CSetupSettings& settings) {
   char temporaryFolder[kPathBufferSize] = "";
-  if (!GetTemporaryFolder(temporaryFolder)) return;
+  if (!GetTemporaryFolder(temporaryFolder)) {
+    ReportFailure("find the temporary folder", "TEMP", GetLastError());
+    return;
+  }
   char temporaryPath[kPathBufferSize] = "";
-  if (GetTempFileNameA(temporaryFolder, "uni", 0, temporaryPath) == 0) return;
+  if (GetTempFileNameA(temporaryFolder, "uni", 0, temporaryPath) == 0) {
+    ReportFailure("make a temporary file", temporaryFolder, GetLastError());
+    return;
+  }
+
+  ReportPipe pipe;
+  const bool wait = settings.m_bWait != 0;
+  if (wait && !MakeReportPipe(pipe)) ReportFailure("make the report pipe", temporaryPath, GetLastError());
 
   CString programPath;
-  if (GetOwnProgramPath(programPath) && CopyFileA(programPath, temporaryPath, FALSE) &&
-      StartRemovalStage(settings.m_bSilent != 0, temporaryPath, programPath))
-    std::exit(kExitCompleted);
+  UniqueHandle copy;
+  if (!GetOwnProgramPath(programPath)) {
+    ReportFailure("find the program's own path", "", GetLastError());
+  } else if (!CopyFileA(programPath, temporaryPath, FALSE)) {
+    ReportFailure("copy the uninstaller", temporaryPath, GetLastError());
+  } else if (!StartRemovalStage(settings, temporaryPath, programPath, pipe.write.Get(), &copy)) {
+    ReportFailure("start the temporary copy", temporaryPath, GetLastError());
+  } else {
+    LogFormat("Temporary copy started: %s", temporaryPath);
+    if (!wait || !pipe.read) {
+      LogRunEnd(kExitCompleted);
+      std::exit(kExitCompleted);
+    }
+    // Only the copy may hold the write end, so that its end shows here.
+    pipe.write.Reset();
+    LogLine("Waiting for the removal (-wait)");
+    const ExitStatus status = WaitForRemovalReport(pipe.read.Get(), copy.Get());
+    LogRunEnd(status);
+    std::exit(status);
+  }
 
   // No copy runs: the file made for it is of no use to anyone.
   DeleteFileA(temporaryPath);
 }
 
-ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstallerPath) {
+ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstallerPath,
+                           unsigned long long reportPipe) {
+  LogFormat("Removal stage for %s", uninstallerPath);
   CString ownPath;
-  if (GetOwnProgramPath(ownPath)) ScheduleDeleteAtRestart(ownPath);
+  if (GetOwnProgramPath(ownPath)) {
+    if (TryScheduleDeleteAtRestart(ownPath))
+      LogFormat("Own file deleted at the next restart: %s", ownPath.GetString());
+    else
+      ReportFailure("schedule the deletion at the next restart", ownPath, GetLastError());
+  }
 
   CString installDir;
-  if (!GetUninstallerFolder(uninstallerPath, installDir)) return kExitInstallFailed;
+  if (!GetUninstallerFolder(uninstallerPath, installDir)) {
+    LogLine("Not given the uninstaller's full path: nothing is removed");
+    return kExitInstallFailed;
+  }
   // A copy started by hand meets the same refusal as the installed uninstaller.
-  if (LacksRightsToUninstall()) return RefuseUninstallWithoutRights(settings);
+  if (LacksRightsToUninstall()) {
+    LogLine("An uninstall for all users needs administrator rights: nothing is removed");
+    return RefuseUninstallWithoutRights(settings);
+  }
 
-  // Rather than a fixed pause, which a loaded machine outlasts: the file
-  // goes as soon as it is free, and the first stage's end is waited for.
-  WaitForFirstStage(uninstallerPath, kFirstStageBoundMs);
-  DeleteFileA(uninstallerPath);
-  RunUninstall(installDir);
+  UniqueHandle report = AdoptReportPipe(reportPipe);
+  if (!report) {
+    // Rather than a fixed pause, which a loaded machine outlasts: the file
+    // goes as soon as it is free, and the first stage's end is waited for.
+    WaitForFirstStage(uninstallerPath, kFirstStageBoundMs);
+    DeleteUninstaller(uninstallerPath);
+    RunUninstall(installDir);
+  } else {
+    // The first stage waits for the status, so its file and folder go last:
+    // until then they stay, and are no failure.
+    SetSparedFailureSubject(uninstallerPath);
+    const unsigned long failuresBefore = GetReportedFailureCount();
+    RunUninstall(installDir);
+    const ExitStatus status =
+        DecideRemovalStatus(GetReportedFailureCount() != failuresBefore, installDir, uninstallerPath);
+    LogFormat("Removal done but for the uninstaller and its folder: status %d", static_cast<int>(status));
+    SendReport(std::move(report), status);
+    WaitForFirstStage(uninstallerPath, kFirstStageBoundMs);
+    DeleteUninstaller(uninstallerPath);
+    SetCurrentDirectoryA("\\");
+    if (RemoveDirectoryA(installDir))
+      LogFormat("Folder removed: %s", installDir.GetString());
+    else
+      LogFormat("Folder kept: %s (error %lu)", installDir.GetString(), GetLastError());
+  }
 
-  if (!settings.m_bSilent) AfxMessageBox(IDS_UNINSTALLED, MB_OK | MB_ICONEXCLAMATION);
+  if (!settings.m_bSilent)
+    ShowLoggedBox(AfxLoadString(IDS_UNINSTALLED), nullptr, MB_OK | MB_ICONEXCLAMATION, false, IDOK);
+  else
+    LogLine("Closing message not shown (silent run)");
   return kExitCompleted;
 }

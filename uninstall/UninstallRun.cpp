@@ -6,6 +6,7 @@
 
 #include "core/ProductNames.h"
 #include "core/Registry.h"
+#include "core/SetupLog.h"
 #include "core/ShellFolders.h"
 #include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/FixedNamePaths.h"
@@ -23,10 +24,29 @@ bool ReadShellFolderOf(HKEY shellFolders, ShellFolder which, bool allUsers, CStr
          !folder.IsEmpty();
 }
 
+bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 void DeleteFixedNameLinkIn(HKEY shellFolders, ShellFolder which, bool allUsers) {
   CString folder, linkPath;
-  if (ReadShellFolderOf(shellFolders, which, allUsers, folder) && ComposeFixedNameLink(folder, linkPath))
-    DeleteFileA(linkPath);
+  if (!ReadShellFolderOf(shellFolders, which, allUsers, folder) || !ComposeFixedNameLink(folder, linkPath)) return;
+  if (DeleteFileA(linkPath))
+    LogFormat("Shortcut deleted: %s", linkPath.GetString());
+  else if (!IsGone(GetLastError()))
+    ReportFailure("delete shortcut", linkPath, GetLastError());
+}
+
+// Removing a folder that holds something is no failure: it stays, and the
+// log says so.
+void RemoveFolderAndTell(const char* folder) {
+  if (RemoveDirectoryA(folder)) {
+    LogFormat("Folder removed: %s", folder);
+    return;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_DIR_NOT_EMPTY)
+    LogFormat("Folder kept, not empty: %s", folder);
+  else if (!IsGone(error))
+    ReportFailure("remove folder", folder, error);
 }
 
 // Every file in the group goes, the installation's or not; the group then
@@ -35,7 +55,7 @@ void RemoveFixedNameGroup(const CString& programsFolder) {
   CString groupPath;
   if (!ComposeFixedNameGroup(programsFolder, groupPath)) return;
   DeleteMatchingFiles(groupPath, "*.*");
-  RemoveDirectoryA(groupPath);
+  RemoveFolderAndTell(groupPath);
 }
 
 // Takes over the key: it is closed before the group is removed.
@@ -87,6 +107,7 @@ void RunUninstall(const char* installDirWithBackslash) {
   const CString earlierLog = installDir + kEarlierInstallLogName;
   const CString log = installDir + kInstallLogName;
   const CString baseFolder = BaseFolderOf(installDir);
+  LogFormat("Uninstalling from %s", installDir.GetString());
 
   RemoveRegistryEntries();
   RestoreImageAssociations();
@@ -100,7 +121,7 @@ void RunUninstall(const char* installDirWithBackslash) {
 
   // The folder cannot go while it is the current directory.
   SetCurrentDirectoryA("\\");
-  RemoveDirectoryA(installDir);
+  RemoveFolderAndTell(installDir);
 
   RemoveAllUsersShortcuts();
   RemoveLoadedProfilesShortcuts();

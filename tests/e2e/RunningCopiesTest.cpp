@@ -17,6 +17,7 @@
 #include "tests/e2e/InstanceListAccess.h"
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/e2e/StandInRecord.h"
@@ -215,6 +216,39 @@ TEST_F(RunningCopiesTest, ThreeInstancesAreCountedAndAllClosed) {
     const std::vector<std::string> lines = Received(*standIn);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(CloseRequest(), lines.back());
+  }
+}
+
+// "-quiet" as the only option, where "-s" alone would ask: nobody is at the
+// screen, so the question is answered "close them" without a box, and the
+// damaged-setup message that follows (no package beside setup.exe) is not
+// shown either, nor the web site opened. Both boxes go to the log with the
+// answer taken, and the status stays 1.
+TEST_F(RunningCopiesTest, QuietSetupShowsNoWindowAndLogsTheAnswersTaken) {
+  StandIn& standIn = StartStandIn();
+  const CString logPath = m_folder.GetPathOf("logs\setup run.log");
+  ASSERT_TRUE(MakeFolders(m_folder.GetPathOf("logs")));
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", "-quiet -log \"" + logPath + "\""));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(setup, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs));
+  EXPECT_EQ(1u, setup.GetExitCode());
+  ExpectEndedWithStatus0(standIn.m_process, "the stand-in");
+  EXPECT_EQ(CloseRequest(), WaitForReceived(standIn, 2).back());
+  EXPECT_TRUE(m_pages.WaitUntilSettled(kEndTimeoutMs));
+  EXPECT_TRUE(m_pages.GetPages().empty()) << "a quiet run opened a web page";
+
+  const std::string log = ReadFileBytes(logPath);
+  for (const std::string expected :
+       {std::string("Running copies found: 1"),
+        std::string("Message box not shown (quiet run): \"") + kOneInstance + "\"; answer taken: Yes",
+        "Running copy " + std::to_string(standIn.Id()) + ": asked to close, then ended",
+        std::string("Message box not shown (quiet run): \"") + kDamagedSetup,
+        std::string("answer taken: OK"), std::string("Exit status 1: the setup folder is damaged")}) {
+    std::string escaped;  // line breaks of a box's text are written as "\n"
+    for (char c : expected) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    EXPECT_NE(std::string::npos, log.find(escaped)) << escaped << "\n--- log:\n" << log;
   }
 }
 

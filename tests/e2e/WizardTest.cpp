@@ -99,7 +99,8 @@ TEST_F(WizardTest, FirstInstallationThroughEveryPage) {
   EXPECT_EQ(InstallDir() + "\\TslyCap6.exe", ReadMachineValue(kAppPathKeyPath, ""));
   EXPECT_EQ("Tessaly 6", ReadMachineValue(kUninstallKeyPath, "DisplayName").Str());
   EXPECT_EQ("6.02.01", ReadMachineValue(kUninstallKeyPath, "DisplayVersion").Str());
-  EXPECT_EQ(InstallDir() + "\\TslUnInst.exe", ReadMachineValue(kUninstallKeyPath, "UninstallString"));
+  // Quoted: the path holds blanks.
+  EXPECT_EQ("\"" + InstallDir() + "\\TslUnInst.exe\"", ReadMachineValue(kUninstallKeyPath, "UninstallString"));
 
   // The closing page of a first installation without a web shortcut.
   ASSERT_TRUE(m_pages->WaitForPages(1, kStepTimeoutMs)) << "no page was opened";

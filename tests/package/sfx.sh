@@ -157,6 +157,20 @@ for broken in flipped cut cut-record; do
   fi
 done
 
+# A damaged package run quietly with a log: no setup ran, so the package's
+# own lines say why, appended to what the file held.
+printf 'earlier line\r\n' >"$work/package log.txt"
+status=$(run_status "$(windows_path "$work/download/flipped.exe")" -quiet -log "$(windows_path "$work/package log.txt")")
+log=$(tr -d '\r' <"$work/package log.txt")
+if [ "$status" = 1620 ] && [ "$(head -n 1 <<<"$log")" = "earlier line" ] &&
+  grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} package: ==== Tessaly 6 package, command line: .*-quiet -log' <<<"$log" &&
+  grep -q ' package: Message not shown (silent run): "The package' <<<"$log" &&
+  grep -q ' package: ==== Exit status 1620$' <<<"$log"; then
+  pass "a damaged package run with -quiet -log: no message, its reason and status in the log"
+else
+  fail "a damaged package with -quiet -log: status '$status', log: $log"
+fi
+
 # --- The stand-in setup: arguments, current folder, sfxname, status ----------
 mkdir -p "$work/recorder/Sub"
 cp "$win64/package-tests/setup_recorder.exe" "$work/recorder/setup.exe"

@@ -47,10 +47,63 @@ TEST(CommandLineTest, SilentFlagFromAnyArgumentInAnyCase) {
       {{"s"}, false},
       {{"-s "}, false},
       {{"-silent"}, false},
+      // "-quiet" goes further than "-s", so it is silent too.
+      {{"-quiet"}, true},
+      {{"-log", "C:\\l.txt", "-QUIET"}, true},
+      {{"-quietly"}, false},
+      {{"/quiet"}, false},
   };
   for (const ArgsCase& c : cases) {
     Args args(c.words);
     EXPECT_EQ(c.expected, ScanSilentFlag(args.argc(), args.argv())) << Describe(c.words);
+  }
+}
+
+TEST(CommandLineTest, QuietAndWaitFromAnyArgumentInAnyCase) {
+  struct Case {
+    std::vector<std::string> words;
+    bool quiet;
+    bool wait;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{"-s"}, false, false},
+      {{"-quiet"}, true, false},
+      {{"-install", "-Quiet"}, true, false},
+      {{"-wait"}, false, true},
+      {{"-s", "-WAIT"}, false, true},
+      {{"-quiet", "-wait"}, true, true},
+      {{"-q"}, false, false},
+      {{"-waiting"}, false, false},
+      {{"/wait"}, false, false},
+  };
+  for (const Case& c : cases) {
+    Args args(c.words);
+    EXPECT_EQ(c.quiet, HasQuietOption(args.argc(), args.argv())) << Describe(c.words);
+    EXPECT_EQ(c.wait, HasWaitOption(args.argc(), args.argv())) << Describe(c.words);
+  }
+}
+
+TEST(CommandLineTest, LogOptionTakesTheFollowingArgument) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* expected;  // null: no log
+  };
+  const Case cases[] = {
+      {{}, nullptr},
+      {{"-log"}, nullptr},  // nothing follows it
+      {{"-log", "C:\\Logs\\setup log.txt"}, "C:\\Logs\\setup log.txt"},
+      {{"-s", "-LOG", "rel.txt", "-quiet"}, "rel.txt"},
+      {{"-log", "first.txt", "-log", "second.txt"}, "second.txt"},
+      {{"-log", "kept.txt", "-log"}, "kept.txt"},
+      {{"-logfile", "x.txt"}, nullptr},
+      {{"/log", "x.txt"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Args args(c.words);
+    const char* found = FindLogOption(args.argc(), args.argv());
+    EXPECT_EQ(std::string(c.expected ? c.expected : "<none>"), std::string(found ? found : "<none>"))
+        << Describe(c.words);
   }
 }
 

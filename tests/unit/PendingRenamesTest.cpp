@@ -63,3 +63,18 @@ TEST(PendingRenamesTest, ValueWithoutItsLastZeroByte) {
 }
 
 }  // namespace
+
+TEST(PendingRenamesTest, FindsADeletionOfThePathOnly) {
+  using namespace std::string_literals;
+  const std::string value = "\\??\\C:\\App\\a.old\0\0"s                 // deletion of a.old
+                            "\\??\\C:\\App\\b.new\0!\\??\\C:\\App\\b.dll\0"s  // b.new replaces b.dll
+                            "\0"s;
+  EXPECT_TRUE(HasPendingDeletion(value, "C:\\App\\a.old"));
+  EXPECT_TRUE(HasPendingDeletion(value, "c:\\app\\A.OLD"));
+  EXPECT_FALSE(HasPendingDeletion(value, "C:\\App\\b.new"));  // moved, not deleted
+  EXPECT_FALSE(HasPendingDeletion(value, "C:\\App\\b.dll"));  // a target is no source
+  EXPECT_FALSE(HasPendingDeletion(value, "C:\\App\\a.ol"));
+  EXPECT_FALSE(HasPendingDeletion(std::string(), "C:\\App\\a.old"));
+  // A list cut short after the source names no deletion.
+  EXPECT_FALSE(HasPendingDeletion("\\??\\C:\\App\\c.old"s, "C:\\App\\c.old"));
+}

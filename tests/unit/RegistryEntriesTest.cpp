@@ -11,7 +11,7 @@ TEST(RegistryEntriesTest, TableInWritingOrder) {
   settings.m_nVerMinor = 2;
   settings.m_nVerBuild = 1;
   settings.m_nVerRevision = 3;
-  const std::vector<RegistryEntry> entries = ListRegistryEntries(settings, "Tessaly 6");
+  const std::vector<RegistryEntry> entries = ListRegistryEntries(settings, "Tessaly 6", 2049);
 
   const std::string product = "SOFTWARE\\Corvantis\\Tessaly 6";
   const std::string appPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe";
@@ -29,8 +29,12 @@ TEST(RegistryEntriesTest, TableInWritingOrder) {
       {uninstall, "DisplayName", "Tessaly 6"},
       {uninstall, "DisplayVersion", "6.02.01"},
       {uninstall, "Publisher", "Corvantis Technology LLC"},
-      {uninstall, "UninstallString", "C:\\Apps\\Tessaly 6\\TslUnInst.exe"},
+      {uninstall, "UninstallString", "\"C:\\Apps\\Tessaly 6\\TslUnInst.exe\""},
       {uninstall, "URLInfoAbout", "http://www.corvantis.com"},
+      {uninstall, "QuietUninstallString", "\"C:\\Apps\\Tessaly 6\\TslUnInst.exe\" -quiet"},
+      {uninstall, "InstallLocation", "C:\\Apps\\Tessaly 6"},
+      {uninstall, "DisplayIcon", "\"C:\\Apps\\Tessaly 6\\TslyCap6.exe\""},
+      {uninstall, "EstimatedSize", "3"},
   };
   ASSERT_EQ(std::size(expected), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -39,7 +43,20 @@ TEST(RegistryEntriesTest, TableInWritingOrder) {
               std::string(entries[i].valueName ? entries[i].valueName : "<default>"))
         << i;
     EXPECT_EQ(std::string(expected[i].data), entries[i].data.Str()) << i;
+    // Windows reads the size as a DWORD only; everything else is text.
+    EXPECT_EQ(std::string(expected[i].name ? expected[i].name : "") == "EstimatedSize", entries[i].isNumber) << i;
   }
+  EXPECT_EQ(3ul, entries.back().number);
+}
+
+TEST(RegistryEntriesTest, EstimatedSizeInWholeKilobytesRoundedUp) {
+  struct Case {
+    unsigned long long bytes;
+    unsigned long kb;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {10ull * 1024 * 1024, 10240},
+                        {0xFFFFFFFFull * 1024, 0xFFFFFFFFul}, {0xFFFFFFFFull * 1024 + 1, 0xFFFFFFFFul}};
+  for (const Case& c : cases) EXPECT_EQ(c.kb, GetEstimatedSizeKb(c.bytes)) << c.bytes;
 }
 
 TEST(RegistryEntriesTest, AllUsersMarkFollowsTheFlag) {

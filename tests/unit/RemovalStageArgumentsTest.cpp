@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/unit/Cp932.h"
 
@@ -117,3 +118,27 @@ TEST(RemovalStageArgumentsTest, TrailByteIsNoSeparator) {
 }
 
 }  // namespace
+
+TEST(RemovalStageArgumentsTest, ReportPipeIsAPlainDecimalAfterThePath) {
+  struct Case {
+    std::vector<const char*> argv;
+    unsigned long long expected;
+  };
+  const Case cases[] = {
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe"}, 0},
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-report", "1234"}, 1234},
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-s", "-log", "C:\\l.txt", "-report", "88"}, 88},
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-report"}, 0},         // no value
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-report", "12x"}, 0},  // not a number
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-report", "-5"}, 0},
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-report", ""}, 0},
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-report", "1234567890123456789"}, 0},  // too long
+      {{"uni1.tmp", "-delself", "C:\\T\\TslUnInst.exe", "-REPORT", "7"}, 0},   // exact case, as "-delself"
+      {{"uni1.tmp", "-delself", "-report", "7"}, 0},  // the path's place is never the option
+  };
+  for (const Case& c : cases) {
+    std::string described;
+    for (const char* word : c.argv) described += std::string("[") + word + "]";
+    EXPECT_EQ(c.expected, FindReportPipeOption(static_cast<int>(c.argv.size()), c.argv.data())) << described;
+  }
+}

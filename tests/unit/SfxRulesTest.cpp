@@ -96,12 +96,22 @@ TEST(SfxCommandTailTest, ArgumentsSplitAsTheRuntimeSplitsThem) {
   }
 }
 
+TEST(SfxCommandTailTest, LogFileAsSetupReadsIt) {
+  EXPECT_EQ(WideText(L"C:\\a b\\l.txt"), FindLogArgument(SplitArguments(L"-quiet -LOG \"C:\\a b\\l.txt\"")));
+  EXPECT_EQ(WideText(L"second.txt"), FindLogArgument(SplitArguments(L"-log first.txt -log second.txt")));
+  EXPECT_EQ(WideText(), FindLogArgument(SplitArguments(L"-s -log")));
+  EXPECT_EQ(WideText(), FindLogArgument(SplitArguments(L"-logfile x.txt /log y.txt")));
+}
+
 TEST(SfxCommandTailTest, SilentAsSetupReadsIt) {
   EXPECT_TRUE(HasSilentArgument(SplitArguments(L"-s")));
   EXPECT_TRUE(HasSilentArgument(SplitArguments(L"-instdir x -S")));
   EXPECT_FALSE(HasSilentArgument(SplitArguments(L"-instdir -s2 /s")));
   EXPECT_FALSE(HasSilentArgument(SplitArguments(L"-instdir \"x -s\"")));
   EXPECT_FALSE(HasSilentArgument(SplitArguments(L"")));
+  // "-quiet" is silent for setup too, and the package shows nothing.
+  EXPECT_TRUE(HasSilentArgument(SplitArguments(L"-log \"C:\\a b\\l.txt\" -QUIET")));
+  EXPECT_FALSE(HasSilentArgument(SplitArguments(L"-quiet2 -q -quie")));
 }
 
 }  // namespace

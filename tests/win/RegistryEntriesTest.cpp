@@ -4,6 +4,7 @@
 
 #include "core/SetupSettings.h"
 #include "core/Registry.h"
+#include "framework/Handles.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
 #include "tests/support/SettingsGuard.h"
@@ -31,7 +32,7 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
   SetupSettings.m_nVerMinor = 5;
   SetupSettings.m_nVerBuild = 0;
   SetupSettings.m_nVerRevision = 7;
-  WriteRegistryEntries(SetupSettings);
+  WriteRegistryEntries(SetupSettings, 5000);
 
   const char kUninstall[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
   EXPECT_EQ("B", Value("Corvantis\\Tessaly 6", "AllUsers"));
@@ -42,8 +43,20 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
   EXPECT_EQ("Tessaly 6", Value(kUninstall, "DisplayName"));
   EXPECT_EQ("6.05.00", Value(kUninstall, "DisplayVersion"));
   EXPECT_EQ("Corvantis Technology LLC", Value(kUninstall, "Publisher"));
-  EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe", Value(kUninstall, "UninstallString"));
+  EXPECT_EQ("\"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe\"", Value(kUninstall, "UninstallString"));
   EXPECT_EQ("http://www.corvantis.com", Value(kUninstall, "URLInfoAbout"));
+  EXPECT_EQ("\"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe\" -quiet", Value(kUninstall, "QuietUninstallString"));
+  EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6", Value(kUninstall, "InstallLocation"));
+  EXPECT_EQ("\"C:\\Program Files (x86)\\Tessaly 6\\TslyCap6.exe\"", Value(kUninstall, "DisplayIcon"));
+  // A DWORD, the only type Windows reads the size from.
+  UniqueRegKey entry;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + kUninstall).c_str(), 0,
+                                         KEY_READ | KEY_WOW64_64KEY, entry.Receive()));
+  DWORD type = 0, kb = 0, bytes = sizeof kb;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(entry.Get(), "EstimatedSize", nullptr, &type, reinterpret_cast<BYTE*>(&kb), &bytes));
+  EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type);
+  EXPECT_EQ(5u, kb);
   // Nothing lands in the 64-bit view.
   EXPECT_EQ("<missing>", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path"));
 }

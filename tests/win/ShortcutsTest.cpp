@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "tests/win/InProcessBoxWatcher.h"
@@ -338,6 +339,37 @@ class ShortcutsStandInTest : public ShortcutsTest {
   }
   ShellLinkStandInRegistration m_standIn;
 };
+
+// A quiet run has nobody to answer a box: the failures go to the run log
+// with the answer taken, and the link is saved all the same.
+TEST_F(ShortcutsStandInTest, QuietRunShowsNoBoxAndLogsTheFailures) {
+  m_standIn.faults.setPath = E_FAIL;
+  m_standIn.faults.setDescription = E_OUTOFMEMORY;
+  SetupSettings.m_bQuiet = 1;
+  SetupSettings.m_bSilent = 1;
+  const std::string runLog = m_root + "\\run.log";
+  ASSERT_TRUE(OpenSetupLog(runLog.c_str(), LogRole::kSetup));
+  const std::string link = UserDesktop() + "\\quiet.lnk";
+  HRESULT hr = E_UNEXPECTED;
+  std::vector<in_process::BoxView> seen;
+  {
+    in_process::CBoxAnswerer watcher;
+    hr = CreateShortcut(SetupSettings, Installed("TslyCap6.exe").c_str(), link.c_str(), nullptr);
+    seen = watcher.Seen();
+  }
+  CloseSetupLog();
+  EXPECT_EQ(S_OK, hr);
+  EXPECT_TRUE(seen.empty()) << seen.front().text;
+  EXPECT_TRUE(IsFile(link));
+  const std::string log = ReadFileBytes(runLog);
+  for (const char* piece :
+       {"setup: FAILED: set the shortcut's target \"", "\": error 2147500037",
+        "setup: Message box not shown (quiet run): \"SetPath failed!\"; answer taken: OK",
+        "setup: FAILED: set the shortcut's description \"", "\": error 2147942414",
+        "setup: Message box not shown (quiet run): \"SetDescription failed!\"; answer taken: OK",
+        "setup: Shortcut made: "})
+    EXPECT_NE(std::string::npos, log.find(piece)) << piece << "\n--- log:\n" << log;
+}
 
 TEST_F(ShortcutsStandInTest, FailedSetPathOrSetDescriptionShowsItsBoxAndTheLinkIsStillSaved) {
   struct Case {
