@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   wine wine64 xvfb x11-utils imagemagick
   libgcab-dev gcab cabextract osslsigncode openssl pkg-config
+  locales
 )
 
 missing=()
