@@ -8,7 +8,7 @@ tests the mutation names, then all the others. A mutation that some test
 fails is caught; one that every test passes survived.
 
   scripts/mutants.py                 the whole campaign
-  scripts/mutants.py M03 M11         some mutations only
+  scripts/mutants.py M03 M11         some mutations only, in that order
   scripts/mutants.py --check         only that every mutation still applies
                                      (its text occurs exactly once); no build
 
@@ -170,7 +170,9 @@ def main(arguments):
     unknown = wanted - {m.ident for m in mutations}
     if unknown:
         sys.exit(f'mutants: no such mutation: {", ".join(sorted(unknown))}')
-    chosen = [m for m in mutations if not wanted or m.ident in wanted]
+    # In the order given, so that a partial campaign runs the first ones.
+    by_ident = {m.ident: m for m in mutations}
+    chosen = [by_ident[ident] for ident in dict.fromkeys(arguments)] if arguments else mutations
     if not check(chosen):
         return 1
 
