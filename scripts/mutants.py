@@ -176,14 +176,17 @@ def main(arguments):
     if not check(chosen):
         return 1
 
-    root = os.path.join(os.environ.get('TSL_BUILD_ROOT', os.path.join(TOP, 'build')), 'mutants')
-    tree = os.path.join(root, 'src')
-    os.makedirs(root, exist_ok=True)
-    results = os.path.join(root, 'results.md')
+    campaign = os.path.join(os.environ.get('TSL_BUILD_ROOT', os.path.join(TOP, 'build')), 'mutants')
+    tree = os.path.join(campaign, 'src')
+    # The copy's builds lie inside it, as in the working tree, so that the
+    # compiler cache knows every unmutated object.
+    root = os.path.join(tree, 'build')
     copy_tree(tree)
+    os.makedirs(root, exist_ok=True)
+    results = os.path.join(campaign, 'results.md')
     print(f'mutants: {len(chosen)} mutations, in a copy of the tree at {tree}', flush=True)
-    if not build(tree, root, os.path.join(root, 'baseline.log')):
-        print(f'mutants: the unmutated copy does not build: {root}/baseline.log')
+    if not build(tree, root, os.path.join(campaign, 'baseline.log')):
+        print(f'mutants: the unmutated copy does not build: {campaign}/baseline.log')
         return 1
     with open(results, 'w') as table:
         table.write('| mutation | group | layer | file | fault | result | first failing test | seconds |\n')
@@ -191,7 +194,7 @@ def main(arguments):
     caught = survived = unbuilt = 0
     for mutation in chosen:
         started = time.time()
-        log = os.path.join(root, f'{mutation.ident}.log')
+        log = os.path.join(campaign, f'{mutation.ident}.log')
         if os.path.exists(log):
             os.remove(log)
         before = apply(tree, mutation)

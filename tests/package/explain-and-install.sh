@@ -87,9 +87,11 @@ first_and_over() {
   # removes; its work is done when it has ended.
   if ! wait_until "$package_time_limit" no_removal_stage; then
     fail "$name: the uninstaller's temporary copy still runs after $package_time_limit s"
-  elif [ -n "$(find "$dir" -type f 2>/dev/null)" ]; then
-    # Every file goes; a folder whose "Make Dir: " record comes before its
-    # subfolder's may stay, empty, as the records' order has it.
+  elif [ -n "$(find "$dir" -type f ! -name stale.txt 2>/dev/null)" ]; then
+    # Every file of the installation goes; the test's own stale.txt stays
+    # where no "File Del: " record names it, and a folder whose "Make Dir: "
+    # record comes before its subfolder's may stay, empty, as the records'
+    # order has it.
     fail "$name: the uninstall left files: $(listing "$dir" | paste -sd' ')"
   fi
   rm -rf "${default_dirs[@]}"
