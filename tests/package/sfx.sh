@@ -239,11 +239,11 @@ if [ "$status" = 0 ] && [ "$differences" = "$installed_beyond_the_application" ]
 else
   fail "a Cyrillic temporary folder: status '$status', installation: $differences, left: $left"
 fi
-"$WINE64" "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
-for _ in $(seq 1 300); do
-  [ -e "$install_dir/TslUnInst.exe" ] || [ -e "$install_dir/TslyCap6.exe" ] || break
-  sleep 0.1
-done
+# Cleared for what follows: the uninstall and its temporary copy end first.
+windows sfx "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1 ||
+  fail "the Cyrillic temporary folder's installation: TslUnInst.exe -s ended with status $?"
+wait_until "$package_time_limit" no_removal_stage ||
+  fail "the uninstaller's temporary copy still runs after $package_time_limit s"
 
 # Where the stand-in setup is started: through the short path by the
 # shipped stub; by the stub that answers "no short names", beside the
