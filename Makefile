@@ -1,8 +1,9 @@
 # make demo: build everything, then show the program at work in a fresh Wine prefix
 # make test: every test (installs what is missing on Debian 12)
 # make test32: the 32-bit run of what ships
+# make mutants: the mutation campaign, each fault built and tested alone (long)
 # make fuzz: every fuzz target for 10 minutes or 10 million inputs, one after another
-.PHONY: demo test test32 fuzz deps native win64 win32 release clean
+.PHONY: demo test test32 fuzz mutants deps native win64 win32 release clean
 
 demo: deps
 	scripts/demo.sh
@@ -18,6 +19,11 @@ test32: deps
 
 fuzz: deps
 	nice -n 19 scripts/fuzz.sh -runs 10000000 600
+
+# The team's mutation campaign at the lowest priority; its table goes to
+# docs/reliability.md (docs/reliability.md says how).
+mutants: deps
+	nice -n 19 scripts/mutants.py
 
 deps:
 	scripts/deps.sh

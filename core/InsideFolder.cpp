@@ -22,8 +22,10 @@ bool StartsWithNoCase(const CString& text, const CString& prefix) {
              CSTR_EQUAL;
 }
 
+AttributesQuery g_pfnAttributesQuery = nullptr;
+
 bool IsReparsePoint(const CString& path) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD attributes = g_pfnAttributesQuery != nullptr ? g_pfnAttributesQuery(path) : GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
@@ -36,6 +38,8 @@ bool PassesThroughLink(const CString& target, int baseLength) {
 }
 
 }  // namespace
+
+void SetAttributesQuery(AttributesQuery query) { g_pfnAttributesQuery = query; }
 
 bool ResolvesInsideFolder(const char* folder, const char* name) {
   if (!IsNameInsideFolder(name)) return false;

@@ -7,3 +7,8 @@
 // resolved to a full path, still lies inside the folder, through no junction
 // or symbolic link met on the way below it. False when it cannot be told.
 bool ResolvesInsideFolder(const char* folder, const char* name);
+
+// Tests answer for the file system's attributes, to meet a junction where
+// the file system cannot make one; null gives the file system's back.
+using AttributesQuery = unsigned long (*)(const char* path);
+void SetAttributesQuery(AttributesQuery query);

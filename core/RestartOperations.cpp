@@ -107,6 +107,10 @@ bool RemoveRenameEntry(const char* iniFile, const char* key, const char* value) 
   return WritePrivateProfileSectionA(kRenameSection, section.data(), iniFile) != FALSE;
 }
 
+bool TakeBackRestartOperation(const char* sourcePath, const char* targetPath) {
+  return RemovePendingOperation(sourcePath, targetPath);
+}
+
 bool TryScheduleDeleteAtRestart(const char* path) { return IsCarriedOut(RecordDelete(path)); }
 
 bool TryScheduleMoveAtRestart(const char* sourcePath, const char* targetPath) {

@@ -18,6 +18,11 @@ bool TryScheduleMoveAtRestart(const char* sourcePath, const char* targetPath);
 // that the target is not lost at the restart. True when both will be done.
 bool ScheduleReplacementAtRestart(const char* newPath, const char* targetPath);
 
+// Takes the last delayed operation of this source and target (null: a
+// deletion) out of Windows' list again, from whichever of its values holds
+// it. False when none does.
+bool TakeBackRestartOperation(const char* sourcePath, const char* targetPath);
+
 // Appends "key=value" to the "rename" section of the given profile file (a
 // bare name lies in the Windows folder). False when the section, with the new
 // entry, would not fit into its buffer: then the file stays as it was.

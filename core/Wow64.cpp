@@ -24,6 +24,8 @@ bool AskIsWow64Process(IsWow64ProcessFn isWow64Process) {
   return wow64 != FALSE;
 }
 
+IsWow64ProcessFn IsWow64ProcessEntry() { return g_pfnIsWow64Process; }
+
 bool IsWow64() {
   if (g_answer != nullptr) return g_answer();
   // The x86_64 build stands in for the 32-bit program on 64-bit Windows.

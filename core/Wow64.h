@@ -14,3 +14,7 @@ void SetWow64Answer(Wow64Answer answer);
 // where Windows lacks it) says of the current process.
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 bool AskIsWow64Process(IsWow64ProcessFn isWow64Process);
+
+// The entry that the start-up found in kernel32 (null where Windows lacks
+// it); the 32-bit build asks it.
+IsWow64ProcessFn IsWow64ProcessEntry();

@@ -23,6 +23,12 @@ check_program() {
 }
 check_program setup.exe $((256 * 1024))
 check_program sfx.exe $((64 * 1024))
+# The shipped program looks IsWow64Process up by name at start-up; a name
+# spelt otherwise would find nothing on any Windows, and plain 32-bit
+# Windows (make test32) would not show it. The name must be there whole.
+LC_ALL=C grep -qaP '\x00IsWow64Process\x00' "$build/setup.exe" ||
+  fail "setup.exe does not look up IsWow64Process by that name"
+echo "check-release: setup.exe looks up IsWow64Process by its name"
 
 # A second build from the same source in a folder of another name and depth.
 again=$(mktemp -d /tmp/tsl-release-again.XXXXXX)

@@ -65,6 +65,8 @@ ctest_in "$root/native" "native tests" -j "$(nproc)"
 
 stage "tslpack sign with a key on a token (SoftHSM 2), and make release with it"
 "$top/tests/package/token-sign.sh" "$root" || failing "token signing"
+stage "the mutation campaign's mutations still apply (make mutants runs them)"
+"$top/scripts/mutants.py" --check || failing "mutations of make mutants"
 
 stage "fuzz targets, a short run each from their seeds"
 "$top/scripts/fuzz.sh" 10 || failing "fuzz targets"
@@ -82,6 +84,16 @@ stage "tslpack deploy: winget manifests against their schemas, the detection rul
 "$top/tests/package/deploy.sh" "$root" || failing "tslpack deploy"
 stage "end-to-end tests on the x86_64 build made with the release flags"
 release64_setup="Z:$root/release64/setup.exe"
+# Each listed name must still name a test: a renamed test would otherwise
+# drop out of this step without a word.
+unmatched=()
+while IFS= read -r pattern; do
+  [ -n "$pattern" ] || continue
+  (cd "$root/win64" && ctest -N -R "$pattern") | grep -q '^Total Tests: [1-9]' || unmatched+=("$pattern")
+done <"$top/tests/e2e/release-flags-tests.txt"
+if [ ${#unmatched[@]} -gt 0 ]; then
+  failing "release-flags tests: no test matches ${unmatched[*]}"
+fi
 TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release-flags tests" \
   -R "$(paste -sd'|' "$top/tests/e2e/release-flags-tests.txt")"
 wine_env_stop

@@ -4,6 +4,7 @@
 // folder is started as a person would start it; the result is looked at on
 // disk, in the registry, in the recorded web pages and in the exit status.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -520,5 +521,85 @@ INSTANTIATE_TEST_SUITE_P(
         StandardUserCase{"UpgradeForTheCurrentUserGoesOn", "A", "-s", 0},
         StandardUserCase{"UpgradeForAllUsersIsRefused", "B", "-s", 740}),
     [](const testing::TestParamInfo<StandardUserCase>& info) { return std::string(info.param.m_pszTestName); });
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The earlier installation's "AllUsers" decides the scope of an upgrade: "B"
+// is all users; "A", a missing value and any other text the current user,
+// whatever "-allusers" says.
+
+namespace {
+
+bool DeleteProductValue(const char* name) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKeyPath, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.Receive()) !=
+      ERROR_SUCCESS)
+    return false;
+  return RegDeleteValueA(key.Get(), name) == ERROR_SUCCESS;
+}
+
+struct AllUsersReadingCase {
+  const char* m_pszTestName;
+  const char* m_pszEarlier;  // null: the value is missing
+  bool m_bForAllUsers;
+};
+
+std::ostream& operator<<(std::ostream& out, const AllUsersReadingCase& c) { return out << c.m_pszTestName; }
+
+class AllUsersReadingTest : public SetupFlowTest, public testing::WithParamInterface<AllUsersReadingCase> {};
+
+TEST_P(AllUsersReadingTest, EarlierValueDecidesTheScope) {
+  const AllUsersReadingCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(InstallEarlierVersion("6.1.0.0"));
+  if (c.m_pszEarlier != nullptr)
+    ASSERT_TRUE(WriteProductValue("AllUsers", c.m_pszEarlier));
+  else
+    ASSERT_TRUE(DeleteProductValue("AllUsers"));
+
+  CSetupFolder setup;
+  ASSERT_TRUE(setup.Make(SetupFolderContents()));
+  EXPECT_EQ(0u, RunSilently(setup, "-s -allusers"));
+
+  EXPECT_EQ(c.m_bForAllUsers ? "B" : "A", ReadMachineValue(kProductKeyPath, "AllUsers").Str());
+  EXPECT_TRUE(PathExists(ReadShellFolder(c.m_bForAllUsers, "Programs") + "\\Tessaly 6\\Tessaly 6.lnk"));
+  EXPECT_FALSE(PathExists(ReadShellFolder(!c.m_bForAllUsers, "Programs") + "\\Tessaly 6\\Tessaly 6.lnk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupFlow, AllUsersReadingTest,
+    testing::Values(AllUsersReadingCase{"B", "B", true}, AllUsersReadingCase{"A", "A", false},
+                    AllUsersReadingCase{"Missing", nullptr, false}, AllUsersReadingCase{"LowerCaseB", "b", false},
+                    AllUsersReadingCase{"Other", "Yes", false}),
+    [](const testing::TestParamInfo<AllUsersReadingCase>& info) { return std::string(info.param.m_pszTestName); });
+
+// The installed application is started by its full name, quoted: a program
+// planted where a blank in the install folder's path would cut the name
+// short is never started in its place.
+TEST_F(SetupFlowTest, RunAfterStartsTheApplicationByItsQuotedFullName) {
+  EndProcesses(FindProcesses("TslyCap6.exe"));
+  EndProcesses(FindProcesses("Tessaly.exe"));
+  CScratchFolder base;
+  ASSERT_TRUE(base.IsValid());
+  const CString installDir = base.GetPathOf("Tessaly App");
+  ASSERT_TRUE(CreateDirectoryA(installDir, nullptr));
+  m_cleanup.AddInstallFolder(installDir);
+  ASSERT_TRUE(CopyFileA(GetStandInPath("6.1.0.0"), base.GetPathOf("Tessaly.exe"), FALSE));
+  CSetupFolder setup;
+  ASSERT_TRUE(setup.Make(SetupFolderContents()));
+
+  EXPECT_EQ(0u, RunSilently(setup, CString("-s -runafter -instdir \"") + installDir + "\""));
+
+  const std::vector<DWORD> planted = FindProcesses("Tessaly.exe");
+  EXPECT_TRUE(planted.empty()) << "the program planted beside the install folder was started";
+  EndProcesses(planted);
+  const std::vector<DWORD> started = FindProcesses("TslyCap6.exe");
+  ASSERT_EQ(1u, started.size()) << "the application did not start once";
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, started.front()));
+  char image[MAX_PATH] = "";
+  EXPECT_TRUE(process.IsValid() && GetModuleFileNameExA(process.Get(), nullptr, image, sizeof image) > 0);
+  EXPECT_EQ(0, lstrcmpiA(installDir + "\\TslyCap6.exe", image)) << image;
+  EndProcesses(started);
+}
 
 }  // namespace

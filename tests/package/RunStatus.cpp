@@ -2,6 +2,9 @@
 // command line as it came, waits, and prints "status=N" with the whole
 // exit status. TSL_RUN_TEMP, when set, becomes the program's TEMP and TMP
 // (Wine sets those itself, over what a Linux shell passes).
+// A program that has not ended after 110 s (a message box
+// nobody answers) is ended, and "status=timed out" printed: the package
+// tests' own limit for a Windows program is 120 s.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,7 +27,13 @@ int main() {
     std::printf("not started: error %lu\n", GetLastError());
     return 2;
   }
-  WaitForSingleObject(started.hProcess, INFINITE);
+  if (WaitForSingleObject(started.hProcess, 110000) != WAIT_OBJECT_0) {
+    TerminateProcess(started.hProcess, 1);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    std::printf("status=timed out\n");
+    return 3;
+  }
   DWORD status = 0;
   GetExitCodeProcess(started.hProcess, &status);
   CloseHandle(started.hThread);

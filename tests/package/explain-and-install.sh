@@ -12,6 +12,7 @@ tslpack="$root/native/tslpack"
 work=$(mktemp -d /tmp/tslpack-explain.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
+source "$(dirname "$0")/time-limit.sh"
 fail() {
   echo "tslpack explain end to end: $1" >&2
   failures=$((failures + 1))
@@ -57,7 +58,7 @@ install_and_compare() {
     printf '%s\n' "$explanation" | made
     echo tsluninst.log
   } | sed '/^$/d' | sort -u)
-  (cd "$package" && "$WINE64" setup.exe -s)
+  (cd "$package" && windows "$label" setup.exe -s)
   local ended=$?
   [ "$ended" -eq "$status" ] || fail "$label: setup.exe -s ended with status $ended, not $status"
   dir=$(install_dir)
@@ -81,11 +82,18 @@ first_and_over() {
   dir=$(install_dir)
   printf 'stale' >"$dir/stale.txt"
   install_and_compare "$package" "$name, over the first" 0
-  "$WINE64" "$dir/TslUnInst.exe" -s || fail "$name: TslUnInst.exe -s ended with status $?"
-  for _ in $(seq 1 300); do
-    [ -e "$dir/TslUnInst.exe" ] || break
-    sleep 0.1
-  done
+  windows "$name" "$dir/TslUnInst.exe" -s || fail "$name: TslUnInst.exe -s ended with status $?"
+  # The installed uninstaller hands over to its temporary copy, which
+  # removes; its work is done when it has ended.
+  if ! wait_until "$package_time_limit" no_removal_stage; then
+    fail "$name: the uninstaller's temporary copy still runs after $package_time_limit s"
+  elif [ -n "$(find "$dir" -type f ! -name stale.txt 2>/dev/null)" ]; then
+    # Every file of the installation goes; the test's own stale.txt stays
+    # where no "File Del: " record names it, and a folder whose "Make Dir: "
+    # record comes before its subfolder's may stay, empty, as the records'
+    # order has it.
+    fail "$name: the uninstall left files: $(listing "$dir" | paste -sd' ')"
+  fi
   rm -rf "${default_dirs[@]}"
 }
 

@@ -9,6 +9,7 @@ root=$1
 work=$(mktemp -d /tmp/tslpack-e2e.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "tslpack end to end: $1" >&2; exit 1; }
+source "$(dirname "$0")/time-limit.sh"
 
 app="$work/application"
 mkdir -p "$app/Samples/Dark"
@@ -27,7 +28,8 @@ output=$("$root/native/tslpack" make "$app" -o "$package" --setup "$root/win64/s
 install_dir="$WINEPREFIX/drive_c/tslpack e2e"
 rm -rf "$install_dir"
 mkdir -p "$install_dir"
-(cd "$package" && "$WINE64" setup.exe -s -instdir 'C:\tslpack e2e') || fail "setup.exe -s ended with status $?"
+(cd "$package" && windows "tslpack end to end" setup.exe -s -instdir 'C:\tslpack e2e') ||
+  fail "setup.exe -s ended with status $?"
 differences=$(diff -r "$app" "$install_dir")
 expected="Only in $install_dir: TslUnInst.exe
 Only in $install_dir: TslUnInst.log"
@@ -35,10 +37,9 @@ Only in $install_dir: TslUnInst.log"
 cmp -s "$package/TslUnInst.log" <(head -c "$(stat -c %s "$package/TslUnInst.log")" "$install_dir/TslUnInst.log") ||
   fail "the install log does not begin with the payload list"
 
-"$WINE64" "$install_dir/TslUnInst.exe" -s || fail "TslUnInst.exe -s ended with status $?"
-for _ in $(seq 1 300); do
-  [ -e "$install_dir" ] || break
-  sleep 0.1
-done
+windows "tslpack end to end" "$install_dir/TslUnInst.exe" -s || fail "TslUnInst.exe -s ended with status $?"
+# The installed uninstaller hands over to its temporary copy, which removes.
+wait_until "$package_time_limit" no_removal_stage ||
+  fail "the uninstaller's temporary copy still runs after $package_time_limit s"
 [ ! -e "$install_dir" ] || fail "the installation is still there after the uninstall: $(ls -A "$install_dir")"
 echo "tslpack end to end: made, checked, installed with status 0 and every file in place, uninstalled"

@@ -17,12 +17,13 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "sfx: FAILED: $1" >&2; failures=$((failures + 1)); }
 pass() { echo "sfx: ok: $1"; }
+source "$top/tests/package/time-limit.sh"
 
 windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 
 # The whole exit status, read inside Wine.
 run_status() {
-  "$WINE64" "$win64/package-tests/run_status.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^status=//p'
+  windows sfx "$win64/package-tests/run_status.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^status=//p'
 }
 
 # The unpack folders that are in the user's temporary folder now.
@@ -126,13 +127,14 @@ Only in $install_dir: TslyCap6.reg"
   fail "the installation differs: $differences"
 cmp -s "$work/download/TslyCap6.ini" "$install_dir/TslyCap6.ini" || fail "TslyCap6.ini is not the one beside the package"
 [ "$(unpack_folders)" = "$before" ] && pass "the unpacked folder is gone" || fail "left in the temporary folder: $(unpack_folders)"
-"$WINE64" "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+windows sfx "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+status=$?
+[ "$status" = 0 ] || fail "TslUnInst.exe -s ended with status $status"
 # The uninstall removes what the install log names; TslyCap6.ini and .reg
-# have no record in it, so they stay.
-for _ in $(seq 1 300); do
-  [ -e "$install_dir/TslUnInst.exe" ] || [ -e "$install_dir/TslyCap6.exe" ] || break
-  sleep 0.1
-done
+# have no record in it, so they stay. The installed uninstaller hands over
+# to its temporary copy, which does the removing.
+wait_until "$package_time_limit" no_removal_stage ||
+  fail "the uninstaller's temporary copy still runs after $package_time_limit s"
 left=$(ls -A "$install_dir" 2>/dev/null | paste -sd' ')
 [ "$left" = "TslyCap6.ini TslyCap6.reg" ] && pass "uninstalled; TslyCap6.ini and .reg, which the log does not name, stay" ||
   fail "after the uninstall: '$left'"
@@ -251,11 +253,11 @@ if [ "$status" = 0 ] && [ "$differences" = "$installed_beyond_the_application" ]
 else
   fail "a Cyrillic temporary folder: status '$status', installation: $differences, left: $left"
 fi
-"$WINE64" "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
-for _ in $(seq 1 300); do
-  [ -e "$install_dir/TslUnInst.exe" ] || [ -e "$install_dir/TslyCap6.exe" ] || break
-  sleep 0.1
-done
+# Cleared for what follows: the uninstall and its temporary copy end first.
+windows sfx "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1 ||
+  fail "the Cyrillic temporary folder's installation: TslUnInst.exe -s ended with status $?"
+wait_until "$package_time_limit" no_removal_stage ||
+  fail "the uninstaller's temporary copy still runs after $package_time_limit s"
 
 # Where the stand-in setup is started: through the short path by the
 # shipped stub; by the stub that answers "no short names", beside the
@@ -348,7 +350,7 @@ for name in $planted_names; do
 done
 marker="$work/planted/marker.txt"
 TSL_PLANTED_MARKER=$(windows_path "$marker") WINEDLLOVERRIDES="$overrides" \
-  "$WINE64" "$work/planted/control/unhardened.exe" </dev/null >/dev/null 2>&1
+  windows sfx "$work/planted/control/unhardened.exe" </dev/null >/dev/null 2>&1
 for name in cabinet.dll rsaenh.dll; do
   grep -qi "$name loaded in .*unhardened.exe" "$marker" 2>/dev/null ||
     fail "the control did not load its planted $name; the test could not see a load"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/InsideFolder.h"
 #include "core/InstallLog.h"
 #include "tests/win/RemovalTestSupport.h"
 
@@ -241,6 +242,40 @@ TEST(LogRemovalTest, AMissingLogChangesNothing) {
   RemoveLoggedFiles(missing.c_str(), tree.Root().c_str(), nullptr);
   RemoveLoggedFiles(missing.c_str(), tree.Root().c_str(), kTagFileDel);
   ExpectOnlyGoneRemoved(tree, c);
+}
+
+// A folder below the base that is a junction (or a symbolic link) leads
+// somewhere else: no record is followed through it, whatever it names, while
+// the same records act on an ordinary folder. Wine cannot make a junction,
+// so the file system's answer for that one folder says it is one.
+std::string g_strJunction;
+unsigned long AttributesWithJunction(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || lstrcmpiA(path, g_strJunction.c_str()) != 0) return attributes;
+  return attributes | FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
+TEST(LogRemovalTest, NothingIsFollowedThroughAJunction) {
+  const std::vector<std::string> log = {"File Copy: link\\a.txt", "File Del: link\\*.dll", "Make Dir: link\\sub",
+                                        "File Copy: plain\\a.txt", "Make Dir: plain\\sub"};
+  const RemovalCase c = {"junction",
+                         {"link\\sub", "plain\\sub"},
+                         {"link\\a.txt", "link\\b.dll", "plain\\a.txt"},
+                         log,
+                         {"plain\\a.txt", "plain\\sub"}};
+  CTempTree tree;
+  ASSERT_NO_FATAL_FAILURE(MakeTree(tree, c));
+  g_strJunction = tree.PathOf("link");
+  SetAttributesQuery(AttributesWithJunction);
+  EXPECT_FALSE(ResolvesInsideFolder(tree.Root().c_str(), "link\\a.txt"));
+  EXPECT_TRUE(ResolvesInsideFolder(tree.Root().c_str(), "link")) << "the link itself is what a record acts on";
+  EXPECT_TRUE(ResolvesInsideFolder(tree.Root().c_str(), "plain\\a.txt"));
+  RemoveLoggedFiles(tree.WriteLog(c.log).c_str(), tree.Root().c_str(), nullptr);
+  SetAttributesQuery(nullptr);
+  ExpectOnlyGoneRemoved(tree, c);
+
+  // The file system's own answer: an ordinary folder, followed.
+  EXPECT_TRUE(ResolvesInsideFolder(tree.Root().c_str(), "link\\a.txt"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,17 +155,29 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
   CSettingsGuard m_settings;
 };
 
+// The keys as the product's documentation names them, not as the program
+// spells them: a key that the program leaves out, or misspells on both the
+// writing and the removing side, stays here.
 TEST_F(RegistryEntriesRemovalTest, EveryEntryOfTheProductGoes) {
+  struct Gone {
+    HKEY root;
+    const char* key;
+  };
+  const Gone gone[] = {
+      {HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6"},
+      {HKEY_CURRENT_USER, "SOFTWARE\\Corvantis\\Tessaly 6"},
+      {HKEY_USERS, ".DEFAULT\\SOFTWARE\\Corvantis\\Tessaly 6"},
+      // Nothing else was left under the maker.
+      {HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis"},
+      {HKEY_CURRENT_USER, "SOFTWARE\\Corvantis"},
+      {HKEY_USERS, ".DEFAULT\\SOFTWARE\\Corvantis"},
+      {HKEY_CLASSES_ROOT, "TY6.Document"},
+      {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6"},
+      {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe"},
+  };
+  for (const Gone& g : gone) ASSERT_TRUE(KeyExists(g.root, g.key)) << g.key << " was not there before";
   RemoveRegistryEntries();
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    EXPECT_FALSE(KeyExists(root, kProductKey));
-    EXPECT_FALSE(KeyExists(root, kMaker)) << "nothing else was left under the maker";
-  }
-  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey));
-  EXPECT_FALSE(KeyExists(HKEY_USERS, std::string(".DEFAULT\\") + kMaker));
-  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "TY6.Document"));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
+  for (const Gone& g : gone) EXPECT_FALSE(KeyExists(g.root, g.key)) << g.key;
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
 }
@@ -313,6 +327,40 @@ TEST(ImageAssociationsTest, TypesOfOtherProgramsChangeNothing) {
   } else {
     DeleteTree(HKEY_CLASSES_ROOT, "", ".png");
   }
+}
+
+// Every image type of the product's list, in the documentation's words, and
+// two types beside it: each listed type that the application owns goes back
+// to its earlier program; an unlisted one stays the application's.
+TEST(ImageAssociationsTest, EveryListedTypeAndNoOther) {
+  const char* const listed[] = {".bmp", ".dib", ".gif", ".jpg", ".jpeg", ".tif",
+                                ".tiff", ".png", ".cmp", ".tga", ".wpg"};
+  const char* const unlisted[] = {".ico", ".pcx"};
+  const bool made = !KeyExists(HKEY_CURRENT_USER, kFileExts);
+  ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, kFileExts));
+  std::vector<std::string> all(std::begin(listed), std::end(listed));
+  all.insert(all.end(), std::begin(unlisted), std::end(unlisted));
+  std::vector<std::string> existed;
+  for (const std::string& type : all) {
+    const std::string key = std::string(kFileExts) + "\\" + type;
+    if (KeyExists(HKEY_CURRENT_USER, key)) existed.push_back(type);
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, key, "Application", "TslyCap6.exe"));
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, key, "TslyCapOld", "Before" + type + ".exe"));
+  }
+  EXPECT_TRUE(RestoreOwnedAssociations());
+  for (const char* type : listed) {
+    const std::string key = std::string(kFileExts) + "\\" + type;
+    EXPECT_EQ("Before" + std::string(type) + ".exe", GetText(HKEY_CURRENT_USER, key, "Application")) << type;
+    EXPECT_EQ("<missing>", GetText(HKEY_CURRENT_USER, key, "TslyCapOld")) << type;
+  }
+  for (const char* type : unlisted) {
+    const std::string key = std::string(kFileExts) + "\\" + type;
+    EXPECT_EQ("TslyCap6.exe", GetText(HKEY_CURRENT_USER, key, "Application")) << type;
+    EXPECT_EQ("Before" + std::string(type) + ".exe", GetText(HKEY_CURRENT_USER, key, "TslyCapOld")) << type;
+  }
+  for (const std::string& type : all)
+    if (std::find(existed.begin(), existed.end(), type) == existed.end()) DeleteTree(HKEY_CURRENT_USER, kFileExts, type);
+  if (made) DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", "FileExts");
 }
 
 }  // namespace

@@ -210,3 +210,42 @@ TEST_F(WininitFallbackTest, EntriesCountOnlyWhereWindowsReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows keeps its list of delayed operations under two value names, the
+// second once the first is full; a pair is taken back from either.
+TEST_F(RestartOperationsTest, TakenBackFromEitherValueOfWindowsList) {
+  const std::string gone = m_folder.PathOf("gone.old"), kept = m_folder.PathOf("kept.old");
+  for (const char* valueName : {"PendingFileRenameOperations", "PendingFileRenameOperations2"}) {
+    SCOPED_TRACE(valueName);
+    UniqueRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                                           key.Receive()));
+    const std::vector<std::string> before = ReadMultiString(key.Get(), valueName);
+    std::string list;
+    for (const std::string& text : before) list += text + '\0';
+    for (const std::string& path : {gone, kept}) list += "\\??\\" + path + '\0' + '\0';
+    list += '\0';
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key.Get(), valueName, 0, REG_MULTI_SZ,
+                                            reinterpret_cast<const BYTE*>(list.data()), static_cast<DWORD>(list.size())));
+
+    EXPECT_TRUE(TakeBackRestartOperation(gone.c_str(), nullptr));
+    std::vector<std::string> expected = before;
+    for (const std::string& text : {"\\??\\" + kept, std::string()}) expected.push_back(text);
+    EXPECT_EQ(expected, ReadMultiString(key.Get(), valueName));
+    EXPECT_FALSE(TakeBackRestartOperation(gone.c_str(), nullptr)) << "taken back twice";
+
+    if (before.empty()) {
+      RegDeleteValueA(key.Get(), valueName);
+    } else {
+      std::string saved;
+      for (const std::string& text : before) saved += text + '\0';
+      saved += '\0';
+      RegSetValueExA(key.Get(), valueName, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(saved.data()),
+                     static_cast<DWORD>(saved.size()));
+    }
+  }
+}
+
+}  // namespace

@@ -456,6 +456,20 @@ TEST_F(ShortcutsStandInTest, ShellGetsTheTargetWithinItsBoundAndWithoutQuotes) {
   EXPECT_TRUE(m_standIn.calls.workingDirs.empty());
 }
 
+// In a double-byte code page the bound of 511 bytes falls before a
+// character that would cross it, never inside it (code page 932 pass).
+TEST_F(ShortcutsStandInTest, TargetBoundKeepsADoubleByteCharacterWhole) {
+  if (GetACP() != 932) GTEST_SKIP() << "runs in the code page 932 pass";
+  const std::string start = "C:\\" + std::string(507, 'a');  // 510 bytes
+  const std::string link = UserDesktop() + "\\x.lnk";
+  for (const std::string& target : {start + "\x95\x5c", start + "b\x95\x5c", start + "\x95\x5c" + "b"})
+    CreateShortcut(SetupSettings, target.c_str(), link.c_str(), nullptr);
+  ASSERT_EQ(3u, m_standIn.calls.paths.size());
+  EXPECT_EQ(start, m_standIn.calls.paths[0]) << "the character would end at byte 512";
+  EXPECT_EQ(start + "b", m_standIn.calls.paths[1]);
+  EXPECT_EQ(start, m_standIn.calls.paths[2]);
+}
+
 TEST_F(ShortcutsStandInTest, OnlyTheMainProgramLinksGetAWorkingFolder) {
   SetupSettings.m_bDesktopIcon = 1;
   SetupSettings.m_bAutoStart = 1;

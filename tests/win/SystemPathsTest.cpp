@@ -60,13 +60,19 @@ TEST_F(ProgramFilesTest, WithoutRegisteredFolderTheWindowsDrivesRoot) {
   EXPECT_EQ(CString(windowsDir).Left(3) + "Program Files", GetProgramFilesDir());
 }
 
-// This build stands in for the 32-bit program on 64-bit Windows, where the
-// answer is true; the machine must be one.
-TEST(SystemPathsTest, RunsAsOn64BitWindows) {
-  SYSTEM_INFO system = {};
-  GetNativeSystemInfo(&system);
-  ASSERT_EQ(PROCESSOR_ARCHITECTURE_AMD64, system.wProcessorArchitecture);
-  EXPECT_TRUE(IsWow64());
+// The lookup that the 32-bit build relies on, made at start-up as there: it
+// finds Windows' own IsWow64Process wherever Windows has one, as every
+// Windows that runs this program does (this machine included).
+TEST(SystemPathsTest, StartUpFindsWindowsOwnIsWow64Process) {
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  ASSERT_NE(nullptr, kernel);
+  const auto windows = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+  ASSERT_NE(nullptr, windows) << "this Windows has no IsWow64Process";
+  EXPECT_EQ(windows, IsWow64ProcessEntry());
+  // Through the entry found, this 64-bit process is not under WOW64: the
+  // x86_64 build answers for the 32-bit program itself.
+  EXPECT_FALSE(AskIsWow64Process(IsWow64ProcessEntry()));
 }
 
 // The 32-bit build's question: Windows' answer where it has the question,

@@ -181,6 +181,18 @@ TEST_F(UninstallRunTest, EverythingOfTheInstallationGoes) {
   EXPECT_EQ((std::vector<std::string>{"Other Group", "keep.txt"}), NamesIn(m_tree.PathOf("user\\Programs")));
 }
 
+// The uninstaller may be started from inside the installation (its own
+// folder current, as a double-click leaves it): the folder goes all the same.
+TEST_F(UninstallRunTest, TheFolderGoesAlsoWhenItWasTheCurrentDirectory) {
+  InstallFilesAndLog();
+  ASSERT_TRUE(SetCurrentDirectoryA(InstallDir().c_str()));
+  Run();
+  EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6"));
+  char current[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_EQ(3u, strlen(current)) << "the drive's root is current: " << current;
+}
+
 TEST_F(UninstallRunTest, AUsersOwnFileKeepsTheFolderAndNothingElse) {
   InstallFilesAndLog();
   ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\my notes.txt"));
