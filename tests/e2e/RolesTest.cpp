@@ -131,13 +131,14 @@ class SilentStartTest : public RolesTest {};
 
 TEST_P(SilentStartTest, ShowsNothingAndHandsOver) {
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
+  // The copy is held from the moment it appears: a short removal may end
+  // it soon after the first stage, before a busy machine lets the test look.
+  // It works on after the first stage has gone; the next test must not meet it.
+  uninstall_e2e::CChildProcess copy;
+  ASSERT_TRUE(copy.Find(m_process.GetId(), "uni", kShowTimeoutMs)) << "no temporary copy started";
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
   ExpectEndedWithStatus(0);
-  // The copy works on after the first stage has gone; the next test must
-  // not meet it.
-  uninstall_e2e::CChildProcess copy;
-  ASSERT_TRUE(copy.Find(m_process.GetId(), "uni", kShowTimeoutMs)) << "no temporary copy started";
   EXPECT_TRUE(WaitUntilGone(ProgramPath(GetParam().m_pszProgram))) << "the temporary copy did not remove it";
   ASSERT_TRUE(copy.WaitForExit(kEndTimeoutMs)) << "the temporary copy did not end";
   EXPECT_EQ(0u, copy.GetExitCode());
