@@ -6,11 +6,13 @@
 
 namespace {
 
-// A new copy that is not complete yet carries a name of its own beside the
-// target: it never takes the target's name, nor its ".new" name, before its
-// last byte is there. The name is fixed, so that a copy cut short by a killed
-// run is taken up again by the next run that places the same file.
-constexpr const char kNewCopySuffix[] = ".tslcopy";
+// A new copy that is not complete yet carries a name of its own in the
+// target's folder: it never takes the target's name, nor its ".new" name,
+// before its last byte is there. Files are placed one at a time, so one
+// fixed, short name serves the whole folder: a copy cut short by a killed
+// run is taken up by the next file placed there, and a target whose path
+// just fits the limit still has room for it.
+constexpr const char kNewCopyName[] = "~tslnew.tmp";
 
 FileCopier g_copier = nullptr;
 
@@ -58,18 +60,24 @@ bool IsSameFile(const char* first, const char* second) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// The folder that holds a path, with its last separator.
+CString FolderOf(const CString& path) {
+  const int cut = path.ReverseFind('\\') > path.ReverseFind('/') ? path.ReverseFind('\\') : path.ReverseFind('/');
+  return path.Left(cut + 1);
+}
+
 // A copy of the source may carry its read-only bit.
 void DiscardCopy(const char* path) {
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path);
 }
 
-// A complete copy of the source in the target's folder, under the target's
-// name and a suffix of its own; empty, with nothing left behind, when it
-// cannot be made (a source that cannot be read, a full disk, a folder without
-// write access, a name too long for the suffix).
+// A complete copy of the source in the target's folder, under the folder's
+// name for new copies; empty, with nothing left behind, when it cannot be
+// made (a source that cannot be read, a full disk, a folder without write
+// access).
 CString MakeCopyBeside(const CString& source, const CString& target) {
-  const CString copy = target + kNewCopySuffix;
+  const CString copy = FolderOf(target) + kNewCopyName;
   if (copy.GetLength() >= MAX_PATH) return CString();
   DiscardCopy(copy);  // what a run cut short left of it
   if (CopyBytes(source, copy)) return copy;

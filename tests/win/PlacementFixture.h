@@ -261,7 +261,7 @@ class CDiskWithRoom {
 inline std::vector<std::string> NewCopiesLeftIn(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA match;
-  UniqueFind search(FindFirstFileA((folder + "\\*.tslcopy").c_str(), &match));
+  UniqueFind search(FindFirstFileA((folder + "\\~tslnew.tmp").c_str(), &match));
   if (!search) return names;
   do names.push_back(match.cFileName);
   while (FindNextFileA(search.Get(), &match));
