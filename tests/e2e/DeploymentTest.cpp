@@ -146,11 +146,12 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
                       "Installing: over an earlier installation into " + d + " for all users",
                       "Shortcut deleted: " + group.Str() + "\\Tessaly 6.lnk",
                       "File deleted: " + d + "\\oldhook.dll",
+                      // The install log is in place before the first payload file.
+                      "Placed over an existing file: " + d + "\\TslUnInst.log",
                       "Placed over an existing file: " + d + "\\TslyCap6.exe",
                       "Placed over an existing file: " + d + "\\readme.txt",
                       "Skipped \"File Del: oldhook.dll\": the installer copies nothing for this kind of record",
                       "No file matches " + setup.PathOf("plugins\\*.flt").Str(),
-                      "Placed over an existing file: " + d + "\\TslUnInst.log",
                       "Folder made: " + group.Str(), "Shortcut made: " + group.Str() + "\\Tessaly 6.lnk -> " + d,
                       "Registry value written: HKLM\\SOFTWARE\\Corvantis\\Tessaly 6\\AllUsers = B",
                       "Registry value written: HKLM\\SOFTWARE\\Corvantis\\Tessaly 6\\Path = " + d,
