@@ -111,7 +111,7 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
           << DataName(i).Str();
     EXPECT_EQ(InstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
     EXPECT_EQ(CString(displayVersion), ReadMachineValue(kUninstallKeyPath, "DisplayVersion"));
-    EXPECT_EQ(InstallDir() + "\\TslUnInst.exe", ReadMachineValue(kUninstallKeyPath, "UninstallString"));
+    EXPECT_EQ("\"" + InstallDir() + "\\TslUnInst.exe\"", ReadMachineValue(kUninstallKeyPath, "UninstallString"));
     for (const CString& link : GroupLinkNames())
       EXPECT_TRUE(PathExists(CString(m_shellFolders->CommonPrograms().c_str()) + "\\Tessaly 6\\" + link)) << link.Str();
   }
