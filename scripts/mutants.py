@@ -150,8 +150,11 @@ def run_tests(tree, root, mutation, log):
     hint = mutation.hint.replace("'", '')
     ctest = f'cd "{build_dir}" && nice -n 19 ctest --stop-on-failure --output-on-failure -j1'
     # The named tests first, then the rest; a fresh prefix for each mutation.
+    # The copy builds win64 alone: the tests of the shipped i686 file would
+    # fail for want of it, and pass a survivor off as caught.
     script = (f'source "{tree}/scripts/wine-env.sh" && rm -rf "{env_dir}" && wine_env_start "{env_dir}" || exit 3; '
-              f"({ctest} -R '{hint}') && ({ctest} -E '{hint}'); status=$?; wine_env_stop; exit $status")
+              f"({ctest} -R '{hint}' -E 'i686_shipped') && ({ctest} -E '{hint}|i686_shipped'); status=$?; "
+              f"wine_env_stop; exit $status")
     status = run(script, log, TESTS_LIMIT, env=dict(os.environ, TSL_BUILD_ROOT=root), cwd=tree)
     if status == 0:
         return None
