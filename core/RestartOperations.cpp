@@ -43,6 +43,22 @@ std::string FullPath(const char* path) {
   return length > 0 && length < MAX_PATH ? std::string(full, length) : std::string(path);
 }
 
+namespace {
+// One of Windows' lists of delayed operations, as its bytes; false when
+// it is missing, empty or not a multi-string.
+bool ReadPendingList(HKEY key, const char* valueName, std::string& value) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ ||
+      size == 0)
+    return false;
+  value.assign(size, '\0');
+  if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) != ERROR_SUCCESS)
+    return false;
+  value.resize(size < value.size() ? size : value.size());
+  return true;
+}
+}  // namespace
+
 bool RemovePendingOperation(const char* sourcePath, const char* targetPath) {
   UniqueRegKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) !=
@@ -51,15 +67,8 @@ bool RemovePendingOperation(const char* sourcePath, const char* targetPath) {
   const std::string source = FullPath(sourcePath);
   const std::string target = targetPath != nullptr ? FullPath(targetPath) : std::string();
   for (const char* valueName : kPendingValues) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_MULTI_SZ || size == 0)
-      continue;
-    std::string value(size, '\0');
-    if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) !=
-        ERROR_SUCCESS)
-      continue;
-    value.resize(size);
+    std::string value;
+    if (!ReadPendingList(key.Get(), valueName, value)) continue;
     if (!RemoveLastPendingPair(value, source.c_str(), target.c_str())) continue;
     // A list with no pair left is no list.
     if (value.find_first_not_of('\0') == std::string::npos) return RegDeleteValueA(key.Get(), valueName) == ERROR_SUCCESS;
@@ -138,16 +147,8 @@ bool IsDeletionPendingAtRestart(const char* path) {
     return false;
   const std::string full = FullPath(path);
   for (const char* valueName : kPendingValues) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_MULTI_SZ || size == 0)
-      continue;
-    std::string value(size, '\0');
-    if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) !=
-        ERROR_SUCCESS)
-      continue;
-    value.resize(size < value.size() ? size : value.size());
-    if (HasPendingDeletion(value, full.c_str())) return true;
+    std::string value;
+    if (ReadPendingList(key.Get(), valueName, value) && HasPendingDeletion(value, full.c_str())) return true;
   }
   return false;
 }
