@@ -21,6 +21,12 @@ bool IsSetupModeStart(int argc, const char* const* argv, const CString& modulePa
   return lower.Find("setup.exe") >= 0;
 }
 
+Role ChooseRole(int argc, const char* const* argv, const CString& modulePath) {
+  if (IsRemovalStageStart(argc, argv)) return Role::kRemovalStage;
+  if (IsSetupModeStart(argc, argv, modulePath)) return Role::kSetup;
+  return Role::kUninstaller;
+}
+
 bool HasNoQuestionOption(int argc, const char* const* argv) {
   for (int i = 2; i < argc; ++i)
     if (EqualsNoCase(argv[i], "/s") || EqualsNoCase(argv[i], "-s")) return true;

@@ -15,6 +15,17 @@ bool IsRemovalStageStart(int argc, const char* const* argv);
 // lower-cased full path of the running program.
 bool IsSetupModeStart(int argc, const char* const* argv, const CString& modulePath);
 
+// The part a start of the program plays.
+enum class Role {
+  kSetup,         // installs, through the wizard or silently
+  kUninstaller,   // the installed TslUnInst.exe: asks, then hands over to its temporary copy
+  kRemovalStage,  // that temporary copy: removes the installation, then itself
+};
+
+// The removal stage by its arguments first, then setup by its arguments or
+// its name; any other start is the uninstaller.
+Role ChooseRole(int argc, const char* const* argv, const CString& modulePath);
+
 // "/s" or "-s" (any case) from argv[2] on: close running copies without asking.
 bool HasNoQuestionOption(int argc, const char* const* argv);
 

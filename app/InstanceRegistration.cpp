@@ -6,14 +6,13 @@
 #include "app/InstanceManager.h"
 #include "app/RunningCopies.h"
 #include "core/ExitStatus.h"
+#include "core/ProductNames.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
 
 namespace {
 
-const char g_szListName[] = "Corvantis.Tessaly-Pro.v4";
-
-COXInstanceManager g_instanceManager(g_szListName);
+COXInstanceManager g_instanceManager(kInstanceListName);
 
 // Without the list's mutexes the program could neither see the running
 // copies nor keep them from seeing a half-changed list: it stops before

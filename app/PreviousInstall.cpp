@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/GroupRecovery.h"
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
 #include "core/ShellFolders.h"
@@ -31,8 +32,8 @@ CString FindPreviousInstallFolder() {
 }
 
 void RecoverEarlierGroup(CSetupSettings& settings) {
-  CString log = settings.m_strInstallDir + "\\" + kInstallLogName;
-  if (!CanOpen(log)) log = settings.m_strInstallDir + "\\" + kEarlierInstallLogName;
+  CString log = JoinPath(settings.m_strInstallDir, kInstallLogName);
+  if (!CanOpen(log)) log = JoinPath(settings.m_strInstallDir, kEarlierInstallLogName);
 
   const bool allUsers = settings.m_bAllUsers != 0;
   const CString programs = ReadShellFolder(ShellFolder::kPrograms, allUsers);

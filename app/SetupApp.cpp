@@ -6,7 +6,6 @@
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/SetupLog.h"
-#include "core/SetupSettings.h"
 #include "framework/ComApartment.h"
 #include "res/resource.h"
 #include "uninstall/RemovalStageArguments.h"
@@ -30,6 +29,27 @@ void StartRunLog(CSetupSettings& settings, int argc, const char* const* argv, Lo
   LogRunHeader();
 }
 
+// Strings, dialogs and bitmaps all come from the program file itself.
+void UseOwnResources() {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  AfxGetApp()->m_hInstance = self;
+  AfxSetResourceHandle(self);
+}
+
+bool UserConfirmsUninstall() {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  char title[128] = "";
+  LoadStringA(self, IDS_TITLE, title, sizeof title);
+  char question[256] = "";
+  LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);
+  return ShowLoggedBox(question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, false, IDNO) == IDYES;
+}
+
+ExitStatus StopForRunningCopies() {
+  LogLine("The running copies were not let close: setup stops");
+  return kExitUserStopped;
+}
+
 }  // namespace
 
 const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
@@ -41,65 +61,61 @@ const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
 BOOL CSetupApp::InitInstance() {
   const int argc = AfxArgc();
   const char* const* argv = AfxArgv();
-  CSetupSettings& settings = SetupSettings;
-
-  settings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;
-  settings.m_bQuiet = HasQuietOption(argc, argv) ? 1 : 0;
-
-  if (IsRemovalStageStart(argc, argv)) {
-    StartRunLog(settings, argc, argv, LogRole::kRemovalStage);
-    m_exitStatus = RunRemovalStage(settings, argv[2], FindReportPipeOption(argc, argv));
-    return FALSE;
-  }
-
-  // Strings, dialogs and bitmaps all come from the program file itself.
-  HINSTANCE self = GetModuleHandleA(nullptr);
-  m_hInstance = self;
-  AfxSetResourceHandle(self);
-
-  char title[128] = "";
-  LoadStringA(self, IDS_TITLE, title, sizeof title);
+  m_settings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;
+  m_settings.m_bQuiet = HasQuietOption(argc, argv) ? 1 : 0;
 
   CString modulePath;
   GetOwnProgramPath(modulePath);
-  const bool setupMode = IsSetupModeStart(argc, argv, modulePath);
-  settings.m_bWait = !setupMode && (settings.m_bQuiet || HasWaitOption(argc, argv)) ? 1 : 0;
-  StartRunLog(settings, argc, argv, setupMode ? LogRole::kSetup : LogRole::kUninstaller);
+  switch (ChooseRole(argc, argv, modulePath)) {
+    case Role::kSetup:
+      m_exitStatus = RunSetup(argc, argv);
+      break;
+    case Role::kUninstaller:
+      m_exitStatus = RunUninstaller(argc, argv);
+      break;
+    case Role::kRemovalStage:
+      m_exitStatus = RunRemovalStageCopy(argc, argv);
+      break;
+  }
+  return FALSE;  // no message loop: the role has run
+}
+
+ExitStatus CSetupApp::RunSetup(int argc, const char* const* argv) {
+  UseOwnResources();
+  StartRunLog(m_settings, argc, argv, LogRole::kSetup);
+  if (!CloseRunningCopies(true)) return StopForRunningCopies();
+  // The wizard's folder browser, the shortcuts and the web pages opened
+  // through the shell need this thread in a single-threaded apartment, from
+  // the start.
+  const CComApartment apartment;
+  return RunSetupFlow(m_settings);
+}
+
+ExitStatus CSetupApp::RunUninstaller(int argc, const char* const* argv) {
+  UseOwnResources();
+  m_settings.m_bWait = m_settings.m_bQuiet || HasWaitOption(argc, argv) ? 1 : 0;
+  StartRunLog(m_settings, argc, argv, LogRole::kUninstaller);
 
   // Before the question and before any running copy is ended: nothing of
   // the installation is touched.
-  if (!setupMode && LacksRightsToUninstall()) {
+  if (LacksRightsToUninstall()) {
     LogLine("An uninstall for all users needs administrator rights: nothing is removed");
-    m_exitStatus = RefuseUninstallWithoutRights(settings);
-    return FALSE;
+    return RefuseUninstallWithoutRights(m_settings);
   }
-
-  char question[256] = "";
-  LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);
-  if (!setupMode && !settings.m_bSilent &&
-      ShowLoggedBox(question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, false, IDNO) != IDYES) {
+  if (!m_settings.m_bSilent && !UserConfirmsUninstall()) {
     LogLine("The uninstall was declined");
-    m_exitStatus = kExitUserStopped;
-    return FALSE;
+    return kExitUserStopped;
   }
+  if (!CloseRunningCopies(false)) return StopForRunningCopies();
 
-  if (!CloseRunningCopies(setupMode)) {
-    LogLine("The running copies were not let close: setup stops");
-    m_exitStatus = kExitUserStopped;
-    return FALSE;
-  }
-
-  if (setupMode) {
-    // The wizard's folder browser and the web pages opened through the shell
-    // need this thread in a single-threaded apartment, from the start.
-    const CComApartment apartment;
-    m_exitStatus = RunSetupFlow(settings);
-    return FALSE;
-  }
-  StartSelfRemoval(settings);
+  StartSelfRemoval(m_settings);
   // Only a copy that could not be started comes back here.
-  m_exitStatus = kExitInstallFailed;
-  return FALSE;
+  return kExitInstallFailed;
+}
+
+ExitStatus CSetupApp::RunRemovalStageCopy(int argc, const char* const* argv) {
+  StartRunLog(m_settings, argc, argv, LogRole::kRemovalStage);
+  return RunRemovalStage(m_settings, argv[2], FindReportPipeOption(argc, argv));
 }
 
 int CSetupApp::ExitInstance() {

@@ -10,6 +10,8 @@
 #include "core/FileVersion.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
+#include "core/PathExists.h"
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
 #include "core/SetupLog.h"
@@ -28,9 +30,7 @@
 
 namespace {
 
-bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-CString MainProgramIn(const CString& folder) { return folder + "\\" + kMainProgramName; }
+CString MainProgramIn(const CString& folder) { return JoinPath(folder, kMainProgramName); }
 
 void OpenWebPage(const char* address) {
   const HINSTANCE result = ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOW);
@@ -63,7 +63,7 @@ bool CompareWithEarlierInstallation(CSetupSettings& settings) {
 
 // The payload list and a versioned main program must be there.
 bool IsSetupFolderComplete(const CSetupSettings& settings) {
-  return settings.m_nVerMajor != 0 && PathExists(settings.m_strSourceDir + "\\" + kInstallLogName);
+  return settings.m_nVerMajor != 0 && PathExists(JoinPath(settings.m_strSourceDir, kInstallLogName));
 }
 
 // A quiet run shows nothing, the web site no more than the message.
@@ -93,8 +93,8 @@ ExitStatus EndUnspellableFolder(const CSetupSettings& settings) {
 }
 
 // False when the user left the wizard without Finish.
-bool RunWizard(InstallOutcome& outcome) {
-  CSetupDlg wizard(RunInstall, MeasureInstallSpace);
+bool RunWizard(CSetupSettings& settings, InstallOutcome& outcome) {
+  CSetupDlg wizard(settings, RunInstall, MeasureInstallSpace);
   AfxGetApp()->m_pMainWnd = &wizard;
   const INT_PTR result = wizard.DoModal();
   AfxGetApp()->m_pMainWnd = nullptr;
@@ -103,7 +103,7 @@ bool RunWizard(InstallOutcome& outcome) {
 }
 
 void OpenClosingPage(const CSetupSettings& settings) {
-  const CString query = ReadHomePageQuery(settings.m_strInstallDir + "\\" + kHomePageName);
+  const CString query = ReadHomePageQuery(JoinPath(settings.m_strInstallDir, kHomePageName));
   const CString address = GetClosingPageAddress(settings.m_bUpgrade != 0, query);
   LogFormat("Web page opened: %s", address.GetString());
   OpenWebPage(address);
@@ -138,7 +138,7 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
   settings.m_strSourceDir = GetModuleDir();
   if (settings.m_strInstallDir.IsEmpty()) {
     LogLine("No earlier installation found: a first installation");
-    settings.m_strInstallDir = GetProgramFilesDir() + "\\" + kProductFolderName;
+    settings.m_strInstallDir = JoinPath(GetProgramFilesDir(), kProductFolderName);
     settings.m_bFreshInstall = 1;
   } else {
     LogFormat("Earlier installation found in %s", settings.m_strInstallDir.GetString());
@@ -176,7 +176,7 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
       return kExitDiskFull;
     }
     outcome = RunInstall(settings);
-  } else if (!RunWizard(outcome)) {
+  } else if (!RunWizard(settings, outcome)) {
     LogLine("The wizard was left without Finish");
     return kExitUserStopped;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SetupSettings.h"
+#include "framework/ComApartment.h"
 #include "framework/Handles.h"
 #include "install/InstallRun.h"
 
@@ -70,14 +71,17 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 }
 
 double TimeInstallRun(const std::string& setupDir, const std::string& installDir) {
-  SetupSettings.m_strSourceDir = setupDir.c_str();
-  SetupSettings.m_strInstallDir = installDir.c_str();
-  SetupSettings.m_strGroupName = "Tessaly Bench";
-  SetupSettings.m_bFreshInstall = 1;
-  SetupSettings.m_bDesktopIcon = 0;
+  // The shortcuts need the thread in an apartment, as setup holds one.
+  const CComApartment apartment;
+  CSetupSettings settings;
+  settings.m_strSourceDir = setupDir.c_str();
+  settings.m_strInstallDir = installDir.c_str();
+  settings.m_strGroupName = "Tessaly Bench";
+  settings.m_bFreshInstall = 1;
+  settings.m_bDesktopIcon = 0;
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
-  const InstallOutcome outcome = RunInstall(SetupSettings);
+  const InstallOutcome outcome = RunInstall(settings);
   QueryPerformanceCounter(&end);
   if (!outcome.m_bAllPlaced) std::printf("warning: install run did not place every file\n");
   return Seconds(start, end);

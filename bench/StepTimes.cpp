@@ -18,9 +18,11 @@
 #include "core/FileVersion.h"
 #include "core/InstallLog.h"
 #include "core/InstallOutcome.h"
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/SetupSettings.h"
 #include "core/Version.h"
+#include "framework/ComApartment.h"
 #include "framework/Handles.h"
 #include "install/PayloadTransfer.h"
 #include "install/Shortcuts.h"
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
   CreateDirectoryA(work.c_str(), nullptr);
   const std::string installDir = work + "\\installed";
 
+  // The shortcuts need the thread in an apartment, as setup holds one.
+  const CComApartment apartment;
   CSetupSettings settings;
   settings.m_strSourceDir = setupDir.c_str();
   settings.m_strInstallDir = installDir.c_str();
@@ -96,8 +100,8 @@ int main(int argc, char** argv) {
   settings.m_bFreshInstall = 1;
   settings.m_bAllUsers = 1;
   SetSettingsVersion(settings, ReadFileVersion((setupDir + "\\" + kMainProgramName).c_str()));
-  const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
-  const CString installLog = settings.m_strInstallDir + "\\" + kInstallLogName;
+  const CString payloadList = JoinPath(settings.m_strSourceDir, kInstallLogName);
+  const CString installLog = JoinPath(settings.m_strInstallDir, kInstallLogName);
 
   // The install run's steps, in its order.
   InstallOutcome outcome;

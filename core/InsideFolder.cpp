@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/InstallLog.h"
+#include "core/PathHelpers.h"
 #include "framework/String.h"
 
 namespace {
@@ -44,7 +45,7 @@ void SetAttributesQuery(AttributesQuery query) { g_pfnAttributesQuery = query; }
 bool ResolvesInsideFolder(const char* folder, const char* name) {
   if (!IsNameInsideFolder(name)) return false;
   CString base, target;
-  if (!GetFullPath(folder, base) || !GetFullPath(CString(folder) + "\\" + name, target)) return false;
+  if (!GetFullPath(folder, base) || !GetFullPath(JoinPath(folder, name), target)) return false;
   if (!base.EndsWith('\\')) base += '\\';
   return StartsWithNoCase(target, base) && !PassesThroughLink(target, base.GetLength());
 }

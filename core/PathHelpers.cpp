@@ -13,6 +13,10 @@ CString GetParentDir(const char* path) {
   return parent.Left(lastBackslash);
 }
 
+CString JoinPath(const CString& folder, const char* name) {
+  return folder.EndsWith('\\') ? folder + name : folder + "\\" + name;
+}
+
 void NormalizePath(CString& path) {
   path.Replace('/', '\\');
   path.TrimLeft(kPathTrimSet);

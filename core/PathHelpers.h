@@ -8,6 +8,10 @@
 // first character.
 CString GetParentDir(const char* path);
 
+// The name inside the folder: one backslash between them, none added after a
+// folder that ends in one (a drive's root).
+CString JoinPath(const CString& folder, const char* name);
+
 // Cleans a folder typed or stored by a user: slashes become backslashes, and
 // blanks, tabs, line breaks and backslashes are trimmed at both ends.
 void NormalizePath(CString& path);

@@ -9,10 +9,18 @@ inline constexpr char kUninstallerName[] = "TslUnInst.exe";
 inline constexpr char kInstallLogName[] = "TslUnInst.log";  // also the setup folder's payload list
 inline constexpr char kEarlierInstallLogName[] = "install.log";  // the log of versions before 6
 inline constexpr char kManualName[] = "TslyCap6Man.chm";
+inline constexpr char kReadmeName[] = "readme.txt";
 inline constexpr char kHomePageName[] = "HomePage.url";
 inline constexpr char kAgreementName[] = "agreement.txt";
 inline constexpr char kSettingsFileName[] = "TslyCap6.ini";  // beside a self-extracting archive
 inline constexpr char kSettingsScriptName[] = "TslyCap6.reg";
+
+// The main programs of versions 4 and 5, whose folders a version 6 never shares.
+inline constexpr char kVersion4ProgramName[] = "TslyCap.exe";
+inline constexpr char kVersion5ProgramName[] = "TslyCap5.exe";
+
+// The list of running Tessaly programs that every version since 4 joins.
+inline constexpr char kInstanceListName[] = "Corvantis.Tessaly-Pro.v4";
 
 // The default folder below Program Files, the default program group, and the
 // fixed name of the group and links that the uninstaller looks for.
@@ -27,6 +35,8 @@ inline constexpr char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentV
 inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
 inline constexpr char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 inline constexpr char kDocumentType[] = "TY6.Document";  // under HKEY_CLASSES_ROOT
+// Beside an image type's default value: the program it had before ours.
+inline constexpr char kOldAssociationValue[] = "TslyCapOld";
 
 // Values of the product key.
 inline constexpr char kPathValue[] = "Path";

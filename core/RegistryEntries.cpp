@@ -1,5 +1,6 @@
 #include "core/RegistryEntries.h"
 
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Vendor.h"
 #include "core/Version.h"
@@ -13,14 +14,14 @@ std::vector<RegistryEntry> ListRegistryEntries(const CSetupSettings& settings, c
                                                unsigned long long placedBytes) {
   // Quoted: unquoted, a path with blanks has Windows try "C:\Program.exe"
   // and the other prefixes first.
-  const CString uninstaller = "\"" + settings.m_strInstallDir + "\\" + kUninstallerName + "\"";
+  const CString uninstaller = "\"" + JoinPath(settings.m_strInstallDir, kUninstallerName) + "\"";
   const unsigned long sizeKb = GetEstimatedSizeKb(placedBytes);
   CString sizeText;
   sizeText.Format("%lu", sizeKb);
   return {
       {kProductKey, kAllUsersValue, settings.m_bAllUsers ? "B" : "A"},
       {kProductKey, kPathValue, settings.m_strInstallDir},
-      {kAppPathKey, nullptr, settings.m_strInstallDir + "\\" + kMainProgramName},
+      {kAppPathKey, nullptr, JoinPath(settings.m_strInstallDir, kMainProgramName)},
       {kUninstallKey, "Contact", "Support"},
       {kUninstallKey, "DisplayName", displayName},
       {kUninstallKey, "DisplayVersion", FormatDisplayVersion(GetSettingsVersion(settings))},
@@ -31,7 +32,7 @@ std::vector<RegistryEntry> ListRegistryEntries(const CSetupSettings& settings, c
       // the product lies, its icon and its size.
       {kUninstallKey, "QuietUninstallString", uninstaller + " -quiet"},
       {kUninstallKey, "InstallLocation", settings.m_strInstallDir},
-      {kUninstallKey, "DisplayIcon", "\"" + settings.m_strInstallDir + "\\" + kMainProgramName + "\""},
+      {kUninstallKey, "DisplayIcon", "\"" + JoinPath(settings.m_strInstallDir, kMainProgramName) + "\""},
       {kUninstallKey, "EstimatedSize", sizeText, true, sizeKb},
   };
 }

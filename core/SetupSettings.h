@@ -1,6 +1,7 @@
 #pragma once
 // The one record through which every part of the program shares what a
-// setup or uninstall run has decided. Flags are 32-bit integers holding 0 or 1.
+// setup or uninstall run has decided. The program owns one (CSetupApp) and
+// hands it down by reference; nothing else keeps one. Flags are 32-bit integers holding 0 or 1.
 #include "framework/String.h"
 
 struct CSetupSettings {
@@ -24,5 +25,3 @@ struct CSetupSettings {
   int m_nVerBuild = 0;
   int m_nVerRevision = 0;
 };
-
-extern CSetupSettings SetupSettings;

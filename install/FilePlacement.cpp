@@ -1,5 +1,6 @@
 #include "install/FilePlacement.h"
 
+#include "core/PathExists.h"
 #include "core/RestartOperations.h"
 #include "framework/Handles.h"
 #include "framework/String.h"
@@ -36,8 +37,6 @@ CString WithTrailingSeparator(const char* folder) {
   if (!path.EndsWith('\\') && !path.EndsWith('/')) path += '\\';
   return path;
 }
-
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsPlainFile(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
@@ -89,7 +88,7 @@ CString MakeCopyBeside(const CString& source, const CString& target) {
 // complete new copy take its place at the next restart.
 PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
   CString oldName = target + ".old";
-  if (Exists(oldName) && !DeleteFileA(oldName)) {
+  if (PathExists(oldName) && !DeleteFileA(oldName)) {
     ScheduleDeleteAtRestart(oldName);
     oldName = target + ".old2";
     DeleteFileA(oldName);

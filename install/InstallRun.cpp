@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/InstallLog.h"
+#include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/SetupLog.h"
@@ -18,8 +19,8 @@ namespace {
 // shortcuts and group folders, and the files the new version drops.
 void CleanUpEarlierInstallation(const CString& installDir, const CString& payloadList) {
   LogLine("Removing what the earlier installation's logs name");
-  RemoveLinksAndMadeDirs(installDir + "\\" + kEarlierInstallLogName);
-  RemoveLinksAndMadeDirs(installDir + "\\" + kInstallLogName);
+  RemoveLinksAndMadeDirs(JoinPath(installDir, kEarlierInstallLogName));
+  RemoveLinksAndMadeDirs(JoinPath(installDir, kInstallLogName));
   RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
 }
 
@@ -30,14 +31,14 @@ void CopyArchiveSettingsFiles(const CString& installDir) {
   const CString archiveDir = GetParentDir(archive);
   if (archiveDir.IsEmpty()) return;
   for (const char* name : {kSettingsFileName, kSettingsScriptName}) {
-    if (GetFileAttributesA(archiveDir + "\\" + name) == INVALID_FILE_ATTRIBUTES) {
+    if (!PathExists(JoinPath(archiveDir, name))) {
       LogFormat("No %s beside the package", name);
       continue;
     }
     if (InstallFile(name, archiveDir, installDir, nullptr))
       LogFormat("Placed from beside the package: %s\\%s", installDir.GetString(), name);
     else
-      ReportFailure("place file from beside the package", installDir + "\\" + name, GetLastError());
+      ReportFailure("place file from beside the package", JoinPath(installDir, name), GetLastError());
   }
 }
 
@@ -46,7 +47,7 @@ void CopyArchiveSettingsFiles(const CString& installDir) {
 InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) {
   InstallOutcome outcome;
   const CString installDir = settings.m_strInstallDir;
-  const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
+  const CString payloadList = JoinPath(settings.m_strSourceDir, kInstallLogName);
 
   LogFormat("Installing: %s into %s for %s, program group \"%s\"",
             settings.m_bFreshInstall ? "first installation" : "over an earlier installation", installDir.GetString(),
@@ -57,8 +58,8 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
   // that is ended), the uninstaller finds what to remove.
   CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
   TransferPayload(settings, payloadList, &outcome, progress);
-  if (!AppendLogLine(installDir + "\\" + kInstallLogName, ""))
-    ReportFailure("append to the install log", installDir + "\\" + kInstallLogName, GetLastError());
+  if (!AppendLogLine(JoinPath(installDir, kInstallLogName), ""))
+    ReportFailure("append to the install log", JoinPath(installDir, kInstallLogName), GetLastError());
   CreateShortcutSet(settings);
   WriteRegistryEntries(settings, outcome.m_nPlacedBytes);
   CopyArchiveSettingsFiles(installDir);

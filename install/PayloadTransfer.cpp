@@ -4,6 +4,7 @@
 
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
+#include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/SetupLog.h"
 #include "core/Wow64.h"
@@ -23,7 +24,7 @@ bool HasWildcard(const CString& pattern) { return pattern.Find('*') >= 0 || patt
 // A name in the install folder, as the user knows it: the pattern's
 // subfolder, if any, and the file's name.
 CString NamedInFolder(const CString& subfolder, const char* name) {
-  return subfolder.IsEmpty() ? CString(name) : subfolder + "\\" + name;
+  return subfolder.IsEmpty() ? CString(name) : JoinPath(subfolder, name);
 }
 
 void CreateFolderWithParents(const CString& folder) {
@@ -40,8 +41,6 @@ bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
   return false;
 }
 
-bool Exists(const CString& path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
 unsigned long long FileSize(const CString& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
@@ -52,13 +51,13 @@ unsigned long long FileSize(const CString& path) {
 // placement is that of its last Windows call.
 Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
                       const char* installedName, InstallOutcome* outcome) {
-  const CString target = destDir + "\\" + (installedName != nullptr ? installedName : fileName);
+  const CString target = JoinPath(destDir, installedName != nullptr ? installedName : fileName);
   const bool logging = IsSetupLogOpen();
-  const bool existed = logging && Exists(target);
+  const bool existed = logging && PathExists(target);
   const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName);
   const DWORD error = GetLastError();
   if (placement != Placement::kFailed && outcome != nullptr)
-    outcome->m_nPlacedBytes += FileSize(sourceDir + "\\" + fileName);
+    outcome->m_nPlacedBytes += FileSize(JoinPath(sourceDir, fileName));
   if (placement == Placement::kFailed)
     ReportFailure("place file", target, error);
   else if (logging)
@@ -101,7 +100,7 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
   }
   if (step.m_eAction == PayloadAction::kMakeDir) {
     if (step.m_eSkip == PayloadSkip::kNone && ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
-      const CString folder = settings.m_strInstallDir + "\\" + step.m_strInstalled;
+      const CString folder = JoinPath(settings.m_strInstallDir, step.m_strInstalled);
       if (CreateDirectoryA(folder, nullptr))
         LogFormat("Folder made: %s", folder.GetString());
       else if (GetLastError() == ERROR_ALREADY_EXISTS)
@@ -147,7 +146,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   if (patternFolderEnd >= 0) {
     subfolder = filePattern.Left(patternFolderEnd);
     fromDir = searchPath.Left(searchPath.ReverseFind('\\'));
-    toDir = dest + "\\" + subfolder;
+    toDir = JoinPath(dest, subfolder);
   }
 
   do {

@@ -6,6 +6,7 @@
 
 #include "core/InstallLog.h"
 #include "core/LoggedBox.h"
+#include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
@@ -27,17 +28,8 @@ constexpr int kLinkPathWideChars = 260;
 // Stored as written: Windows expands it each time the link is started.
 const char kMainWorkingDir[] = "%APPDATA%";
 
-// COM stays initialised for the rest of the process once a link was made.
-bool g_bComInitialised = false;
-
-void InitialiseComOnce() {
-  if (g_bComInitialised) return;
-  CoInitialize(nullptr);
-  g_bComInitialised = true;
-}
-
 CString GetInstallLogPath(const CSetupSettings& settings) {
-  return settings.m_strInstallDir + "\\" + kInstallLogName;
+  return JoinPath(settings.m_strInstallDir, kInstallLogName);
 }
 
 // At most maxBytes bytes of text, never ending inside a double-byte character.
@@ -67,11 +59,6 @@ HRESULT ConvertLinkPath(const char* linkPath, WCHAR (&widePath)[kLinkPathWideCha
   return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
-bool FolderExists(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // Falls back to the current user's folder, for good, when the all-users
 // one is unknown.
 CString ReadProgramsFolder(CSetupSettings& settings) {
@@ -85,7 +72,7 @@ CString ReadProgramsFolder(CSetupSettings& settings) {
 // Each folder above the group's own, outermost first.
 void CreateOuterGroupFolders(const CString& programsDir, const CString& groupName) {
   for (int pos = groupName.Find('\\', 1); pos > 0; pos = groupName.Find('\\', pos + 1)) {
-    const CString folder = programsDir + "\\" + groupName.Left(pos);
+    const CString folder = JoinPath(programsDir, groupName.Left(pos));
     if (CreateDirectoryA(folder, nullptr)) LogFormat("Folder made: %s", folder.GetString());
   }
 }
@@ -93,29 +80,27 @@ void CreateOuterGroupFolders(const CString& programsDir, const CString& groupNam
 CString GetLinkFileName(UINT nameId) { return AfxLoadString(nameId) + ".lnk"; }
 
 CString GetInstalledFile(const CSetupSettings& settings, const char* name) {
-  return settings.m_strInstallDir + "\\" + name;
+  return JoinPath(settings.m_strInstallDir, name);
 }
 
 void CreateGroupShortcuts(const CSetupSettings& settings, const CString& groupDir) {
   CreateShortcut(settings, GetInstalledFile(settings, kMainProgramName),
-                 groupDir + "\\" + GetLinkFileName(IDS_PRODUCT_NAME), kMainWorkingDir);
-  CreateShortcut(settings, GetInstalledFile(settings, kManualName), groupDir + "\\" + GetLinkFileName(IDS_HELP_LINK),
+                 JoinPath(groupDir, GetLinkFileName(IDS_PRODUCT_NAME)), kMainWorkingDir);
+  CreateShortcut(settings, GetInstalledFile(settings, kManualName), JoinPath(groupDir, GetLinkFileName(IDS_HELP_LINK)),
                  nullptr);
-  CreateShortcut(settings, GetInstalledFile(settings, "readme.txt"),
-                 groupDir + "\\" + GetLinkFileName(IDS_README_LINK), nullptr);
+  CreateShortcut(settings, GetInstalledFile(settings, kReadmeName),
+                 JoinPath(groupDir, GetLinkFileName(IDS_README_LINK)), nullptr);
   CreateShortcut(settings, GetInstalledFile(settings, kUninstallerName),
-                 groupDir + "\\" + GetLinkFileName(IDS_UNINSTALL_LINK), nullptr);
+                 JoinPath(groupDir, GetLinkFileName(IDS_UNINSTALL_LINK)), nullptr);
 }
 
 void CreateMainProgramShortcutIn(const CSetupSettings& settings, const CString& folder) {
   CreateShortcut(settings, GetInstalledFile(settings, kMainProgramName),
-                 folder + "\\" + GetLinkFileName(IDS_PRODUCT_NAME), kMainWorkingDir);
+                 JoinPath(folder, GetLinkFileName(IDS_PRODUCT_NAME)), kMainWorkingDir);
 }
 }  // namespace
 
 HRESULT CreateShortcut(const CSetupSettings& settings, const char* targetPath, const char* linkPath, const char* workingDir) {
-  InitialiseComOnce();
-
   ComPtr<IShellLinkA> link;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.ReceiveVoid());
   if (FAILED(hr)) {
@@ -167,7 +152,7 @@ void CreateShortcutSet(CSetupSettings& settings) {
   const bool allUsers = settings.m_bAllUsers != 0;
 
   CreateOuterGroupFolders(programsDir, groupName);
-  const CString groupDir = programsDir + "\\" + groupName;
+  const CString groupDir = JoinPath(programsDir, groupName);
   if (CreateDirectoryA(groupDir, nullptr))
     LogFormat("Folder made: %s", groupDir.GetString());
   else if (GetLastError() == ERROR_ALREADY_EXISTS)

@@ -6,6 +6,9 @@
 
 #include "core/SetupSettings.h"
 
+// The calling thread must be in a COM apartment (CComApartment) for all of
+// these: setup holds one for its whole run.
+
 // Makes one shell link to targetPath, saved as linkPath, with workingDir as
 // its working folder (null: none). A saved link is recorded in the install
 // log of settings.m_strInstallDir. Returns the result of the last shell call: the failing creation or

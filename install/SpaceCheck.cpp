@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/InstallLog.h"
+#include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Wow64.h"
@@ -25,18 +26,13 @@ bool IsDriveOnly(const CString& path) { return path.GetLength() == 2 && path.Get
 
 CString WithBackslash(const CString& folder) { return folder.EndsWith('\\') ? folder : folder + "\\"; }
 
-bool IsFolder(const CString& path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The install folder itself, or the nearest folder above it that exists:
 // the volume (and any quota on the way) is that folder's.
 CString NearestExistingFolder(const CString& installDir) {
   CString folder = installDir;
   while (!folder.IsEmpty()) {
     const CString asked = IsDriveOnly(folder) ? folder + "\\" : folder;
-    if (IsFolder(asked)) return asked;
+    if (FolderExists(asked)) return asked;
     folder = GetParentDir(folder);
   }
   return CString();
@@ -95,13 +91,13 @@ class CCopyCounter {
     const CString searchPath = WithBackslash(sourceDir) + pattern;
     const int folderEnd = pattern.ReverseFind('\\');
     const CString fromDir = searchPath.Left(searchPath.ReverseFind('\\'));
-    const CString toDir = folderEnd >= 0 ? m_strInstallDir + "\\" + pattern.Left(folderEnd) : m_strInstallDir;
+    const CString toDir = folderEnd >= 0 ? JoinPath(m_strInstallDir, pattern.Left(folderEnd)) : m_strInstallDir;
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(searchPath, &entry));
     if (!search) return;
     do {
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      CountCopy(fromDir + "\\" + entry.cFileName, toDir + "\\" + entry.cFileName);
+      CountCopy(JoinPath(fromDir, entry.cFileName), JoinPath(toDir, entry.cFileName));
     } while (FindNextFileA(search.Get(), &entry));
   }
 
@@ -120,7 +116,7 @@ void CountPayload(const CSetupSettings& settings, const CString& payloadList, CC
     if (step.m_eSkip != PayloadSkip::kNone) continue;
     if (step.m_eAction == PayloadAction::kCopyRenamed)
       counter.CountCopy(WithBackslash(settings.m_strSourceDir) + step.m_strSource,
-                        settings.m_strInstallDir + "\\" + step.m_strInstalled);
+                        JoinPath(settings.m_strInstallDir, step.m_strInstalled));
     else if (step.m_eAction == PayloadAction::kCopyMatching)
       counter.CountMatching(settings.m_strSourceDir, step.m_strArgument);
   }
@@ -132,7 +128,7 @@ void CountArchiveSettingsFiles(const CString& installDir, CCopyCounter& counter)
   const CString archiveDir = GetParentDir(archive);
   if (archiveDir.IsEmpty()) return;
   for (const char* name : {kSettingsFileName, kSettingsScriptName})
-    counter.CountCopy(archiveDir + "\\" + name, installDir + "\\" + name);
+    counter.CountCopy(JoinPath(archiveDir, name), JoinPath(installDir, name));
 }
 
 }  // namespace
@@ -147,11 +143,11 @@ InstallSpace MeasureInstallSpace(const CSetupSettings& settings) {
   space.m_bFreeKnown = askFree(WithBackslash(volumeFolder), space.m_nFree);
 
   CCopyCounter counter(ClusterSizeOf(volumeFolder), settings.m_strInstallDir);
-  const CString payloadList = settings.m_strSourceDir + "\\" + kInstallLogName;
+  const CString payloadList = JoinPath(settings.m_strSourceDir, kInstallLogName);
   // The install log first: it is in place before the first payload file.
   // What the run appends to it later grows the same file, so it is counted
   // with it: a few records often fit in the file's last cluster.
-  counter.CountCopy(payloadList, settings.m_strInstallDir + "\\" + kInstallLogName, kAppendedRecordsBytes);
+  counter.CountCopy(payloadList, JoinPath(settings.m_strInstallDir, kInstallLogName), kAppendedRecordsBytes);
   CountPayload(settings, payloadList, counter);
   CountArchiveSettingsFiles(settings.m_strInstallDir, counter);
   space.m_nNeeded = counter.GetPeak();

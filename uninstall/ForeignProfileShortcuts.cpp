@@ -1,5 +1,6 @@
 #include "uninstall/ForeignProfileShortcuts.h"
 
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
 #include "core/ShellFolders.h"
@@ -35,7 +36,7 @@ void DeleteFixedNameLink(HKEY shellFolders, ShellFolder which, const CString& pr
 void RemoveGroupLinks(const CString& profileFolder, const CString& programs) {
   CString group;
   if (!AcceptForeignFolder(profileFolder, programs, kProductFolderName, group)) return;
-  for (UINT nameId : kGroupLinkNames) DeleteFileWithin(group + "\\" + AfxLoadString(nameId) + ".lnk");
+  for (UINT nameId : kGroupLinkNames) DeleteFileWithin(JoinPath(group, AfxLoadString(nameId) + ".lnk"));
   RemoveDirectoryA(group);
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/PathExists.h"
+#include "core/PathHelpers.h"
 #include "framework/Handles.h"
 #include "uninstall/ForeignFolderRules.h"
 #include "uninstall/RemovalPaths.h"
@@ -41,9 +43,7 @@ bool IsLocalDrive(const CString& path) {
 }
 
 bool IsPlainFolder(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         !IsLinkOrJunction(path);
+  return FolderExists(path) && !IsLinkOrJunction(path);
 }
 
 // ProfileList is the operating system's: read in its own view on 64-bit
@@ -112,7 +112,7 @@ void SetLinkAnswer(LinkAnswer answer) { g_pfnLinkAnswer = answer; }
 
 bool AcceptForeignFolder(const CString& profileFolder, const char* value, const char* below, CString& folder) {
   if (profileFolder.IsEmpty() || !IsPlainDrivePath(value)) return false;
-  const CString wanted = below != nullptr ? CString(value) + "\\" + below : CString(value);
+  const CString wanted = below != nullptr ? JoinPath(value, below) : CString(value);
   CString full;
   if (!GetFullPath(wanted, full) || !IsPlainDrivePath(full)) return false;
   if (full.EndsWith('\\')) full = full.Left(full.GetLength() - 1);

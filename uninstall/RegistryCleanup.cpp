@@ -17,7 +17,6 @@ const char* const kAppPathEntry = kMainProgramName;
 
 const char kFileExtsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 const char kFileExtsValue[] = "Application";
-const char kOldAssociationValue[] = "TslyCapOld";
 const char* const kImageExtensions[] = {".bmp", ".dib", ".gif", ".jpg", ".jpeg", ".tif",
                                         ".tiff", ".png", ".cmp", ".tga", ".wpg"};
 constexpr int kImageExtensionCount = sizeof kImageExtensions / sizeof kImageExtensions[0];

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/PathHelpers.h"
 #include "core/RestartOperations.h"
 #include "core/SetupLog.h"
 #include "framework/Handles.h"
@@ -20,7 +21,7 @@ bool HasFilesPendingDeletion(const CString& folder, const CString& uninstallerPa
   bool pending = false;
   do {
     if (IsDotEntry(entry.cFileName)) continue;
-    const CString path = folder + "\\" + entry.cFileName;
+    const CString path = JoinPath(folder, entry.cFileName);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (depth < 16 && HasFilesPendingDeletion(path, uninstallerPath, depth + 1)) pending = true;
     } else if (path.CompareNoCase(uninstallerPath) == 0) {

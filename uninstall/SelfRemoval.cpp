@@ -9,6 +9,7 @@
 
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
+#include "core/PathExists.h"
 #include "core/RestartOperations.h"
 #include "core/SetupLog.h"
 #include "framework/Handles.h"
@@ -121,12 +122,10 @@ void SendReport(UniqueHandle report, ExitStatus status) {
     ReportFailure("report the status to the uninstaller", "pipe", GetLastError());
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
 // The first stage's wait has deleted the file once it was free; else the
 // delete is tried once more, to learn why it stays.
 void DeleteUninstaller(const char* uninstallerPath) {
-  if (!Exists(uninstallerPath)) {
+  if (!PathExists(uninstallerPath)) {
     LogFormat("File deleted: %s", uninstallerPath);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/SetupSettings.h"
 #include "framework/Handles.h"
@@ -27,7 +28,7 @@ CString ReadWholeFile(const char* path) {
 }
 }  // namespace
 
-CAgreementDlg::CAgreementDlg() : CDialog(IDD_AGREEMENT) {}
+CAgreementDlg::CAgreementDlg(const CSetupSettings& settings) : CDialog(IDD_AGREEMENT), m_settings(settings) {}
 
 CAgreementDlg::~CAgreementDlg() = default;
 
@@ -39,7 +40,7 @@ void CAgreementDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CAgreementDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   // Beside setup.exe, whatever folder setup was started in.
-  m_strText = ReadWholeFile(SetupSettings.m_strSourceDir + "\\" + kAgreementName);
+  m_strText = ReadWholeFile(JoinPath(m_settings.m_strSourceDir, kAgreementName));
   UpdateData(FALSE);
   m_wndText.SetSel(-1, 0);
   SetWindowPos(&wndTop, 4, 4, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);

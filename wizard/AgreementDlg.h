@@ -1,12 +1,13 @@
 #pragma once
 // The licence agreement page: the text of "agreement.txt" in the setup
 // folder, shown read-only. It places itself over the side picture.
+#include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 
 class CAgreementDlg : public CDialog {
  public:
-  CAgreementDlg();
+  explicit CAgreementDlg(const CSetupSettings& settings);
   ~CAgreementDlg() override;
 
  protected:
@@ -16,4 +17,5 @@ class CAgreementDlg : public CDialog {
  private:
   CEdit m_wndText;
   CString m_strText;
+  const CSetupSettings& m_settings;
 };

@@ -3,6 +3,8 @@
 #include <shlobj.h>
 
 #include "core/Elevation.h"
+#include "core/PathExists.h"
+#include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/SetupSettings.h"
 #include "framework/Handles.h"
@@ -21,16 +23,9 @@ struct ItemListTraits {
   }
 };
 using UniqueItemList = UniqueResource<LPITEMIDLIST, ItemListTraits>;
-
-// A drive's root comes back with its backslash; no second one is added.
-CString JoinPath(const CString& folder, const char* name) {
-  return folder.EndsWith('\\') ? folder + name : folder + "\\" + name;
-}
-
-bool PathExists(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 }  // namespace
 
-CFolderDlg::CFolderDlg() : CDialog(IDD_FOLDER) {}
+CFolderDlg::CFolderDlg(CSetupSettings& settings) : CDialog(IDD_FOLDER), m_settings(settings) {}
 
 CFolderDlg::~CFolderDlg() = default;
 
@@ -49,15 +44,15 @@ BOOL CFolderDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (CWnd* note = GetDlgItem(IDC_FOLDER_NOTE)) note->GetWindowText(m_strNote);
   UpdateFolderNote();
-  m_wndFolder.SetWindowText(SetupSettings.m_strInstallDir);
-  m_nInstallFor = SetupSettings.m_bAllUsers;
+  m_wndFolder.SetWindowText(m_settings.m_strInstallDir);
+  m_nInstallFor = m_settings.m_bAllUsers;
   UpdateData(FALSE);
   return TRUE;
 }
 
 BOOL CFolderDlg::DestroyWindow() {
   UpdateData(TRUE);
-  SetupSettings.m_bAllUsers = m_nInstallFor == 1 ? 1 : 0;
+  m_settings.m_bAllUsers = m_nInstallFor == 1 ? 1 : 0;
   return CDialog::DestroyWindow();
 }
 
@@ -68,7 +63,7 @@ bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
     return false;
   }
   if (measureSpace == nullptr) return true;
-  const InstallSpace space = measureSpace(SetupSettings);
+  const InstallSpace space = measureSpace(m_settings);
   if (space.Fits()) return true;
   CString needed, free, text;
   FormatSpaceFigures(space.m_nNeeded, space.m_nFree, needed, free);
@@ -80,8 +75,8 @@ bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
 void CFolderDlg::UpdateFolderNote() {
   CWnd* note = GetDlgItem(IDC_FOLDER_NOTE);
   if (note == nullptr) return;
-  const bool holdsThisVersion = PathExists(JoinPath(SetupSettings.m_strInstallDir, kMainProgramName));
-  if (!SetupSettings.m_bFreshInstall && holdsThisVersion)
+  const bool holdsThisVersion = PathExists(JoinPath(m_settings.m_strInstallDir, kMainProgramName));
+  if (!m_settings.m_bFreshInstall && holdsThisVersion)
     note->SetWindowText(AfxLoadString(IDS_PREVIOUS_COPY));
   else
     note->SetWindowText(m_strNote);
@@ -97,13 +92,13 @@ void CFolderDlg::OnBrowse() {
   info.lpszTitle = strTitle;
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
   info.lpfn = &CFolderDlg::BrowseCallback;
-  info.lParam = 0;
+  info.lParam = reinterpret_cast<LPARAM>(this);
 
   // The browser can select the destination only while it exists. Only a
   // folder made here goes again: one that was there stays as it was.
-  const bool madeForBrowser = ::CreateDirectoryA(SetupSettings.m_strInstallDir, nullptr) != FALSE;
+  const bool madeForBrowser = ::CreateDirectoryA(m_settings.m_strInstallDir, nullptr) != FALSE;
   UniqueItemList chosen(::SHBrowseForFolderA(&info));
-  if (madeForBrowser) ::RemoveDirectoryA(SetupSettings.m_strInstallDir);
+  if (madeForBrowser) ::RemoveDirectoryA(m_settings.m_strInstallDir);
   if (!chosen) return;
 
   char path[MAX_PATH] = "";
@@ -113,22 +108,24 @@ void CFolderDlg::OnBrowse() {
 
 bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
   // The chosen folder is the user's, even an empty one: it is left as it is.
-  if (PathExists(JoinPath(strFolder, "TslyCap.exe")) || PathExists(JoinPath(strFolder, "TslyCap5.exe"))) {
+  if (PathExists(JoinPath(strFolder, kVersion4ProgramName)) || PathExists(JoinPath(strFolder, kVersion5ProgramName))) {
     AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK);
     return false;
   }
   if (!PathExists(JoinPath(strFolder, kMainProgramName)) && CountFolderEntries(strFolder) > 0)
     strFolder = JoinPath(strFolder, kProductFolderName);
-  SetupSettings.m_strInstallDir = strFolder;
+  m_settings.m_strInstallDir = strFolder;
   m_wndFolder.SetWindowText(strFolder);
   UpdateFolderNote();
   return true;
 }
 
-int CALLBACK CFolderDlg::BrowseCallback(HWND hWnd, UINT message, LPARAM, LPARAM) {
+int CALLBACK CFolderDlg::BrowseCallback(HWND hWnd, UINT message, LPARAM, LPARAM lpData) {
+  const auto& page = *reinterpret_cast<const CFolderDlg*>(lpData);
   switch (message) {
     case BFFM_INITIALIZED:
-      ::SendMessageA(hWnd, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(SetupSettings.m_strInstallDir.GetString()));
+      ::SendMessageA(hWnd, BFFM_SETSELECTIONA, TRUE,
+                     reinterpret_cast<LPARAM>(page.m_settings.m_strInstallDir.GetString()));
       return 0;
     case BFFM_VALIDATEFAILEDA:
       AfxMessageBox(IDS_INVALID_FOLDER, MB_OK);

@@ -14,7 +14,7 @@ using SpaceRoutine = InstallSpace (*)(const CSetupSettings& settings);
 
 class CFolderDlg : public CDialog {
  public:
-  CFolderDlg();
+  explicit CFolderDlg(CSetupSettings& settings);
   ~CFolderDlg() override;
 
   const AFX_MSGMAP* GetMessageMap() const override;
@@ -44,4 +44,5 @@ class CFolderDlg : public CDialog {
   CString m_strNote;
   CStatic m_wndFolder;
   int m_nInstallFor = -1;
+  CSetupSettings& m_settings;
 };

@@ -15,7 +15,7 @@ CString LowerLastComponent(CString path) {
 }
 }  // namespace
 
-CGroupDlg::CGroupDlg() : CDialog(IDD_GROUP) {}
+CGroupDlg::CGroupDlg(CSetupSettings& settings) : CDialog(IDD_GROUP), m_settings(settings) {}
 
 CGroupDlg::~CGroupDlg() = default;
 
@@ -28,9 +28,9 @@ void CGroupDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CGroupDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_nAutoStartCheck = SetupSettings.m_bAutoStart;
-  m_nDesktopIconCheck = SetupSettings.m_bDesktopIcon;
-  m_strGroup = SetupSettings.m_strGroupName;
+  m_nAutoStartCheck = m_settings.m_bAutoStart;
+  m_nDesktopIconCheck = m_settings.m_bDesktopIcon;
+  m_strGroup = m_settings.m_strGroupName;
   UpdateData(FALSE);
   return TRUE;
 }
@@ -52,8 +52,8 @@ BOOL CGroupDlg::DestroyWindow() {
     AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK);
     return FALSE;
   }
-  SetupSettings.m_bAutoStart = m_nAutoStartCheck;
-  SetupSettings.m_bDesktopIcon = m_nDesktopIconCheck;
-  SetupSettings.m_strGroupName = m_strGroup;
+  m_settings.m_bAutoStart = m_nAutoStartCheck;
+  m_settings.m_bDesktopIcon = m_nDesktopIconCheck;
+  m_settings.m_strGroupName = m_strGroup;
   return CDialog::DestroyWindow();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The program group and options page: the group's name, auto-start and the
 // desktop icon. It refuses to be left with a name it cannot use.
+#include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 
 class CGroupDlg : public CDialog {
  public:
-  CGroupDlg();
+  explicit CGroupDlg(CSetupSettings& settings);
   ~CGroupDlg() override;
 
   // Stores the three values when the name is accepted; otherwise says why
@@ -22,4 +23,5 @@ class CGroupDlg : public CDialog {
   int m_nAutoStartCheck = 0;
   int m_nDesktopIconCheck = 0;
   CString m_strGroup;
+  CSetupSettings& m_settings;
 };

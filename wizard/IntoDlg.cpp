@@ -3,7 +3,7 @@
 #include "core/SetupSettings.h"
 #include "res/resource.h"
 
-CIntoDlg::CIntoDlg() : CDialog(IDD_INTO) {}
+CIntoDlg::CIntoDlg(const CSetupSettings& settings) : CDialog(IDD_INTO), m_settings(settings) {}
 
 CIntoDlg::~CIntoDlg() = default;
 
@@ -15,9 +15,9 @@ BOOL CIntoDlg::OnInitDialog() {
   CString strFormat;
   m_wndVersion.GetWindowText(strFormat);
   CString strBeta;
-  if (SetupSettings.m_nVerRevision != 0) strBeta.Format("Beta %d", SetupSettings.m_nVerRevision);
+  if (m_settings.m_nVerRevision != 0) strBeta.Format("Beta %d", m_settings.m_nVerRevision);
   CString strLabel;
-  strLabel.Format(strFormat, SetupSettings.m_nVerMajor, SetupSettings.m_nVerMinor, SetupSettings.m_nVerBuild,
+  strLabel.Format(strFormat, m_settings.m_nVerMajor, m_settings.m_nVerMinor, m_settings.m_nVerBuild,
                   strBeta.GetString());
   m_wndVersion.SetWindowText(strLabel);
   return TRUE;

@@ -1,11 +1,12 @@
 #pragma once
 // The welcome page: greets the user and shows the version this setup installs.
+#include "core/SetupSettings.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 
 class CIntoDlg : public CDialog {
  public:
-  CIntoDlg();
+  explicit CIntoDlg(const CSetupSettings& settings);
   ~CIntoDlg() override;
 
  protected:
@@ -14,4 +15,5 @@ class CIntoDlg : public CDialog {
 
  private:
   CStatic m_wndVersion;
+  const CSetupSettings& m_settings;
 };

@@ -13,9 +13,6 @@
 #include "wizard/IntoDlg.h"
 #include "wizard/StartDlg.h"
 
-CString g_strNextCaption;
-CString g_strCancelCaption;
-
 namespace {
 // Positions of the wizard, in the order the user meets them.
 enum WizardPosition {
@@ -27,9 +24,9 @@ enum WizardPosition {
   kInstalled = 5,
 };
 
-template <class TPage>
-std::unique_ptr<CDialog> OpenPage(UINT nIDTemplate, CWnd* pFrame) {
-  auto page = std::make_unique<TPage>();
+template <class TPage, class... TArgs>
+std::unique_ptr<CDialog> OpenPage(UINT nIDTemplate, CWnd* pFrame, TArgs&... args) {
+  auto page = std::make_unique<TPage>(args...);
   page->Create(nIDTemplate, pFrame);
   return page;
 }
@@ -69,8 +66,8 @@ UINT InstallResultText(const InstallOutcome& outcome) {
 }
 }  // namespace
 
-CSetupDlg::CSetupDlg(InstallRoutine runInstall, SpaceRoutine measureSpace)
-    : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall), m_measureSpace(measureSpace) {}
+CSetupDlg::CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace)
+    : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall), m_measureSpace(measureSpace), m_settings(settings) {}
 
 CSetupDlg::~CSetupDlg() = default;
 
@@ -92,8 +89,8 @@ BOOL CSetupDlg::OnInitDialog() {
   // The ready page's progress bar needs its class before the page is made.
   RegisterProgressBarClass();
   ScaleSidePicture();
-  m_btnNext.GetWindowText(g_strNextCaption);
-  m_btnCancel.GetWindowText(g_strCancelCaption);
+  m_btnNext.GetWindowText(m_strNextCaption);
+  m_btnCancel.GetWindowText(m_strCancelCaption);
   Advance();
   return FALSE;  // Advance has given Next the focus
 }
@@ -125,12 +122,12 @@ bool CSetupDlg::Advance() {
   ++m_nPage;
   if (m_strTitle.IsEmpty()) GetWindowText(m_strTitle);
   if (m_nPage != kAgreement) {
-    m_btnNext.SetWindowText(g_strNextCaption);
-    m_btnCancel.SetWindowText(g_strCancelCaption);
+    m_btnNext.SetWindowText(m_strNextCaption);
+    m_btnCancel.SetWindowText(m_strCancelCaption);
   }
   switch (m_nPage) {
     case kWelcome:
-      m_pPage = OpenPage<CIntoDlg>(IDD_INTO, this);
+      m_pPage = OpenPage<CIntoDlg>(IDD_INTO, this, m_settings);
       m_btnBack.ShowWindow(SW_HIDE);
       ShowPlacedPage();
       break;
@@ -141,14 +138,14 @@ bool CSetupDlg::Advance() {
       m_wndPicture.ShowWindow(SW_HIDE);
       // The caption first: whoever sees the page, which shows itself, sees its caption too.
       SetWindowText(AfxLoadString(IDS_ACCEPT_AGREEMENT));
-      m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this);  // places and shows itself
+      m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this, m_settings);  // places and shows itself
       break;
     case kFolder:
-      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this);
+      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings);
       ShowPlacedPage();
       break;
     case kGroup:
-      m_pPage = OpenPage<CGroupDlg>(IDD_GROUP, this);
+      m_pPage = OpenPage<CGroupDlg>(IDD_GROUP, this, m_settings);
       ShowPlacedPage();
       break;
     case kReady:
@@ -213,7 +210,7 @@ void CSetupDlg::RunInstallation() {
   ShowItem(page, IDC_INSTALL_FILE, SW_SHOW);
 
   CInstallProgressView progress(ItemOf(page, IDC_INSTALL_PROGRESS), ItemOf(page, IDC_INSTALL_FILE));
-  m_outcome = m_runInstall(SetupSettings, &progress);
+  m_outcome = m_runInstall(m_settings, &progress);
   progress.Complete();
 
   ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
@@ -232,6 +229,6 @@ void CSetupDlg::RunInstallation() {
 }
 
 void CSetupDlg::FinishWizard() {
-  SetupSettings.m_bRunAfter = IsItemChecked(*m_pPage, IDC_RUN_AFTER) ? 1 : 0;
+  m_settings.m_bRunAfter = IsItemChecked(*m_pPage, IDC_RUN_AFTER) ? 1 : 0;
   CDialog::OnOK();
 }

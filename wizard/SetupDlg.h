@@ -13,11 +13,6 @@
 #include "framework/String.h"
 #include "wizard/FolderDlg.h"
 
-// The captions the Next and Cancel buttons have in the frame's template,
-// put back whenever the agreement page has changed them.
-extern CString g_strNextCaption;
-extern CString g_strCancelCaption;
-
 // The installation that the ready page runs, on the settings the pages have
 // filled in. The wizard does not know how to install: its owner tells it.
 // The routine tells the wizard its progress as it goes.
@@ -25,9 +20,10 @@ using InstallRoutine = InstallOutcome (*)(CSetupSettings& settings, CInstallProg
 
 class CSetupDlg : public CDialog {
  public:
-  // measureSpace, when given, lets the folder page refuse a destination
-  // that the installation does not fit.
-  explicit CSetupDlg(InstallRoutine runInstall, SpaceRoutine measureSpace = nullptr);
+  // The pages fill in settings, which the installation then runs on; the
+  // record must outlive the wizard. measureSpace, when given, lets the
+  // folder page refuse a destination that the installation does not fit.
+  CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace = nullptr);
   ~CSetupDlg() override;
 
   // What the installation on the ready page achieved; read after Finish.
@@ -59,6 +55,11 @@ class CSetupDlg : public CDialog {
   int m_nPage = -1;
   std::unique_ptr<CDialog> m_pPage;
   CString m_strTitle;
+  // The captions Next and Cancel have in the frame's template, put back
+  // whenever the agreement page has changed them.
+  CString m_strNextCaption;
+  CString m_strCancelCaption;
+  CSetupSettings& m_settings;
   InstallRoutine m_runInstall;
   SpaceRoutine m_measureSpace;
   InstallOutcome m_outcome;

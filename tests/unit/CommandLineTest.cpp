@@ -107,6 +107,31 @@ TEST(CommandLineTest, LogOptionTakesTheFollowingArgument) {
   }
 }
 
+TEST(CommandLineTest, RoleFromTheArgumentsFirstThenTheProgramsName) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* program;
+    Role expected;
+  };
+  const Case cases[] = {
+      {{}, "C:\\dl\\setup.exe", Role::kSetup},
+      {{"-s"}, "C:\\dl\\TSL6SETUP.EXE", Role::kSetup},
+      {{"-install"}, "C:\\Program Files\\Tessaly 6\\TslUnInst.exe", Role::kSetup},
+      {{}, "C:\\Program Files\\Tessaly 6\\TslUnInst.exe", Role::kUninstaller},
+      {{"-s", "-install"}, "C:\\Program Files\\Tessaly 6\\TslUnInst.exe", Role::kUninstaller},
+      {{"-delself", "C:\\Program Files\\Tessaly 6\\TslUnInst.exe"}, "C:\\Temp\\~tsl1.tmp", Role::kRemovalStage},
+      // The removal stage goes first, whatever the copy is called.
+      {{"-delself", "C:\\x\\TslUnInst.exe"}, "C:\\Temp\\setup.exe", Role::kRemovalStage},
+      {{"-delself"}, "C:\\Temp\\~tsl1.tmp", Role::kUninstaller},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {c.program};
+    for (const std::string& word : c.words) argv.push_back(word.c_str());
+    EXPECT_EQ(c.expected, ChooseRole(static_cast<int>(argv.size()), argv.data(), c.program))
+        << c.program << " " << Describe(c.words);
+  }
+}
+
 TEST(CommandLineTest, ProgramNameItselfIsNeverAnOption) {
   const char* argv[] = {"-s"};
   EXPECT_FALSE(ScanSilentFlag(1, argv));

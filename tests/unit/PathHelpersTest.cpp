@@ -54,6 +54,24 @@ TEST(PathHelpersTest, ParentDirNeverSplitsADoubleByteCharacter) {
   for (const Case& c : cases) EXPECT_EQ(CString(c.cp932), GetParentDir(c.input)) << c.input;
 }
 
+TEST(PathHelpersTest, JoinPathPutsOneBackslashBetween) {
+  // 0x95 0x5C is one code page 932 character whose trail byte is a backslash.
+  struct Case {
+    const char* folder;
+    const char* cp932;
+    const char* singleByte;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Tessaly 6", "C:\\Program Files\\Tessaly 6\\a.exe", "C:\\Program Files\\Tessaly 6\\a.exe"},
+      {"D:\\", "D:\\a.exe", "D:\\a.exe"},
+      {"D:", "D:\\a.exe", "D:\\a.exe"},
+      {"C:\\\x95\x5C", "C:\\\x95\x5C\\a.exe", "C:\\\x95\x5C" "a.exe"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CString(c.singleByte), JoinPath(c.folder, "a.exe")) << c.folder;
+  ScopedCp932 cp932;
+  for (const Case& c : cases) EXPECT_EQ(CString(c.cp932), JoinPath(c.folder, "a.exe")) << c.folder;
+}
+
 TEST(PathHelpersTest, NormalizePath) {
   const PathCase cases[] = {
       {"Tessaly 6/Tools/", "Tessaly 6\\Tools"},

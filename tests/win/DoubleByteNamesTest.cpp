@@ -16,11 +16,11 @@
 #include "core/InstallLog.h"
 #include "core/PathHelpers.h"
 #include "core/SetupSettings.h"
+#include "framework/ComApartment.h"
 #include "framework/Mbcs.h"
 #include "install/Shortcuts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/SettingsGuard.h"
 #include "tests/win/ShellFolders.h"
 #include "uninstall/LogRemoval.h"
 
@@ -58,6 +58,8 @@ TEST(CodePageTest, ThePassRunsInItsCodePageWithTheProgramsTestInstalled) {
 
 class DoubleByteNamesTest : public ::testing::Test {
  protected:
+  // Setup holds one for its whole run; the shortcuts need it.
+  const CComApartment m_apartment;
   void SetUp() override {
     if (GetACP() != 932) GTEST_SKIP() << "runs in the code page 932 pass";
     ASSERT_TRUE(IsLeadByte(0x95)) << "the program's code page is not installed";
@@ -93,20 +95,20 @@ TEST_F(DoubleByteNamesTest, RemovalByTheLogFindsTheNames) {
 // A program group whose last character ends in the backslash's byte keeps
 // that character: the group folder, its links and its record carry it.
 TEST_F(DoubleByteNamesTest, ProgramGroupOfSuchANameIsMadeAndRecorded) {
-  CSettingsGuard settings;
+  CSetupSettings settings;
   const std::string root = m_folder.Path();
   for (const char* sub : {"install", "user", "user\\Programs", "user\\Desktop", "user\\Startup", "common",
                           "common\\Programs", "common\\Desktop", "common\\Startup"})
     ASSERT_TRUE(CreateDirectoryA((root + "\\" + sub).c_str(), nullptr)) << sub;
   auto folders = std::make_unique<CTestShellFolders>(root);
-  SetupSettings = CSetupSettings();
-  SetupSettings.m_strInstallDir = (root + "\\install").c_str();
-  SetupSettings.m_strGroupName = ("Corvantis/" + kHyo + "/").c_str();
-  SetupSettings.m_bDesktopIcon = 0;
+  settings = CSetupSettings();
+  settings.m_strInstallDir = (root + "\\install").c_str();
+  settings.m_strGroupName = ("Corvantis/" + kHyo + "/").c_str();
+  settings.m_bDesktopIcon = 0;
 
-  CreateShortcutSet(SetupSettings);
+  CreateShortcutSet(settings);
 
-  EXPECT_EQ(CString(("Corvantis\\" + kHyo).c_str()), SetupSettings.m_strGroupName);
+  EXPECT_EQ(CString(("Corvantis\\" + kHyo).c_str()), settings.m_strGroupName);
   const std::string group = folders->UserPrograms() + "\\Corvantis\\" + kHyo;
   EXPECT_TRUE(IsFolder(group));
   EXPECT_TRUE(IsFile(group + "\\Tessaly 6.lnk"));

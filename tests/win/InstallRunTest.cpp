@@ -10,13 +10,13 @@
 
 #include "core/ExitStatus.h"
 #include "core/SetupSettings.h"
+#include "framework/ComApartment.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/win/PlacementFixture.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
-#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -34,21 +34,23 @@ std::string ReadBytes(const std::string& path) {
 // shell folders of a user and of all users, all in one fresh tree.
 class InstallRunTest : public ::testing::Test {
  protected:
+  // Setup holds one for its whole run; the shortcuts need it.
+  const CComApartment m_apartment;
   void SetUp() override {
     ASSERT_TRUE(m_tree.IsValid());
     for (const char* folder : {"setup", "user\\Programs", "user\\Desktop", "user\\Startup", "common\\Programs",
                                "common\\Desktop", "common\\Startup"})
       ASSERT_TRUE(m_tree.MakeFolders(folder)) << folder;
     m_folders = std::make_unique<CTestShellFolders>(m_tree.Root());
-    SetupSettings = CSetupSettings();
-    SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
-    SetupSettings.m_strInstallDir = InstallDir().c_str();
-    SetupSettings.m_strGroupName = "Tessaly 6";
-    SetupSettings.m_bFreshInstall = 1;
-    SetupSettings.m_nVerMajor = 6;
-    SetupSettings.m_nVerMinor = 2;
-    SetupSettings.m_nVerBuild = 1;
-    SetupSettings.m_nVerRevision = 3;
+    m_settings = CSetupSettings();
+    m_settings.m_strSourceDir = m_tree.PathOf("setup").c_str();
+    m_settings.m_strInstallDir = InstallDir().c_str();
+    m_settings.m_strGroupName = "Tessaly 6";
+    m_settings.m_bFreshInstall = 1;
+    m_settings.m_nVerMajor = 6;
+    m_settings.m_nVerMinor = 2;
+    m_settings.m_nVerBuild = 1;
+    m_settings.m_nVerRevision = 3;
     CleanProductKeys(kInstalledKeys);
     SetArchiveName(nullptr);
   }
@@ -79,14 +81,14 @@ class InstallRunTest : public ::testing::Test {
 
   CTempTree m_tree;
   std::unique_ptr<CTestShellFolders> m_folders;
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
   std::string m_list;
 };
 
 TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
   Payload({"TslyCap6.exe", "readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt", "Make Dir: skins"});
-  SetupSettings.m_bDesktopIcon = 1;
-  const InstallOutcome outcome = RunInstall(SetupSettings);
+  m_settings.m_bDesktopIcon = 1;
+  const InstallOutcome outcome = RunInstall(m_settings);
 
   EXPECT_TRUE(outcome.m_bAllPlaced);
   EXPECT_FALSE(outcome.m_bRestartNeeded);
@@ -108,9 +110,9 @@ TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
 TEST_F(InstallRunTest, AllUsersFallingBackIsRegisteredAsCurrentUser) {
   Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
   shell_folders::SetShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", "C:");
-  SetupSettings.m_bAllUsers = 1;
-  RunInstall(SetupSettings);
-  EXPECT_EQ(0, SetupSettings.m_bAllUsers);
+  m_settings.m_bAllUsers = 1;
+  RunInstall(m_settings);
+  EXPECT_EQ(0, m_settings.m_bAllUsers);
   EXPECT_EQ("A", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
   EXPECT_TRUE(PathExists(m_folders->UserPrograms() + "\\Tessaly 6\\Tessaly 6.lnk"));
 }
@@ -132,10 +134,10 @@ TEST_F(InstallRunTest, UpgradeClearsTheEarlierShortcutsAndDroppedFilesFirst) {
   // "File Del: data.bin" must act before the copy brings the new data.bin.
   Payload({"TslyCap6.exe", "data.bin"},
           {"File Del: legacy.dll", "File Del: data.bin", "File Copy: TslyCap6.exe", "File Copy: data.bin"});
-  SetupSettings.m_bFreshInstall = 0;
-  SetupSettings.m_strGroupName = "New Group";
-  SetupSettings.m_bDesktopIcon = 0;
-  RunInstall(SetupSettings);
+  m_settings.m_bFreshInstall = 0;
+  m_settings.m_strGroupName = "New Group";
+  m_settings.m_bDesktopIcon = 0;
+  RunInstall(m_settings);
 
   EXPECT_FALSE(PathExists(oldGroup));
   EXPECT_FALSE(m_tree.Exists("user\\Desktop\\Tessaly 6.lnk"));
@@ -165,9 +167,9 @@ TEST_F(InstallRunTest, UpgradeClearsWhatAnOldInstallLogNames) {
                                "app\\Tessaly 6\\TslUnInst.log")
                    .empty());
   Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
-  SetupSettings.m_bFreshInstall = 0;
-  SetupSettings.m_strGroupName = "New Group";
-  RunInstall(SetupSettings);
+  m_settings.m_bFreshInstall = 0;
+  m_settings.m_strGroupName = "New Group";
+  RunInstall(m_settings);
 
   EXPECT_FALSE(PathExists(olderGroup));
   EXPECT_FALSE(m_tree.Exists("user\\Startup\\Tessaly 6.lnk"));
@@ -185,7 +187,7 @@ TEST_F(InstallRunTest, FreshInstallationLeavesWhatAFoundLogNames) {
                    .empty());
   Payload({"TslyCap6.exe", "keep.txt"}, {"File Del: keep.txt", "File Copy: TslyCap6.exe"});
   ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\keep.txt", "mine"));
-  RunInstall(SetupSettings);
+  RunInstall(m_settings);
   EXPECT_TRUE(m_tree.Exists("user\\Desktop\\Other.lnk"));
   EXPECT_EQ("mine", Installed("keep.txt"));
 }
@@ -204,7 +206,7 @@ TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
     std::string value = c.sfxname ? c.sfxname : "";
     if (value.rfind("{T}", 0) == 0) value.replace(0, 3, m_tree.Root());
     SetArchiveName(c.sfxname ? value.c_str() : nullptr);
-    RunInstall(SetupSettings);
+    RunInstall(m_settings);
     EXPECT_EQ(c.copied ? "ini" : "<missing>", Installed("TslyCap6.ini")) << value;
     EXPECT_EQ(c.copied ? "reg" : "<missing>", Installed("TslyCap6.reg")) << value;
     EXPECT_EQ(std::string::npos, Installed("TslUnInst.log").find("TslyCap6.ini")) << "never logged";
@@ -221,7 +223,7 @@ TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
   ASSERT_FALSE(m_tree.WriteLog({"File Copy: TslyCap6.exe", "File Copy: *.dat"}, "app\\Tessaly 6\\TslUnInst.log").empty());
   Payload(names, {"File Copy: TslyCap6.exe", "File Copy: a.dat", "File Copy: b.dat", "File Copy: c.dat"});
   const auto before = TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes);
-  SetupSettings.m_bFreshInstall = 0;
+  m_settings.m_bFreshInstall = 0;
 
   InstallOutcome outcome;
   {
@@ -229,7 +231,7 @@ TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
     // three bytes of the third.
     CDiskWithRoom disk(ReadBytes(m_list).size() + std::string("new TslyCap6.exe").size() +
                        std::string("new a.dat").size() + 3);
-    outcome = RunInstall(SetupSettings);
+    outcome = RunInstall(m_settings);
     ASSERT_LE(2u, CDiskWithRoom::Partials().size()) << "b.dat and c.dat both met the full disk";
     for (const std::string& partial : CDiskWithRoom::Partials()) EXPECT_FALSE(PathExists(partial)) << partial;
   }
@@ -250,7 +252,7 @@ TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
 
 TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
   Payload({"readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
-  const InstallOutcome missing = RunInstall(SetupSettings);
+  const InstallOutcome missing = RunInstall(m_settings);
   EXPECT_FALSE(missing.m_bAllPlaced) << "the main program was asked for and is not there";
   EXPECT_EQ("new readme.txt", Installed("readme.txt")) << "every step still runs";
   EXPECT_NE("<missing>", Installed("TslUnInst.log"));
@@ -259,7 +261,7 @@ TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
   UniqueFile held(CreateFileA((InstallDir() + "\\readme.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                               nullptr));
   ASSERT_TRUE(held);
-  const InstallOutcome inUse = RunInstall(SetupSettings);
+  const InstallOutcome inUse = RunInstall(m_settings);
   EXPECT_TRUE(inUse.m_bAllPlaced);
   EXPECT_TRUE(inUse.m_bRestartNeeded);
 }
@@ -283,7 +285,7 @@ TEST_F(InstallRunTest, ProgressNamesEachFileAndCountsEachStepOfThePlan) {
           {"File Copy: TslyCap6.exe", "Make Dir: pictures", "File Copy: pictures\\*.png", "",
            "File Copy: readme.txt > read me.txt"});
   CRecordedProgress progress;
-  const InstallOutcome outcome = RunInstall(SetupSettings, &progress);
+  const InstallOutcome outcome = RunInstall(m_settings, &progress);
 
   EXPECT_TRUE(outcome.m_bAllPlaced);
   EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));

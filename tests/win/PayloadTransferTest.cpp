@@ -11,7 +11,6 @@
 #include "core/Wow64.h"
 #include "framework/Handles.h"
 #include "tests/win/RemovalTestSupport.h"
-#include "tests/support/SettingsGuard.h"
 #include "tests/support/BuildFolder.h"
 
 namespace {
@@ -32,8 +31,8 @@ class PayloadTransferTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_tree.IsValid());
     ASSERT_TRUE(m_tree.MakeFolders("setup"));
-    SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
-    SetupSettings.m_strInstallDir = m_tree.PathOf("app\\Tessaly 6").c_str();
+    m_settings.m_strSourceDir = m_tree.PathOf("setup").c_str();
+    m_settings.m_strInstallDir = m_tree.PathOf("app\\Tessaly 6").c_str();
   }
 
   void Payload(const std::vector<std::string>& files, const std::vector<std::string>& list) {
@@ -42,7 +41,7 @@ class PayloadTransferTest : public ::testing::Test {
   }
   InstallOutcome Transfer() {
     InstallOutcome outcome;
-    TransferPayload(SetupSettings, m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
+    TransferPayload(m_settings, m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
     return outcome;
   }
   std::string Installed(const std::string& relative) const {
@@ -50,7 +49,7 @@ class PayloadTransferTest : public ::testing::Test {
   }
 
   CTempTree m_tree;
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
 };
 
 TEST_F(PayloadTransferTest, CopyRecordsOfEveryKind) {
@@ -191,7 +190,7 @@ TEST_F(PayloadTransferTest, OutcomeOfFilesInUse) {
 
 TEST_F(PayloadTransferTest, MissingPayloadListCopiesNothing) {
   InstallOutcome outcome;
-  TransferPayload(SetupSettings, m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
+  TransferPayload(m_settings, m_tree.PathOf("setup\\TslUnInst.log").c_str(), &outcome);
   EXPECT_FALSE(m_tree.Exists("app"));
 }
 

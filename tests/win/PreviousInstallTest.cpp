@@ -12,7 +12,6 @@
 #include "tests/support/Registry32.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/win/ShellFolders.h"
-#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -60,8 +59,8 @@ TEST(EarlierGroupTest, FromTheLogOfTheInstallFolderAndTheScopesFolders) {
   for (const char* folder : {"app", "user\\Programs", "user\\Startup", "common\\Programs", "common\\Startup"})
     ASSERT_TRUE(tree.MakeFolders(folder));
   CTestShellFolders folders(tree.Root());
-  const CSettingsGuard settings;
-  SetupSettings.m_strInstallDir = tree.PathOf("app").c_str();
+  CSetupSettings settings;
+  settings.m_strInstallDir = tree.PathOf("app").c_str();
 
   struct Case {
     int allUsers;
@@ -77,10 +76,10 @@ TEST(EarlierGroupTest, FromTheLogOfTheInstallFolderAndTheScopesFolders) {
     if (c.log) {
       ASSERT_FALSE(tree.WriteLog({userLink, commonLink}, std::string("app\\") + c.log).empty());
     }
-    SetupSettings.m_bAllUsers = c.allUsers;
-    SetupSettings.m_strGroupName = "Tessaly 6";
-    RecoverEarlierGroup(SetupSettings);
-    EXPECT_EQ(CString(c.group), SetupSettings.m_strGroupName) << (c.log ? c.log : "<no log>") << " " << c.allUsers;
+    settings.m_bAllUsers = c.allUsers;
+    settings.m_strGroupName = "Tessaly 6";
+    RecoverEarlierGroup(settings);
+    EXPECT_EQ(CString(c.group), settings.m_strGroupName) << (c.log ? c.log : "<no log>") << " " << c.allUsers;
   }
 }
 

@@ -18,7 +18,6 @@
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
 #include "uninstall/RegistryKeys.h"
-#include "tests/support/SettingsGuard.h"
 
 using namespace registry32;
 
@@ -140,10 +139,10 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
  protected:
   void SetUp() override {
     RegistryCleanupTest::SetUp();
-    SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
-    SetupSettings.m_nVerMajor = 6;
-    SetupSettings.m_nVerMinor = 5;
-    WriteRegistryEntries(SetupSettings);
+    m_settings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+    m_settings.m_nVerMajor = 6;
+    m_settings.m_nVerMinor = 5;
+    WriteRegistryEntries(m_settings);
     ASSERT_EQ("C:\\Program Files (x86)\\Tessaly 6", GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
     ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"));
     ASSERT_NE("<missing>", GetText(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr));
@@ -152,7 +151,7 @@ class RegistryEntriesRemovalTest : public RegistryCleanupTest {
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey + "\\Options", "Hotkey", "F11"));
     ASSERT_TRUE(SetText(HKEY_CLASSES_ROOT, "TY6.Document\\shell\\open\\command", nullptr, "TslyCap6.exe \"%1\""));
   }
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
 };
 
 // The keys as the product's documentation names them, not as the program

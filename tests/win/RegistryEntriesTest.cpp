@@ -7,7 +7,6 @@
 #include "framework/Handles.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
-#include "tests/support/SettingsGuard.h"
 
 namespace {
 
@@ -22,17 +21,17 @@ class RegistryEntriesTest : public ::testing::Test {
   static std::string Value(const char* key, const char* name) {
     return registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + key).c_str(), name);
   }
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
 };
 
 TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
-  SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
-  SetupSettings.m_bAllUsers = 1;
-  SetupSettings.m_nVerMajor = 6;
-  SetupSettings.m_nVerMinor = 5;
-  SetupSettings.m_nVerBuild = 0;
-  SetupSettings.m_nVerRevision = 7;
-  WriteRegistryEntries(SetupSettings, 5000);
+  m_settings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+  m_settings.m_bAllUsers = 1;
+  m_settings.m_nVerMajor = 6;
+  m_settings.m_nVerMinor = 5;
+  m_settings.m_nVerBuild = 0;
+  m_settings.m_nVerRevision = 7;
+  WriteRegistryEntries(m_settings, 5000);
 
   const char kUninstall[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6";
   EXPECT_EQ("B", Value("Corvantis\\Tessaly 6", "AllUsers"));
@@ -62,17 +61,17 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
 }
 
 TEST_F(RegistryEntriesTest, ASecondInstallationOverwritesAndKeepsForeignValues) {
-  SetupSettings.m_strInstallDir = "C:\\Old";
-  SetupSettings.m_bAllUsers = 1;
-  WriteRegistryEntries(SetupSettings);
+  m_settings.m_strInstallDir = "C:\\Old";
+  m_settings.m_bAllUsers = 1;
+  WriteRegistryEntries(m_settings);
   ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Language", "en"));
 
-  SetupSettings.m_strInstallDir = "D:\\New";
-  SetupSettings.m_bAllUsers = 0;
-  SetupSettings.m_nVerMajor = 6;
-  SetupSettings.m_nVerMinor = 70;
-  SetupSettings.m_nVerBuild = 1;
-  WriteRegistryEntries(SetupSettings);
+  m_settings.m_strInstallDir = "D:\\New";
+  m_settings.m_bAllUsers = 0;
+  m_settings.m_nVerMajor = 6;
+  m_settings.m_nVerMinor = 70;
+  m_settings.m_nVerBuild = 1;
+  WriteRegistryEntries(m_settings);
 
   EXPECT_EQ("A", Value("Corvantis\\Tessaly 6", "AllUsers"));
   EXPECT_EQ("D:\\New", Value("Corvantis\\Tessaly 6", "Path"));

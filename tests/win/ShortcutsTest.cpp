@@ -9,15 +9,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/SetupLog.h"
 #include "core/SetupSettings.h"
+#include "framework/ComApartment.h"
 #include "framework/Handles.h"
 #include "tests/win/InProcessBoxWatcher.h"
 #include "tests/win/ShellFolders.h"
 #include "tests/win/ShellLinkStandIn.h"
-#include "tests/support/SettingsGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +55,8 @@ std::vector<std::string> ListFolder(const std::string& path) {
 
 class ShortcutsTest : public ::testing::Test {
  protected:
+  // Setup holds one for its whole run; the shortcuts need it.
+  const CComApartment m_apartment;
   void SetUp() override {
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
@@ -67,12 +70,12 @@ class ShortcutsTest : public ::testing::Test {
       std::ofstream(m_installDir + "\\" + name) << name;
 
     m_folders = std::make_unique<CTestShellFolders>(m_root);
-    SetupSettings = CSetupSettings();
-    SetupSettings.m_strInstallDir = m_installDir.c_str();
-    SetupSettings.m_strGroupName = "Tessaly 6";
-    SetupSettings.m_bDesktopIcon = 0;
-    SetupSettings.m_bAutoStart = 0;
-    SetupSettings.m_bAllUsers = 0;
+    m_settings = CSetupSettings();
+    m_settings.m_strInstallDir = m_installDir.c_str();
+    m_settings.m_strGroupName = "Tessaly 6";
+    m_settings.m_bDesktopIcon = 0;
+    m_settings.m_bAutoStart = 0;
+    m_settings.m_bAllUsers = 0;
   }
 
   void TearDown() override {
@@ -126,21 +129,21 @@ class ShortcutsTest : public ::testing::Test {
     ExpectLink(links[3], Installed("TslUnInst.exe"), "");
   }
 
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
   std::string m_root;
   std::unique_ptr<CTestShellFolders> m_folders;
   std::string m_installDir;
 };
 
 TEST_F(ShortcutsTest, CurrentUserSetMakesTheNestedGroupAndEveryLinkInOrder) {
-  SetupSettings.m_strGroupName = " \t Corvantis/Tessaly 6/ \r\n";
-  SetupSettings.m_bDesktopIcon = 1;
-  SetupSettings.m_bAutoStart = 1;
+  m_settings.m_strGroupName = " \t Corvantis/Tessaly 6/ \r\n";
+  m_settings.m_bDesktopIcon = 1;
+  m_settings.m_bAutoStart = 1;
 
-  CreateShortcutSet(SetupSettings);
+  CreateShortcutSet(m_settings);
 
-  EXPECT_EQ(CString("Corvantis\\Tessaly 6"), SetupSettings.m_strGroupName);
-  EXPECT_EQ(0, SetupSettings.m_bAllUsers);
+  EXPECT_EQ(CString("Corvantis\\Tessaly 6"), m_settings.m_strGroupName);
+  EXPECT_EQ(0, m_settings.m_bAllUsers);
   const std::string groupDir = UserPrograms() + "\\Corvantis\\Tessaly 6";
   EXPECT_TRUE(IsFolder(groupDir));
   EXPECT_EQ(std::vector<std::string>{"Corvantis"}, ListFolder(UserPrograms()));
@@ -173,10 +176,10 @@ TEST_F(ShortcutsTest, DesktopAndStartupLinksFollowTheirOptions) {
       std::error_code error;
       fs::remove(folder + "\\Tessaly 6.lnk", error);
     }
-    SetupSettings.m_bDesktopIcon = c.desktop;
-    SetupSettings.m_bAutoStart = c.autoStart;
+    m_settings.m_bDesktopIcon = c.desktop;
+    m_settings.m_bAutoStart = c.autoStart;
 
-    CreateShortcutSet(SetupSettings);
+    CreateShortcutSet(m_settings);
 
     const std::string groupDir = UserPrograms() + "\\Tessaly 6";
     std::vector<std::string> expected = {"Made Dir: " + groupDir};
@@ -190,13 +193,13 @@ TEST_F(ShortcutsTest, DesktopAndStartupLinksFollowTheirOptions) {
 }
 
 TEST_F(ShortcutsTest, AllUsersSetUsesTheCommonFolders) {
-  SetupSettings.m_bAllUsers = 1;
-  SetupSettings.m_bDesktopIcon = 1;
-  SetupSettings.m_bAutoStart = 1;
+  m_settings.m_bAllUsers = 1;
+  m_settings.m_bDesktopIcon = 1;
+  m_settings.m_bAutoStart = 1;
 
-  CreateShortcutSet(SetupSettings);
+  CreateShortcutSet(m_settings);
 
-  EXPECT_EQ(1, SetupSettings.m_bAllUsers);
+  EXPECT_EQ(1, m_settings.m_bAllUsers);
   const std::string groupDir = CommonPrograms() + "\\Tessaly 6";
   ExpectGroupLinks(groupDir);
   ExpectLink(CommonDesktop() + "\\Tessaly 6.lnk", Installed("TslyCap6.exe"), "%APPDATA%");
@@ -232,12 +235,12 @@ TEST_F(ShortcutsTest, ShortCommonProgramsFallsBackToTheCurrentUserForGood) {
     fs::remove_all(UserPrograms() + "\\Tessaly 6", error);
     fs::remove_all(UserDesktop() + "\\Tessaly 6.lnk", error);
     fs::remove_all(CommonDesktop() + "\\Tessaly 6.lnk", error);
-    SetupSettings.m_bAllUsers = 1;
-    SetupSettings.m_bDesktopIcon = 1;
+    m_settings.m_bAllUsers = 1;
+    m_settings.m_bDesktopIcon = 1;
 
-    CreateShortcutSet(SetupSettings);
+    CreateShortcutSet(m_settings);
 
-    EXPECT_EQ(c.fallsBack ? 0 : 1, SetupSettings.m_bAllUsers);
+    EXPECT_EQ(c.fallsBack ? 0 : 1, m_settings.m_bAllUsers);
     const std::string groupDir = c.fallsBack ? UserPrograms() + "\\Tessaly 6" : "prog\\Tessaly 6";
     const std::string desktopLink = (c.fallsBack ? UserDesktop() : CommonDesktop()) + "\\Tessaly 6.lnk";
     ExpectGroupLinks(groupDir);
@@ -252,14 +255,14 @@ TEST_F(ShortcutsTest, ShortCommonProgramsFallsBackToTheCurrentUserForGood) {
 }
 
 TEST_F(ShortcutsTest, GroupFolderThatCannotBeMadeGetsItsRecordButNoLinks) {
-  SetupSettings.m_strGroupName = "Corvantis/Tessaly 6";
-  SetupSettings.m_bDesktopIcon = 1;
-  SetupSettings.m_bAutoStart = 1;
+  m_settings.m_strGroupName = "Corvantis/Tessaly 6";
+  m_settings.m_bDesktopIcon = 1;
+  m_settings.m_bAutoStart = 1;
   ASSERT_TRUE(CreateDirectoryA((UserPrograms() + "\\Corvantis").c_str(), nullptr));
   const std::string groupDir = UserPrograms() + "\\Corvantis\\Tessaly 6";
   std::ofstream(groupDir) << "a file where the group folder belongs";
 
-  CreateShortcutSet(SetupSettings);
+  CreateShortcutSet(m_settings);
 
   EXPECT_TRUE(IsFile(groupDir));
   ExpectLink(UserDesktop() + "\\Tessaly 6.lnk", Installed("TslyCap6.exe"), "%APPDATA%");
@@ -269,31 +272,42 @@ TEST_F(ShortcutsTest, GroupFolderThatCannotBeMadeGetsItsRecordButNoLinks) {
             ReadLogLines());
 }
 
-TEST_F(ShortcutsTest, RunningTheSetTwiceInitialisesComOnce) {
+TEST_F(ShortcutsTest, RunningTheSetTwiceUsesTheCallersApartmentAndLeavesNoneOfItsOwn) {
   // Run in a process of its own (as CTest does), so that no other test's
   // COM calls count.
-  CreateShortcutSet(SetupSettings);
-  CreateShortcutSet(SetupSettings);
+  CreateShortcutSet(m_settings);
+  CreateShortcutSet(m_settings);
 
   const std::string groupDir = UserPrograms() + "\\Tessaly 6";
   ExpectGroupLinks(groupDir);
   EXPECT_EQ(10u, ReadLogLines().size());
-  // Initialised already: a further call only counts up.
-  EXPECT_EQ(S_FALSE, CoInitialize(nullptr));
+  // Leaving the fixture's apartment ends COM on the thread: the set entered
+  // none of its own, so the thread may now join the other kind.
   CoUninitialize();
-  // One uninitialisation ends it: it was initialised exactly once.
+  EXPECT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   CoUninitialize();
-  EXPECT_EQ(S_OK, CoInitialize(nullptr));  // and is initialised again, as the program left it
+  ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));  // for the fixture to leave again
+}
+
+TEST_F(ShortcutsTest, ThreadOutsideAnyApartmentGetsTheFailureAndNoLink) {
+  const std::string target = Installed("TslyCap6.exe");
+  const std::string link = UserDesktop() + "\\outside.lnk";
+  HRESULT hr = S_OK;
+  std::thread outside([&] { hr = CreateShortcut(m_settings, target.c_str(), link.c_str(), nullptr); });
+  outside.join();
+  EXPECT_EQ(CO_E_NOTINITIALIZED, hr);
+  EXPECT_FALSE(IsFile(link));
+  EXPECT_TRUE(ReadLogLines().empty());
 }
 
 TEST_F(ShortcutsTest, QuotedTargetGivesTheSameLinkAsThePlainOne) {
   const std::string target = Installed("TslyCap6.exe");
   const std::string plainLink = UserDesktop() + "\\plain.lnk";
-  ASSERT_EQ(S_OK, CreateShortcut(SetupSettings, target.c_str(), plainLink.c_str(), "%APPDATA%"));
+  ASSERT_EQ(S_OK, CreateShortcut(m_settings, target.c_str(), plainLink.c_str(), "%APPDATA%"));
   for (const std::string& quoted : {"\"" + target + "\"", "\"" + target, target + "\""}) {
     SCOPED_TRACE(quoted);
     const std::string quotedLink = UserDesktop() + "\\quoted.lnk";
-    ASSERT_EQ(S_OK, CreateShortcut(SetupSettings, quoted.c_str(), quotedLink.c_str(), "%APPDATA%"));
+    ASSERT_EQ(S_OK, CreateShortcut(m_settings, quoted.c_str(), quotedLink.c_str(), "%APPDATA%"));
     ExpectLink(quotedLink, target, "%APPDATA%");
     // Byte for byte the same but for the folder times that the shell stores
     // with the target's item list: the same length.
@@ -311,18 +325,18 @@ TEST_F(ShortcutsTest, UnsavedLinksWriteNoRecord) {
   };
   const std::string fits = linkOfLength(259);
   ASSERT_EQ(259u, fits.size());
-  EXPECT_EQ(S_OK, CreateShortcut(SetupSettings, target.c_str(), fits.c_str(), nullptr));
+  EXPECT_EQ(S_OK, CreateShortcut(m_settings, target.c_str(), fits.c_str(), nullptr));
   ExpectLink(fits, target, "");
 
   // Too long for the shell: refused before anything is written.
   const HRESULT tooLong = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   for (const std::string& link : {linkOfLength(260), linkOfLength(300)}) {
-    EXPECT_EQ(tooLong, CreateShortcut(SetupSettings, target.c_str(), link.c_str(), nullptr)) << link.size();
+    EXPECT_EQ(tooLong, CreateShortcut(m_settings, target.c_str(), link.c_str(), nullptr)) << link.size();
     EXPECT_FALSE(IsFile(link));
   }
   // The shell's own failure to save.
   const std::string missingFolder = m_root + "\\no such folder\\x.lnk";
-  const HRESULT hr = CreateShortcut(SetupSettings, target.c_str(), missingFolder.c_str(), nullptr);
+  const HRESULT hr = CreateShortcut(m_settings, target.c_str(), missingFolder.c_str(), nullptr);
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
   EXPECT_FALSE(IsFile(missingFolder));
 
@@ -345,8 +359,8 @@ class ShortcutsStandInTest : public ShortcutsTest {
 TEST_F(ShortcutsStandInTest, QuietRunShowsNoBoxAndLogsTheFailures) {
   m_standIn.faults.setPath = E_FAIL;
   m_standIn.faults.setDescription = E_OUTOFMEMORY;
-  SetupSettings.m_bQuiet = 1;
-  SetupSettings.m_bSilent = 1;
+  m_settings.m_bQuiet = 1;
+  m_settings.m_bSilent = 1;
   const std::string runLog = m_root + "\\run.log";
   ASSERT_TRUE(OpenSetupLog(runLog.c_str(), LogRole::kSetup));
   const std::string link = UserDesktop() + "\\quiet.lnk";
@@ -354,7 +368,7 @@ TEST_F(ShortcutsStandInTest, QuietRunShowsNoBoxAndLogsTheFailures) {
   std::vector<in_process::BoxView> seen;
   {
     in_process::CBoxAnswerer watcher;
-    hr = CreateShortcut(SetupSettings, Installed("TslyCap6.exe").c_str(), link.c_str(), nullptr);
+    hr = CreateShortcut(m_settings, Installed("TslyCap6.exe").c_str(), link.c_str(), nullptr);
     seen = watcher.Seen();
   }
   CloseSetupLog();
@@ -393,7 +407,7 @@ TEST_F(ShortcutsStandInTest, FailedSetPathOrSetDescriptionShowsItsBoxAndTheLinkI
     std::vector<in_process::BoxView> seen;
     {
       in_process::CBoxAnswerer watcher;
-      hr = CreateShortcut(SetupSettings, Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%");
+      hr = CreateShortcut(m_settings, Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%");
       seen = watcher.Seen();
     }
     EXPECT_EQ(S_OK, hr);
@@ -423,7 +437,7 @@ TEST_F(ShortcutsStandInTest, FailedCreationOrQueryReturnsItsResultAndRecordsNoth
     m_standIn.faults.queryPersist = c.queryPersist;
     const std::string link = UserDesktop() + "\\Tessaly 6.lnk";
     in_process::CBoxAnswerer watcher;
-    EXPECT_EQ(c.expected, CreateShortcut(SetupSettings, Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%"));
+    EXPECT_EQ(c.expected, CreateShortcut(m_settings, Installed("TslyCap6.exe").c_str(), link.c_str(), "%APPDATA%"));
     EXPECT_FALSE(IsFile(link));
     EXPECT_TRUE(watcher.Seen().empty());
   }
@@ -449,7 +463,7 @@ TEST_F(ShortcutsStandInTest, ShellGetsTheTargetWithinItsBoundAndWithoutQuotes) {
       {"\"" + longName + "\"", longName.substr(0, 510)},  // the bound is taken before the quotes
   };
   const std::string link = UserDesktop() + "\\x.lnk";
-  for (const Case& c : cases) CreateShortcut(SetupSettings, c.target.c_str(), link.c_str(), nullptr);
+  for (const Case& c : cases) CreateShortcut(m_settings, c.target.c_str(), link.c_str(), nullptr);
   ASSERT_EQ(std::size(cases), m_standIn.calls.paths.size());
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].passed, m_standIn.calls.paths[i]) << i;
   EXPECT_EQ(std::vector<std::string>(std::size(cases), ""), m_standIn.calls.descriptions);
@@ -463,7 +477,7 @@ TEST_F(ShortcutsStandInTest, TargetBoundKeepsADoubleByteCharacterWhole) {
   const std::string start = "C:\\" + std::string(507, 'a');  // 510 bytes
   const std::string link = UserDesktop() + "\\x.lnk";
   for (const std::string& target : {start + "\x95\x5c", start + "b\x95\x5c", start + "\x95\x5c" + "b"})
-    CreateShortcut(SetupSettings, target.c_str(), link.c_str(), nullptr);
+    CreateShortcut(m_settings, target.c_str(), link.c_str(), nullptr);
   ASSERT_EQ(3u, m_standIn.calls.paths.size());
   EXPECT_EQ(start, m_standIn.calls.paths[0]) << "the character would end at byte 512";
   EXPECT_EQ(start + "b", m_standIn.calls.paths[1]);
@@ -471,9 +485,9 @@ TEST_F(ShortcutsStandInTest, TargetBoundKeepsADoubleByteCharacterWhole) {
 }
 
 TEST_F(ShortcutsStandInTest, OnlyTheMainProgramLinksGetAWorkingFolder) {
-  SetupSettings.m_bDesktopIcon = 1;
-  SetupSettings.m_bAutoStart = 1;
-  CreateShortcutSet(SetupSettings);
+  m_settings.m_bDesktopIcon = 1;
+  m_settings.m_bAutoStart = 1;
+  CreateShortcutSet(m_settings);
   EXPECT_EQ(6, m_standIn.calls.created);
   EXPECT_EQ((std::vector<std::string>{Installed("TslyCap6.exe"), Installed("TslyCap6Man.chm"),
                                       Installed("readme.txt"), Installed("TslUnInst.exe"), Installed("TslyCap6.exe"),

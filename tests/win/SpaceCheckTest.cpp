@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/SetupSettings.h"
-#include "tests/support/SettingsGuard.h"
 #include "tests/win/RemovalTestSupport.h"
 
 namespace {
@@ -38,10 +37,10 @@ class SpaceCheckTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_tree.IsValid());
     ASSERT_TRUE(m_tree.MakeFolders("setup"));
-    SetupSettings = CSetupSettings();
-    SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
-    SetupSettings.m_strInstallDir = m_tree.PathOf("app\\Tessaly 6").c_str();
-    SetupSettings.m_bFreshInstall = 1;
+    m_settings = CSetupSettings();
+    m_settings.m_strSourceDir = m_tree.PathOf("setup").c_str();
+    m_settings.m_strInstallDir = m_tree.PathOf("app\\Tessaly 6").c_str();
+    m_settings.m_bFreshInstall = 1;
     _putenv("sfxname=");
   }
   void TearDown() override {
@@ -52,7 +51,7 @@ class SpaceCheckTest : public ::testing::Test {
   void WriteList(const std::vector<std::string>& lines) { ASSERT_FALSE(m_tree.WriteLog(lines, "setup\\TslUnInst.log").empty()); }
 
   CTempTree m_tree;
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
 };
 
 struct PlanCase {
@@ -85,21 +84,21 @@ TEST_F(SpaceCheckTest, NeedGrowsByEveryFileThePlanCopiesAndNoOther) {
     ASSERT_TRUE(m_tree.MakeFolders("setup"));
     ASSERT_NO_FATAL_FAILURE(WriteList(c.m_list));
     // The list alone: the install log and what the run appends to it.
-    const uint64_t withoutFiles = MeasureInstallSpace(SetupSettings).m_nNeeded;
+    const uint64_t withoutFiles = MeasureInstallSpace(m_settings).m_nNeeded;
     EXPECT_GT(withoutFiles, 0u) << "the install log takes room too";
     for (const auto& file : c.m_files) ASSERT_TRUE(m_tree.MakeFile("setup\\" + file.first, Units(file.second)));
-    EXPECT_EQ(withoutFiles + c.m_nCountedUnits * kUnit, MeasureInstallSpace(SetupSettings).m_nNeeded);
+    EXPECT_EQ(withoutFiles + c.m_nCountedUnits * kUnit, MeasureInstallSpace(m_settings).m_nNeeded);
   }
 }
 
 TEST_F(SpaceCheckTest, SettingsFilesBesideTheArchiveAreCounted) {
   ASSERT_NO_FATAL_FAILURE(WriteList({"File Copy: a.bin"}));
   ASSERT_TRUE(m_tree.MakeFile("setup\\a.bin", Units(1)));
-  const uint64_t without = MeasureInstallSpace(SetupSettings).m_nNeeded;
+  const uint64_t without = MeasureInstallSpace(m_settings).m_nNeeded;
   ASSERT_TRUE(m_tree.MakeFile("download\\TslyCap6.ini", Units(2)));
   ASSERT_TRUE(m_tree.MakeFile("download\\TslyCap6.reg", Units(3)));
   ASSERT_EQ(0, _putenv(("sfxname=" + m_tree.PathOf("download\\Tessaly6Setup.exe")).c_str()));
-  EXPECT_EQ(without + 5 * kUnit, MeasureInstallSpace(SetupSettings).m_nNeeded);
+  EXPECT_EQ(without + 5 * kUnit, MeasureInstallSpace(m_settings).m_nNeeded);
 }
 
 struct ReplaceCase {
@@ -128,7 +127,7 @@ TEST_F(SpaceCheckTest, FilesThatAreReplacedGiveTheirRoomBack) {
                           FALSE));
     for (int i = 0; i < 3; ++i)
       ASSERT_TRUE(m_tree.MakeFile(std::string("app\\Tessaly 6\\") + names[i], Units(c.m_oldUnits[i])));
-    EXPECT_EQ(c.m_nNeededUnits * kUnit, MeasureInstallSpace(SetupSettings).m_nNeeded);
+    EXPECT_EQ(c.m_nNeededUnits * kUnit, MeasureInstallSpace(m_settings).m_nNeeded);
   }
 }
 
@@ -138,7 +137,7 @@ TEST_F(SpaceCheckTest, FreeSpaceOfTheNearestFolderThereDecides) {
   SetFreeSpaceAnswer(RecordingAnswer);
   g_bAnswerKnown = true;
   g_nAnsweredFree = 0;
-  const uint64_t needed = MeasureInstallSpace(SetupSettings).m_nNeeded;
+  const uint64_t needed = MeasureInstallSpace(m_settings).m_nNeeded;
   // Neither "app" nor "app\Tessaly 6" is there yet: the tree's folder is asked.
   EXPECT_EQ(m_tree.Root() + "\\", g_strAskedFolder);
 
@@ -151,19 +150,19 @@ TEST_F(SpaceCheckTest, FreeSpaceOfTheNearestFolderThereDecides) {
   for (const Case& c : cases) {
     g_nAnsweredFree = c.m_nFree;
     g_bAnswerKnown = c.m_bKnown;
-    const InstallSpace space = MeasureInstallSpace(SetupSettings);
+    const InstallSpace space = MeasureInstallSpace(m_settings);
     EXPECT_EQ(c.m_bFits, space.Fits()) << c.m_nFree << (c.m_bKnown ? "" : ", unknown");
     EXPECT_EQ(c.m_bKnown, space.m_bFreeKnown);
   }
 
   ASSERT_TRUE(m_tree.MakeFolders("app\\Tessaly 6"));
-  MeasureInstallSpace(SetupSettings);
+  MeasureInstallSpace(m_settings);
   EXPECT_EQ(m_tree.PathOf("app\\Tessaly 6") + "\\", g_strAskedFolder);
 }
 
 TEST_F(SpaceCheckTest, VolumeTellsWhatThisUserMayUse) {
   ASSERT_NO_FATAL_FAILURE(WriteList({"File Copy: a.bin"}));
-  const InstallSpace space = MeasureInstallSpace(SetupSettings);
+  const InstallSpace space = MeasureInstallSpace(m_settings);
   ULARGE_INTEGER available = {}, total = {}, totalFree = {};
   ASSERT_TRUE(GetDiskFreeSpaceExA(m_tree.Root().c_str(), &available, &total, &totalFree));
   ASSERT_TRUE(space.m_bFreeKnown);

@@ -21,7 +21,6 @@
 #include "tests/support/LoadedProfile.h"
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
-#include "tests/support/SettingsGuard.h"
 
 using namespace registry32;
 
@@ -112,9 +111,9 @@ class UninstallRunTest : public ::testing::Test {
   }
 
   void InstallRegistryEntries() {
-    SetupSettings.m_strInstallDir = InstallDir().c_str();
-    SetupSettings.m_nVerMajor = 6;
-    WriteRegistryEntries(SetupSettings);
+    m_settings.m_strInstallDir = InstallDir().c_str();
+    m_settings.m_nVerMajor = 6;
+    WriteRegistryEntries(m_settings);
     ASSERT_EQ(InstallDir(), GetText(HKEY_LOCAL_MACHINE, kProductKey, "Path"));
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kProductKey, "Hotkey", "F12"));
     ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey, "Hotkey", "F11"));
@@ -161,7 +160,7 @@ class UninstallRunTest : public ::testing::Test {
   CTempTree m_tree;
   std::unique_ptr<CTestShellFolders> m_folders;
   std::unique_ptr<CLoadedProfile> m_other;  // unloaded before the tree goes
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
   char m_savedDir[MAX_PATH] = "";
 };
 

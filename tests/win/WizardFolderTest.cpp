@@ -52,19 +52,19 @@ class WizardFolderTest : public WizardTestBase {
   void Open() { ASSERT_TRUE(m_page.Create(IDD_FOLDER, &m_host)); }
 
   CPageHost m_host;
-  CFolderDlg m_page;
+  CFolderDlg m_page{m_settings};
 };
 
 TEST_F(WizardFolderTest, OpensOnTheStoredScopeAndFolder) {
-  SetupSettings.m_bAllUsers = 1;
+  m_settings.m_bAllUsers = 1;
   Open();
   EXPECT_EQ(InstallDir(), Label(IDC_FOLDER));
   EXPECT_FALSE(IsChecked(IDC_CURRENT_USER));
   EXPECT_TRUE(IsChecked(IDC_ALL_USERS));
   EXPECT_EQ(kTemplateNote, Label(IDC_FOLDER_NOTE));
 
-  CFolderDlg currentUser;
-  SetupSettings.m_bAllUsers = 0;
+  CFolderDlg currentUser{m_settings};
+  m_settings.m_bAllUsers = 0;
   ASSERT_TRUE(currentUser.Create(IDD_FOLDER, &m_host));
   EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(currentUser.m_hWnd, IDC_CURRENT_USER));
   EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(currentUser.m_hWnd, IDC_ALL_USERS));
@@ -81,9 +81,9 @@ TEST_F(WizardFolderTest, NoteWarnsOfAPreviousCopyOnlyWhenSetupFoundAnEarlierInst
   for (const Case c : {Case{0, "app\\Tessaly 6", true}, Case{1, "app\\Tessaly 6", false}, Case{0, "other", false},
                        Case{0, "missing", false}}) {
     SCOPED_TRACE(std::string(c.folder) + (c.freshInstall ? ", fresh" : ", earlier installation"));
-    SetupSettings.m_bFreshInstall = c.freshInstall;
-    SetupSettings.m_strInstallDir = m_tree.PathOf(c.folder).c_str();
-    CFolderDlg page;
+    m_settings.m_bFreshInstall = c.freshInstall;
+    m_settings.m_strInstallDir = m_tree.PathOf(c.folder).c_str();
+    CFolderDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
     EXPECT_EQ(c.warns ? StringOf(IDS_PREVIOUS_COPY) : kTemplateNote, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
   }
@@ -97,13 +97,13 @@ TEST_F(WizardFolderTest, LeavingStoresTheScopeChosen) {
   };
   for (const Case c : {Case{0, IDC_ALL_USERS, 1}, Case{1, IDC_CURRENT_USER, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
     SCOPED_TRACE(c.click);
-    SetupSettings.m_bAllUsers = c.before;
-    CFolderDlg page;
+    m_settings.m_bAllUsers = c.before;
+    CFolderDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
     if (c.click != 0) SendMessageA(GetDlgItem(page.m_hWnd, c.click), BM_CLICK, 0, 0);
-    EXPECT_EQ(c.before, SetupSettings.m_bAllUsers) << "nothing stored before the page is left";
+    EXPECT_EQ(c.before, m_settings.m_bAllUsers) << "nothing stored before the page is left";
     EXPECT_TRUE(page.DestroyWindow());
-    EXPECT_EQ(c.stored, SetupSettings.m_bAllUsers);
+    EXPECT_EQ(c.stored, m_settings.m_bAllUsers);
     EXPECT_EQ(nullptr, page.m_hWnd);
   }
 }
@@ -135,7 +135,7 @@ TEST_F(WizardFolderTest, BrowsedFolderIsTakenAsItIsOrGetsASubfolderOrIsRefused) 
     }
     for (const std::string& file : c.files) ASSERT_TRUE(m_tree.MakeFile("pick\\" + file));
     const std::string before = "C:\\Before\\" + std::string(c.name);
-    SetupSettings.m_strInstallDir = before.c_str();
+    m_settings.m_strInstallDir = before.c_str();
     m_page.GetDlgItem(IDC_FOLDER)->SetWindowText(before.c_str());
 
     CBoxAnswerer boxes;
@@ -144,7 +144,7 @@ TEST_F(WizardFolderTest, BrowsedFolderIsTakenAsItIsOrGetsASubfolderOrIsRefused) 
     const std::vector<BoxView> seen = boxes.Seen();
     const std::string expected = c.destination ? m_tree.PathOf(c.destination) : before;
     EXPECT_EQ(c.destination != nullptr, taken);
-    EXPECT_EQ(expected, SetupSettings.m_strInstallDir.Str());
+    EXPECT_EQ(expected, m_settings.m_strInstallDir.Str());
     EXPECT_EQ(expected, Label(IDC_FOLDER));
     EXPECT_EQ(c.folderRemains, m_tree.Exists("pick"));
     if (c.destination != nullptr) {
@@ -163,8 +163,8 @@ TEST_F(WizardFolderTest, NoteFollowsTheBrowsedFolderAfterAnEarlierInstallation) 
   ASSERT_TRUE(m_tree.MakeFolders("new"));
   for (int fresh : {0, 1}) {
     SCOPED_TRACE(fresh ? "first installation" : "earlier installation");
-    SetupSettings.m_bFreshInstall = fresh;
-    CFolderDlg page;
+    m_settings.m_bFreshInstall = fresh;
+    CFolderDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
     ASSERT_TRUE(page.TakeBrowsedFolder(m_tree.PathOf("copy").c_str()));
     EXPECT_EQ(fresh ? kTemplateNote : StringOf(IDS_PREVIOUS_COPY), WindowTextOf(GetDlgItem(page.m_hWnd, IDC_FOLDER_NOTE)));
@@ -238,7 +238,7 @@ TEST_F(WizardFolderTest, CancelledBrowserChangesNothing) {
     EXPECT_TRUE(seen.m_bFolderExistedMeanwhile) << "made so that the browser can select it";
     EXPECT_NE(std::string::npos, seen.m_strTexts.find(StringOf(IDS_BROWSE_TITLE))) << seen.m_strTexts;
     EXPECT_EQ(existedBefore, PathExists(InstallDir()));
-    EXPECT_EQ(InstallDir(), SetupSettings.m_strInstallDir.Str());
+    EXPECT_EQ(InstallDir(), m_settings.m_strInstallDir.Str());
     EXPECT_EQ(InstallDir(), Label(IDC_FOLDER));
   }
 }

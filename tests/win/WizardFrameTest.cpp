@@ -52,7 +52,7 @@ class WizardFrameTest : public WizardTestBase {
 };
 
 TEST_F(WizardFrameTest, OpensOnTheWelcomePageWithBackHiddenAndNextFocused) {
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   EXPECT_EQ("Tessaly Setup", wizard.Caption());
   EXPECT_EQ("welcome", wizard.PageKind());
   EXPECT_EQ(1, wizard.PageCount());
@@ -66,7 +66,7 @@ TEST_F(WizardFrameTest, OpensOnTheWelcomePageWithBackHiddenAndNextFocused) {
 }
 
 TEST_F(WizardFrameTest, AgreementPageTurnsTheButtonsIntoYesAndNoAndBackRestoresThem) {
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   const HWND firstWelcome = wizard.VisiblePage();
   wizard.Click(IDOK);
 
@@ -97,7 +97,7 @@ TEST_F(WizardFrameTest, AgreementPageTurnsTheButtonsIntoYesAndNoAndBackRestoresT
 }
 
 TEST_F(WizardFrameTest, PagesComeInTheirOrderEachANewOneBesideThePicture) {
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   struct Step {
     int button;
     const char* kind;
@@ -126,7 +126,7 @@ TEST_F(WizardFrameTest, PagesComeInTheirOrderEachANewOneBesideThePicture) {
 }
 
 TEST_F(WizardFrameTest, CancelAsksOnEveryPageAndNoLeavesThePageAsItWas) {
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   for (const char* kind : {"welcome", "agreement", "folder", "group", "ready"}) {
     SCOPED_TRACE(kind);
     NextUntil(wizard, kind);
@@ -162,7 +162,7 @@ TEST_F(WizardFrameTest, CloseBoxAndEscapeAskTheCancelQuestionToo) {
   };
   for (const Way way : {Way{"close box", WM_CLOSE, 0}, Way{"cancel command", WM_COMMAND, IDCANCEL}}) {
     SCOPED_TRACE(way.name);
-    CWizardRun wizard;
+    CWizardRun wizard(m_settings);
     HWND box = wizard.CommandExpectingBox(way.message, way.wParam);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(StringOf(IDS_CANCEL_QUESTION), ReadBox(box).text);
@@ -176,9 +176,9 @@ TEST_F(WizardFrameTest, CloseBoxAndEscapeAskTheCancelQuestionToo) {
 }
 
 TEST_F(WizardFrameTest, CancelledWizardStoresNothingOfThePageShown) {
-  SetupSettings.m_bAutoStart = 0;
-  SetupSettings.m_bDesktopIcon = 1;
-  CWizardRun wizard;
+  m_settings.m_bAutoStart = 0;
+  m_settings.m_bDesktopIcon = 1;
+  CWizardRun wizard(m_settings);
   NextUntil(wizard, "folder");
   SendMessageA(GetDlgItem(wizard.VisiblePage(), IDC_ALL_USERS), BM_CLICK, 0, 0);
   wizard.Click(IDOK);  // the folder page stores its scope when left
@@ -189,15 +189,15 @@ TEST_F(WizardFrameTest, CancelledWizardStoresNothingOfThePageShown) {
   SendMessageA(GetDlgItem(page, IDC_DESKTOP_ICON), BM_CLICK, 0, 0);
   EXPECT_EQ(IDCANCEL, CancelWizard(wizard));
 
-  EXPECT_EQ(1, SetupSettings.m_bAllUsers);
-  EXPECT_EQ("Tessaly 6", SetupSettings.m_strGroupName.Str());
-  EXPECT_EQ(0, SetupSettings.m_bAutoStart);
-  EXPECT_EQ(1, SetupSettings.m_bDesktopIcon);
-  EXPECT_EQ(InstallDir(), SetupSettings.m_strInstallDir.Str());
+  EXPECT_EQ(1, m_settings.m_bAllUsers);
+  EXPECT_EQ("Tessaly 6", m_settings.m_strGroupName.Str());
+  EXPECT_EQ(0, m_settings.m_bAutoStart);
+  EXPECT_EQ(1, m_settings.m_bDesktopIcon);
+  EXPECT_EQ(InstallDir(), m_settings.m_strInstallDir.Str());
 }
 
 TEST_F(WizardFrameTest, RefusedGroupNameHoldsTheWizardOnTheGroupPageForNextAndBack) {
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   NextUntil(wizard, "group");
   const HWND page = wizard.VisiblePage();
   const HWND edit = GetDlgItem(page, IDC_GROUP);
@@ -221,14 +221,14 @@ TEST_F(WizardFrameTest, RefusedGroupNameHoldsTheWizardOnTheGroupPageForNextAndBa
     wizard.Answer(box, IDOK);
     EXPECT_EQ(page, wizard.VisiblePage());
     EXPECT_EQ(attempt.name, WindowTextOf(edit)) << "the text stays as typed";
-    EXPECT_EQ("Tessaly 6", SetupSettings.m_strGroupName.Str());
+    EXPECT_EQ("Tessaly 6", m_settings.m_strGroupName.Str());
   }
 
   // Accepted, the same buttons move on again.
   SetWindowTextA(edit, "  My Group ");
   wizard.Click(IDC_BACK);
   EXPECT_EQ("folder", wizard.PageKind());
-  EXPECT_EQ("My Group", SetupSettings.m_strGroupName.Str());
+  EXPECT_EQ("My Group", m_settings.m_strGroupName.Str());
   wizard.Click(IDOK);
   ASSERT_EQ("group", wizard.PageKind());
   EXPECT_EQ("My Group", WindowTextOf(GetDlgItem(wizard.VisiblePage(), IDC_GROUP)));

@@ -29,10 +29,10 @@ TEST_F(WizardGroupTest, OpensWithTheStoredGroupAndOptions) {
   };
   for (const Case c : {Case{"Tessaly 6", 0, 1}, Case{"Earlier Group", 1, 0}}) {
     SCOPED_TRACE(c.group);
-    SetupSettings.m_strGroupName = c.group;
-    SetupSettings.m_bAutoStart = c.autoStart;
-    SetupSettings.m_bDesktopIcon = c.desktopIcon;
-    CGroupDlg page;
+    m_settings.m_strGroupName = c.group;
+    m_settings.m_bAutoStart = c.autoStart;
+    m_settings.m_bDesktopIcon = c.desktopIcon;
+    CGroupDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_GROUP, &m_host));
     EXPECT_EQ(c.group, WindowTextOf(Item(page, IDC_GROUP)));
     EXPECT_EQ(c.autoStart, IsDlgButtonChecked(page.m_hWnd, IDC_AUTOSTART));
@@ -69,10 +69,10 @@ TEST_F(WizardGroupTest, NameIsCheckedForLengthAndAgainstTheStartupFolders) {
     SCOPED_TRACE(std::string("\"") + c.typed + (c.folderValues ? "\"" : "\" without folder values"));
     CStartupFolders startup(c.folderValues ? "C:\\Users\\Test\\Start Menu\\Programs\\Startup" : nullptr,
                             c.folderValues ? "C:\\ProgramData\\Start Menu\\Autostart All" : nullptr);
-    SetupSettings.m_strGroupName = "Tessaly 6";
-    SetupSettings.m_bAutoStart = 0;
-    SetupSettings.m_bDesktopIcon = 1;
-    CGroupDlg page;
+    m_settings.m_strGroupName = "Tessaly 6";
+    m_settings.m_bAutoStart = 0;
+    m_settings.m_bDesktopIcon = 1;
+    CGroupDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_GROUP, &m_host));
     SetWindowTextA(Item(page, IDC_GROUP), c.typed);
     SendMessageA(Item(page, IDC_AUTOSTART), BM_CLICK, 0, 0);
@@ -86,9 +86,9 @@ TEST_F(WizardGroupTest, NameIsCheckedForLengthAndAgainstTheStartupFolders) {
       EXPECT_TRUE(left);
       EXPECT_EQ(nullptr, page.m_hWnd);
       EXPECT_TRUE(seen.empty());
-      EXPECT_EQ(c.stored, SetupSettings.m_strGroupName.Str());
-      EXPECT_EQ(1, SetupSettings.m_bAutoStart);
-      EXPECT_EQ(0, SetupSettings.m_bDesktopIcon);
+      EXPECT_EQ(c.stored, m_settings.m_strGroupName.Str());
+      EXPECT_EQ(1, m_settings.m_bAutoStart);
+      EXPECT_EQ(0, m_settings.m_bDesktopIcon);
     } else {
       EXPECT_FALSE(left);
       EXPECT_TRUE(IsWindow(page.m_hWnd));
@@ -98,9 +98,9 @@ TEST_F(WizardGroupTest, NameIsCheckedForLengthAndAgainstTheStartupFolders) {
       EXPECT_EQ(std::vector<int>{IDOK}, seen[0].buttons);
       EXPECT_EQ(c.typed, WindowTextOf(Item(page, IDC_GROUP))) << "the text stays as typed";
       // Nothing stored, the check boxes neither.
-      EXPECT_EQ("Tessaly 6", SetupSettings.m_strGroupName.Str());
-      EXPECT_EQ(0, SetupSettings.m_bAutoStart);
-      EXPECT_EQ(1, SetupSettings.m_bDesktopIcon);
+      EXPECT_EQ("Tessaly 6", m_settings.m_strGroupName.Str());
+      EXPECT_EQ(0, m_settings.m_bAutoStart);
+      EXPECT_EQ(1, m_settings.m_bDesktopIcon);
     }
   }
 }

@@ -60,7 +60,7 @@ class WizardInstallTest : public WizardTestBase {
 
 TEST_F(WizardInstallTest, ReadyPageInstallsAndTurnsNextIntoFinish) {
   Payload({"TslyCap6.exe", "readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   WalkToReadyPage(wizard);
   const HWND readyPage = wizard.VisiblePage();
   EXPECT_EQ("You are now ready to install Tessaly.", PageText(wizard, IDC_READY_TEXT));
@@ -93,7 +93,7 @@ TEST_F(WizardInstallTest, ReadyPageInstallsAndTurnsNextIntoFinish) {
 
 TEST_F(WizardInstallTest, AfterTheInstallationOnlyFinishEndsTheWizard) {
   Payload({"TslyCap6.exe"}, {"File Copy: TslyCap6.exe"});
-  CWizardRun wizard;
+  CWizardRun wizard(m_settings);
   WalkToReadyPage(wizard);
   wizard.Click(IDOK);
   ASSERT_EQ("&Finish >", wizard.ItemText(IDOK));
@@ -122,16 +122,16 @@ TEST_F(WizardInstallTest, FinishStoresTheRunCheckBoxWhateverTheCommandLineSaid) 
   };
   for (const Case c : {Case{1, false, 0}, Case{0, true, 1}, Case{0, false, 0}}) {
     SCOPED_TRACE(c.tick ? "ticked" : "not ticked");
-    SetupSettings.m_bRunAfter = c.runAfterBefore;
+    m_settings.m_bRunAfter = c.runAfterBefore;
     {
-      CWizardRun wizard;
+      CWizardRun wizard(m_settings);
       WalkToReadyPage(wizard);
       wizard.Click(IDOK);
       if (c.tick) SendMessageA(GetDlgItem(wizard.VisiblePage(), IDC_RUN_AFTER), BM_CLICK, 0, 0);
       wizard.Click(IDOK);
       EXPECT_EQ(IDOK, wizard.WaitForResult());
     }
-    EXPECT_EQ(c.runAfter, SetupSettings.m_bRunAfter);
+    EXPECT_EQ(c.runAfter, m_settings.m_bRunAfter);
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(WizardInstallTest, ResultTextTellsWhatTheInstallationAchieved) {
                              nullptr));
       ASSERT_TRUE(held);
     }
-    CWizardRun wizard;
+    CWizardRun wizard(m_settings);
     WalkToReadyPage(wizard);
     wizard.Click(IDOK);
     EXPECT_EQ(StringOf(c.text), PageText(wizard, IDC_READY_TEXT));
@@ -196,7 +196,7 @@ bool IsCloseBoxGreyed(HWND frame) {
 }
 
 TEST_F(WizardInstallTest, StaysResponsiveAndShowsProgressDuringALongInstallation) {
-  CWizardRun wizard(SlowInstall);
+  CWizardRun wizard(m_settings, SlowInstall);
   WalkToReadyPage(wizard);
   const HWND frame = wizard.Frame();
   const HWND page = wizard.VisiblePage();

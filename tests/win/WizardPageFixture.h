@@ -13,7 +13,6 @@
 #include "framework/ResourceString.h"
 #include "res/resource.h"
 #include "tests/win/RemovalTestSupport.h"
-#include "tests/support/SettingsGuard.h"
 #include "tests/win/ShellFolders.h"
 
 namespace wizard_test {
@@ -84,19 +83,19 @@ class WizardTestBase : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_tree.IsValid());
-    SetupSettings = CSetupSettings();
-    SetupSettings.m_strInstallDir = InstallDir().c_str();
-    SetupSettings.m_strSourceDir = m_tree.PathOf("setup").c_str();
-    SetupSettings.m_strGroupName = "Tessaly 6";
-    SetupSettings.m_bFreshInstall = 1;
-    SetupSettings.m_nVerMajor = 6;
-    SetupSettings.m_nVerMinor = 2;
-    SetupSettings.m_nVerBuild = 1;
+    m_settings = CSetupSettings();
+    m_settings.m_strInstallDir = InstallDir().c_str();
+    m_settings.m_strSourceDir = m_tree.PathOf("setup").c_str();
+    m_settings.m_strGroupName = "Tessaly 6";
+    m_settings.m_bFreshInstall = 1;
+    m_settings.m_nVerMajor = 6;
+    m_settings.m_nVerMinor = 2;
+    m_settings.m_nVerBuild = 1;
   }
 
   std::string InstallDir() const { return m_tree.PathOf("app\\Tessaly 6"); }
 
-  CSettingsGuard m_settings;
+  CSetupSettings m_settings;
   CTempTree m_tree;
 };
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "core/InstallOutcome.h"
+#include "core/SetupSettings.h"
+#include "framework/ComApartment.h"
 #include "tests/win/InProcessBoxWatcher.h"
 #include "res/resource.h"
 #include "install/InstallRun.h"
@@ -52,8 +54,10 @@ inline RECT RectInParent(HWND window) {
 // The setup wizard, run on its own thread from construction until it ends.
 class CWizardRun {
  public:
-  // The installation the ready page runs: the real one unless a test stands in.
-  explicit CWizardRun(InstallRoutine runInstall = RunInstall) : m_runInstall(runInstall), m_thread([this] { Run(); }) {
+  // The wizard fills in settings, which must outlive it. The installation
+  // the ready page runs: the real one unless a test stands in.
+  explicit CWizardRun(CSetupSettings& settings, InstallRoutine runInstall = RunInstall)
+      : m_settings(settings), m_runInstall(runInstall), m_thread([this] { Run(); }) {
     WaitUntil(30000, [this] { return IsDone() || (Frame() != nullptr && VisiblePage() != nullptr); });
     if (Frame() == nullptr)
       ADD_FAILURE() << "the wizard did not show: " << (IsDone() ? "DoModal gave " : "still starting, ")
@@ -168,7 +172,9 @@ class CWizardRun {
  private:
   void Run() {
     m_nThreadId = GetCurrentThreadId();
-    CSetupDlg dlg(m_runInstall);
+    // As in setup: the wizard's thread is in an apartment for the shell's calls.
+    const CComApartment apartment;
+    CSetupDlg dlg(m_settings, m_runInstall);
     m_nResult = dlg.DoModal();
     m_nError = GetLastError();
     m_outcome = dlg.GetInstallOutcome();
@@ -194,6 +200,7 @@ class CWizardRun {
   std::atomic<DWORD> m_nError{0};
   std::atomic<bool> m_bDone{false};
   InstallOutcome m_outcome;
+  CSetupSettings& m_settings;
   InstallRoutine m_runInstall;
   std::thread m_thread;
 };

@@ -203,9 +203,9 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
     ASSERT_EQ(std::atoi(expected), dpi) << "the scale was not taken from the LogPixels setting";
   }
   g_nPercent = MulDiv(dpi, 100, kPictureDpi);
-  SetupSettings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+  m_settings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
 
-  CWizardRun wizard(InstallWithALookHalfway);
+  CWizardRun wizard(m_settings, InstallWithALookHalfway);
   g_pWizard = &wizard;
   // The side picture: itself at 100 %, drawn again at any other scale, and
   // filling its control's inside either way.

@@ -31,11 +31,11 @@ TEST_F(WizardWelcomeTest, ShowsTheVersionThisSetupInstalls) {
   CPageHost host;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstLine);
-    SetupSettings.m_nVerMajor = c.major;
-    SetupSettings.m_nVerMinor = c.minor;
-    SetupSettings.m_nVerBuild = c.build;
-    SetupSettings.m_nVerRevision = c.revision;
-    CIntoDlg page;
+    m_settings.m_nVerMajor = c.major;
+    m_settings.m_nVerMinor = c.minor;
+    m_settings.m_nVerBuild = c.build;
+    m_settings.m_nVerRevision = c.revision;
+    CIntoDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_INTO, &host));
     EXPECT_EQ(std::string(c.firstLine) + kMakerLines, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_VERSION)));
     EXPECT_FALSE(IsWindowVisible(page.m_hWnd)) << "the frame shows it";
@@ -79,7 +79,7 @@ TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheSetupFolder) {
     if (c.present) {
       ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", c.bytes));
     }
-    CAgreementDlg page;
+    CAgreementDlg page{m_settings};
     ASSERT_TRUE(page.Create(IDD_AGREEMENT, &m_host));
     EXPECT_EQ(c.shown, WindowTextOf(GetDlgItem(page.m_hWnd, IDC_AGREEMENT_TEXT)));
   }
@@ -87,7 +87,7 @@ TEST_F(WizardAgreementTest, TextComesUnchangedFromTheFileInTheSetupFolder) {
 
 TEST_F(WizardAgreementTest, PagePlacesAndShowsItselfAtTheFramesTopLeftWithoutSelection) {
   ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "Terms of use.\r\nMore terms."));
-  CAgreementDlg page;
+  CAgreementDlg page{m_settings};
   ASSERT_TRUE(page.Create(IDD_AGREEMENT, &m_host));
   EXPECT_TRUE(IsWindowVisible(page.m_hWnd));
   const RECT placed = RectInParent(page.m_hWnd);
@@ -104,10 +104,10 @@ TEST_F(WizardAgreementTest, PagePlacesAndShowsItselfAtTheFramesTopLeftWithoutSel
 
 TEST_F(WizardAgreementTest, EachNewPageReadsTheFileAgain) {
   ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "first"));
-  CAgreementDlg first;
+  CAgreementDlg first{m_settings};
   ASSERT_TRUE(first.Create(IDD_AGREEMENT, &m_host));
   ASSERT_TRUE(m_tree.MakeFile("setup\\agreement.txt", "second"));
-  CAgreementDlg second;
+  CAgreementDlg second{m_settings};
   ASSERT_TRUE(second.Create(IDD_AGREEMENT, &m_host));
   EXPECT_EQ("first", WindowTextOf(GetDlgItem(first.m_hWnd, IDC_AGREEMENT_TEXT)));
   EXPECT_EQ("second", WindowTextOf(GetDlgItem(second.m_hWnd, IDC_AGREEMENT_TEXT)));

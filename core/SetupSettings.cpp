@@ -1,3 +1,0 @@
-#include "core/SetupSettings.h"
-
-CSetupSettings SetupSettings;
