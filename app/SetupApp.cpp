@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/RunningCopies.h"
 #include "app/SetupFlow.h"
+#include "core/FullPath.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/SetupLog.h"
@@ -22,9 +23,8 @@ namespace {
 void StartRunLog(CSetupSettings& settings, int argc, const char* const* argv, LogRole role) {
   const char* path = FindLogOption(argc, argv);
   if (path == nullptr) return;
-  char full[MAX_PATH] = "";
-  const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-  settings.m_strLogPath = length > 0 && length < sizeof full ? full : path;
+  CString full;
+  settings.m_strLogPath = GetFullPath(path, full) ? full : CString(path);
   if (!OpenSetupLog(settings.m_strLogPath, role)) return;
   LogRunHeader();
 }

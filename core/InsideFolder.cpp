@@ -2,26 +2,12 @@
 
 #include <windows.h>
 
+#include "core/FullPath.h"
 #include "core/InstallLog.h"
 #include "core/PathHelpers.h"
 #include "framework/String.h"
 
 namespace {
-
-bool GetFullPath(const CString& path, CString& fullPath) {
-  char buffer[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
-  if (length == 0 || length >= sizeof buffer) return false;
-  fullPath = CString(buffer, static_cast<int>(length));
-  return true;
-}
-
-// Names compare without regard to case, as the file system compares them.
-bool StartsWithNoCase(const CString& text, const CString& prefix) {
-  return text.GetLength() >= prefix.GetLength() &&
-         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text, prefix.GetLength(), prefix, prefix.GetLength()) ==
-             CSTR_EQUAL;
-}
 
 AttributesQuery g_pfnAttributesQuery = nullptr;
 

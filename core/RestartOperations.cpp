@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FullPath.h"
 #include "core/PendingRenames.h"
 #include "core/RenameSection.h"
 #include "core/WindowsFamily.h"
@@ -38,9 +39,8 @@ RestartRecord RecordMove(const char* sourcePath, const char* targetPath) {
 
 // Windows records the full path: the same form is looked for.
 std::string FullPath(const char* path) {
-  char full[MAX_PATH] = "";
-  const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-  return length > 0 && length < MAX_PATH ? std::string(full, length) : std::string(path);
+  CString full;
+  return GetFullPath(path, full) ? full.Str() : std::string(path);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "framework/TokenElevation.h"
 
 namespace {
 
@@ -28,28 +29,6 @@ WideText UserSidText() {
   WideText sid(text);
   LocalFree(text);
   return sid;
-}
-
-bool IsAdministratorsMember() {
-  SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-  PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
-                                0, &administrators))
-    return false;
-  BOOL member = FALSE;
-  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
-  FreeSid(administrators);
-  return member != FALSE;
-}
-
-bool AskToken() {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
-  TOKEN_ELEVATION elevation = {};
-  DWORD size = 0;
-  if (GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size))
-    return elevation.TokenIsElevated != 0;
-  return IsAdministratorsMember();  // Windows before Vista
 }
 
 // The ANSI form of `text` as the code page gives it; false when a
@@ -142,7 +121,7 @@ CFolderSecurity::~CFolderSecurity() {
   if (m_descriptor != nullptr) LocalFree(m_descriptor);
 }
 
-bool IsPackageElevated() { return g_pfnElevationAnswer != nullptr ? g_pfnElevationAnswer() : AskToken(); }
+bool IsPackageElevated() { return g_pfnElevationAnswer != nullptr ? g_pfnElevationAnswer() : IsTokenElevated(); }
 
 // CreateDirectory fails on any name that someone else has taken, so a
 // folder that another process made first is never used; the descriptor is

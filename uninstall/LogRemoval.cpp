@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/FullPath.h"
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
 #include "core/SetupLog.h"
@@ -99,9 +100,8 @@ struct MadeSubfolder {
 // Separators of the full path: "." and ".." resolved, a trailing separator
 // not counted, so that a folder always lies deeper than its parent.
 int DepthOf(const CString& folder) {
-  char full[MAX_PATH] = "";
-  const DWORD length = GetFullPathNameA(folder, MAX_PATH, full, nullptr);
-  CString resolved = length > 0 && length < MAX_PATH ? CString(full, static_cast<int>(length)) : folder;
+  CString resolved;
+  if (!GetFullPath(folder, resolved)) resolved = folder;
   resolved.TrimRight("\\/");
   resolved.Replace('/', '\\');
   int depth = 0;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/FullPath.h"
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "framework/Handles.h"
@@ -18,21 +19,6 @@ const char kProfileImagePath[] = "ProfileImagePath";
 constexpr DWORD kValueBufferBytes = 512;
 
 LinkAnswer g_pfnLinkAnswer = nullptr;
-
-bool GetFullPath(const char* path, CString& fullPath) {
-  char buffer[kPathBufferSize];
-  const DWORD length = GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
-  if (length == 0 || length >= sizeof buffer) return false;
-  fullPath = CString(buffer, static_cast<int>(length));
-  return true;
-}
-
-// Names compare without regard to case, as the file system compares them.
-bool StartsWithNoCase(const CString& text, const CString& prefix) {
-  return text.GetLength() >= prefix.GetLength() &&
-         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text, prefix.GetLength(), prefix, prefix.GetLength()) ==
-             CSTR_EQUAL;
-}
 
 // A drive that this machine holds; a mapped share would make the elevated
 // process authenticate to a host that the user chose.
