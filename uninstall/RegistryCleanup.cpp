@@ -111,6 +111,10 @@ bool GiveBackAssociation(const AssociationRoot& root, const char* extension, con
 }  // namespace
 
 void RemoveRegistryEntries() {
+  // A later setup finds the folder by "Path", else by App Paths, and its
+  // scope beside "Path": App Paths goes first, so that a removal ended at any
+  // key never leaves the folder findable without its scope.
+  DeleteEntryUnder(kAppPathList, kAppPathEntry);
   RemoveProductKey(HKEY_LOCAL_MACHINE);
   RemoveProductKey(HKEY_CURRENT_USER);
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
@@ -118,7 +122,6 @@ void RemoveRegistryEntries() {
   RemoveSettingsOfLoadedProfiles();
   TellKeyDeletion(DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
   DeleteEntryUnder(kUninstallList, kUninstallEntry);
-  DeleteEntryUnder(kAppPathList, kAppPathEntry);
 }
 
 bool RestoreOwnedAssociations() {

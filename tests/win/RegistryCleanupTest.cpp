@@ -181,6 +181,36 @@ TEST_F(RegistryEntriesRemovalTest, EveryEntryOfTheProductGoes) {
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
 }
 
+// The next setup finds an earlier installation by "Path", else by the App
+// Paths entry, and reads its scope from "AllUsers". A removal ended at any
+// key must not leave the folder findable with its scope gone: the next
+// silent setup would install for the wrong users.
+std::vector<std::string> g_foundWithoutScope;
+int g_deletionsSeen = 0;
+
+LONG DeleteCheckingTheScopeFirst(HKEY root, const char* path) {
+  ++g_deletionsSeen;
+  const bool folderFound = GetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path") != "<missing>" ||
+                           GetText(HKEY_LOCAL_MACHINE,
+                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe",
+                                   nullptr) != "<missing>";
+  const bool scopeKnown = GetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "AllUsers") != "<missing>";
+  if (folderFound && !scopeKnown) g_foundWithoutScope.push_back(path);
+  return RegDeleteKeyExA(root, path, KEY_WOW64_32KEY, 0);
+}
+
+TEST_F(RegistryEntriesRemovalTest, NoMomentLeavesTheFolderFoundWithoutItsScope) {
+  g_foundWithoutScope.clear();
+  g_deletionsSeen = 0;
+  SetKeyDeletion(DeleteCheckingTheScopeFirst);
+  RemoveRegistryEntries();
+  SetKeyDeletion(nullptr);
+  EXPECT_GE(g_deletionsSeen, 4);  // the product key, the entries and the document type at least
+  EXPECT_TRUE(g_foundWithoutScope.empty()) << "before deleting " << g_foundWithoutScope.front();
+  EXPECT_EQ("<missing>", GetText(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
+}
+
 TEST_F(RegistryEntriesRemovalTest, WhatOthersKeepUnderTheMakerAndTheEntriesStays) {
   ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, std::string(kMaker) + "\\Tessaly Viewer", "Path", "C:\\Viewer"));
   ASSERT_TRUE(SetText(HKEY_USERS, std::string(".DEFAULT\\") + kMaker + "\\Tessaly Viewer", "Zoom", "2"));

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -181,12 +182,18 @@ TEST_F(WizardInstallTest, ResultTextTellsWhatTheInstallationAchieved) {
 constexpr int kSlowSteps = 14;
 constexpr DWORD kSlowStepMs = 500;
 
+// Set once the stand-in returns: the wizard gives its buttons back only after
+// that, so a state read before it is set was read during the run.
+std::atomic<bool> g_bSlowRunEnded{false};
+
 InstallOutcome SlowInstall(CSetupSettings&, CInstallProgress* progress) {
+  g_bSlowRunEnded = false;
   for (int step = 1; step <= kSlowSteps; ++step) {
     if (progress) progress->OnFile(("file " + std::to_string(step) + ".bin").c_str());
     Sleep(kSlowStepMs);
     if (progress) progress->OnStepDone(step, kSlowSteps);
   }
+  g_bSlowRunEnded = true;
   return InstallOutcome();
 }
 
@@ -225,9 +232,14 @@ TEST_F(WizardInstallTest, StaysResponsiveAndShowsProgressDuringALongInstallation
                             &ignored) && name[0] != '\0')
       files.insert(name);
     if (IsWindowVisible(bar)) {
-      buttonsStayedDisabled &= !IsWindowEnabled(wizard.Item(IDC_BACK)) && !IsWindowEnabled(wizard.Item(IDOK)) &&
-                               !IsWindowEnabled(wizard.Item(IDCANCEL));
-      closeBoxStayedGreyed &= IsCloseBoxGreyed(frame);
+      const bool disabled = !IsWindowEnabled(wizard.Item(IDC_BACK)) && !IsWindowEnabled(wizard.Item(IDOK)) &&
+                            !IsWindowEnabled(wizard.Item(IDCANCEL));
+      const bool greyed = IsCloseBoxGreyed(frame);
+      // Read while the run went on: the end of the run may have given them back since.
+      if (!g_bSlowRunEnded) {
+        buttonsStayedDisabled &= disabled;
+        closeBoxStayedGreyed &= greyed;
+      }
     }
     // The close box's message, sent and posted, while the run goes on.
     if (closesSent < 2 && GetTickCount() - start > DWORD(1000 * (closesSent + 1))) {
