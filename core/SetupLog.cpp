@@ -115,6 +115,8 @@ void LogRunHeader() {
             GetLogRoleName(State().role));
   LogFormat("Command line: %s", GetCommandLineA());
   LogFormat("%s, %s-bit", DescribeWindows().GetString(), IsWow64() ? "64" : "32");
+  // Without it the 32-bit build takes any Windows for a 32-bit one.
+  LogFormat("IsWow64Process: %s", IsWow64ProcessEntry() != nullptr ? "found" : "not found");
   LogFormat("Elevated: %s", IsProcessElevated() ? "yes" : "no");
   LogFormat("Setup folder: %s", GetModuleDir().GetString());
   const char* archive = std::getenv("sfxname");

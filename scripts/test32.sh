@@ -384,7 +384,14 @@ old_app=$(make_package "$build_root/release/demo/6.1.0.0/TslyCap6.exe" "$root$ru
 cp "$build_root/release/tests/test32/answer_box.exe" "$root$run/" || exit 1
 
 scenario "a silent first installation"
-silent_setup "$run/new"
+wine_in "$run/new" setup.exe -s -log "Z:${run//\//\\}\\setup32.log"
+status=$?
+[ $status -eq 0 ] || fail "setup.exe -s in $run/new ended with status $status"
+# The shipped build's own lookup, on a Windows that has the function: found,
+# and it says 32-bit Windows.
+header=$(tr -d '\r' <"$root$run/setup32.log" 2>/dev/null)
+grep -q ': IsWow64Process: found$' <<<"$header" || fail "the run log does not say IsWow64Process was found: $header"
+grep -q ': Windows .*, 32-bit$' <<<"$header" || fail "the run log does not say 32-bit Windows: $header"
 differences=$(diff -r "$new_app" "$install_dir" 2>&1 | sort)
 expected=$(printf 'Only in %s\n' "$new_app: capture64.bin" "$install_dir: TslUnInst.exe" \
   "$install_dir: TslUnInst.log" | sort)

@@ -109,7 +109,7 @@ TEST_F(DeploymentLogTest, FailedInstallationNamesTheFileAndItsError) {
   ExpectStampedLines(SplitLines(run), "setup");
   const std::string hook = setup.PathOf("TslyHook.dll").Str();
   ExpectInOrder(run, {"==== Tessaly 6 setup program ", "Command line: ", "-log", "Windows ", "-bit",
-                      "Elevated: ", "Setup folder: " + setup.GetPath().Str(), "sfxname: (not set)",
+                      "IsWow64Process: found", "Elevated: ", "Setup folder: " + setup.GetPath().Str(), "sfxname: (not set)",
                       "No earlier installation found", "Placed: " + GetDefaultInstallDir().Str() + "\\TslyCap6.exe",
                       "FAILED: place file (not in the setup folder) \"" + hook + "\": error 2 (",
                       "==== Exit status 1603: failed"});
