@@ -21,6 +21,13 @@ BOOL CopyBytes(const char* sourcePath, const char* targetPath) {
   return g_copier != nullptr ? g_copier(sourcePath, targetPath) : CopyFileA(sourcePath, targetPath, FALSE);
 }
 
+FileReplacer g_replacer = nullptr;
+
+BOOL ReplaceByRename(const char* copyPath, const char* targetPath) {
+  return g_replacer != nullptr ? g_replacer(copyPath, targetPath)
+                               : MoveFileExA(copyPath, targetPath, MOVEFILE_REPLACE_EXISTING);
+}
+
 // What InstallFile reports, and how the file really ended up: the two differ
 // where a renaming copy in one folder leaves the target as it was, and where
 // the new file waits for the next restart.
@@ -153,13 +160,13 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
   }
 
   if (bSameFolder) {
-    if (MoveFileExA(copy, target, MOVEFILE_REPLACE_EXISTING)) return kPlacedNow;
+    if (ReplaceByRename(copy, target)) return kPlacedNow;
     DiscardCopy(copy);
     return {TRUE, Placement::kFailed};
   }
 
   SetFileAttributesA(target, targetAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  if (MoveFileExA(copy, target, MOVEFILE_REPLACE_EXISTING)) return kPlacedNow;
+  if (ReplaceByRename(copy, target)) return kPlacedNow;
 
   const PlacementResult result = ReplaceTargetInUse(copy, target);
   // A target that stays keeps its attributes too.
@@ -178,3 +185,5 @@ Placement PlaceFile(const char* fileName, const char* sourceDir, const char* des
 }
 
 void SetFileCopier(FileCopier copier) { g_copier = copier; }
+
+void SetFileReplacer(FileReplacer replacer) { g_replacer = replacer; }

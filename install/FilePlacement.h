@@ -22,3 +22,9 @@ Placement PlaceFile(const char* fileName, const char* sourceDir, const char* des
 // off part way, as on a disk that fills up; null gives CopyFileA back.
 using FileCopier = BOOL (*)(const char* sourcePath, const char* targetPath);
 void SetFileCopier(FileCopier copier);
+
+// Tests rename in place of MoveFileExA with MOVEFILE_REPLACE_EXISTING, to
+// meet Windows' refusal to replace a read-only file, which Wine does not
+// make; null gives MoveFileExA back.
+using FileReplacer = BOOL (*)(const char* copyPath, const char* targetPath);
+void SetFileReplacer(FileReplacer replacer);

@@ -63,16 +63,41 @@ class FilePlacementTest : public ::testing::Test {
   };
 };
 
+// Windows' MoveFileEx refuses to replace a read-only file (access denied);
+// Wine's replaces it.
+BOOL ReplaceAsWindowsDoes(const char* copyPath, const char* targetPath) {
+  const DWORD attributes = GetFileAttributesA(targetPath);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return MoveFileExA(copyPath, targetPath, MOVEFILE_REPLACE_EXISTING);
+}
+
+class ReplacerScope {
+ public:
+  explicit ReplacerScope(FileReplacer replacer) { SetFileReplacer(replacer); }
+  ~ReplacerScope() { SetFileReplacer(nullptr); }
+  ReplacerScope(const ReplacerScope&) = delete;
+  ReplacerScope& operator=(const ReplacerScope&) = delete;
+};
+
 TEST_F(FilePlacementTest, TargetThatCanBeDeletedIsReplacedAtOnce) {
   struct Case {
     const char* name;
     DWORD targetAttributes;  // 0: no target
   };
+  struct Rename {
+    const char* name;
+    FileReplacer replacer;
+  };
+  for (const Rename rename : {Rename{"the system's rename", nullptr}, Rename{"Windows' rename", ReplaceAsWindowsDoes}})
   for (const Case c : {Case{"absent", 0}, Case{"plain", FILE_ATTRIBUTE_NORMAL},
                        Case{"read-only", FILE_ATTRIBUTE_READONLY}, Case{"hidden", FILE_ATTRIBUTE_HIDDEN},
                        Case{"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
     for (const Way way : kBothWays) {
-      SCOPED_TRACE(std::string(c.name) + " target, " + Name(way));
+      SCOPED_TRACE(std::string(c.name) + " target, " + Name(way) + ", " + rename.name);
+      const ReplacerScope replacer(rename.replacer);
       Folders f;
       if (c.targetAttributes) {
         ASSERT_TRUE(WriteFileBytes(f.target, "old version, longer than the new one"));
