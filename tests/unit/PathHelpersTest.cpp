@@ -9,6 +9,21 @@ struct PathCase {
   const char* input;
   const char* expected;
 };
+
+// What a routine makes of each input in a single-byte code page and in code
+// page 932, where 0x95 0x5C is one character whose trail byte is a backslash.
+struct CodePageCase {
+  const char* input;
+  const char* cp932;
+  const char* singleByte;
+};
+
+template <size_t N, class Routine>
+void ExpectInBothCodePages(const CodePageCase (&cases)[N], Routine routine) {
+  for (const CodePageCase& c : cases) EXPECT_EQ(CString(c.singleByte), routine(c.input)) << c.input;
+  ScopedCp932 cp932;
+  for (const CodePageCase& c : cases) EXPECT_EQ(CString(c.cp932), routine(c.input)) << c.input;
+}
 }  // namespace
 
 TEST(PathHelpersTest, ParentDir) {
@@ -36,40 +51,24 @@ TEST(PathHelpersTest, ParentDir) {
 TEST(PathHelpersTest, ParentDirOfNullIsEmpty) { EXPECT_EQ(CString(""), GetParentDir(nullptr)); }
 
 TEST(PathHelpersTest, ParentDirNeverSplitsADoubleByteCharacter) {
-  // 0x95 0x5C is one code page 932 character whose trail byte is a backslash.
-  struct Case {
-    const char* input;
-    const char* cp932;
-    const char* singleByte;
-  };
-  const Case cases[] = {
+  const CodePageCase cases[] = {
       {"C:\\\x95\x5Cx", "C:", "C:\\\x95"},
       {"C:\\\x95\x5C\\x.exe", "C:\\\x95\x5C", "C:\\\x95\x5C"},
       {"C:\\a\\b\x95\x5C", "C:\\a", "C:\\a"},
       {"\x95\x5C\x95\x5C", "", "\x95"},
       {"C:\\\x95\x5C\x95\x5C", "C:", "C:\\\x95"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CString(c.singleByte), GetParentDir(c.input)) << c.input;
-  ScopedCp932 cp932;
-  for (const Case& c : cases) EXPECT_EQ(CString(c.cp932), GetParentDir(c.input)) << c.input;
+  ExpectInBothCodePages(cases, [](const char* path) { return GetParentDir(path); });
 }
 
 TEST(PathHelpersTest, JoinPathPutsOneBackslashBetween) {
-  // 0x95 0x5C is one code page 932 character whose trail byte is a backslash.
-  struct Case {
-    const char* folder;
-    const char* cp932;
-    const char* singleByte;
-  };
-  const Case cases[] = {
+  const CodePageCase cases[] = {
       {"C:\\Program Files\\Tessaly 6", "C:\\Program Files\\Tessaly 6\\a.exe", "C:\\Program Files\\Tessaly 6\\a.exe"},
       {"D:\\", "D:\\a.exe", "D:\\a.exe"},
       {"D:", "D:\\a.exe", "D:\\a.exe"},
       {"C:\\\x95\x5C", "C:\\\x95\x5C\\a.exe", "C:\\\x95\x5C" "a.exe"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CString(c.singleByte), JoinPath(c.folder, "a.exe")) << c.folder;
-  ScopedCp932 cp932;
-  for (const Case& c : cases) EXPECT_EQ(CString(c.cp932), JoinPath(c.folder, "a.exe")) << c.folder;
+  ExpectInBothCodePages(cases, [](const char* folder) { return JoinPath(folder, "a.exe"); });
 }
 
 TEST(PathHelpersTest, NormalizePath) {
@@ -94,27 +93,16 @@ TEST(PathHelpersTest, NormalizePath) {
 }
 
 TEST(PathHelpersTest, NormalizePathKeepsTrailBytes) {
-  struct Case {
-    const char* input;
-    const char* cp932;
-    const char* singleByte;
-  };
-  const Case cases[] = {
+  const CodePageCase cases[] = {
       {"Group\x95\x5C", "Group\x95\x5C", "Group\x95"},
       {"/\x95\x5C/", "\x95\x5C", "\x95"},
       {"G\x95\x5C\\ ", "G\x95\x5C", "G\x95"},
       // 0x81 0x2F: a trail byte that is a slash stays a slash.
       {"a\x81/b/", "a\x81/b", "a\x81\\b"},
   };
-  for (const Case& c : cases) {
-    CString path(c.input);
+  ExpectInBothCodePages(cases, [](const char* input) {
+    CString path(input);
     NormalizePath(path);
-    EXPECT_EQ(CString(c.singleByte), path) << c.input;
-  }
-  ScopedCp932 cp932;
-  for (const Case& c : cases) {
-    CString path(c.input);
-    NormalizePath(path);
-    EXPECT_EQ(CString(c.cp932), path) << c.input;
-  }
+    return path;
+  });
 }
