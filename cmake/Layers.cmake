@@ -56,16 +56,39 @@ function(tsl_add_layer layer)
   endif()
 endfunction()
 
-# What tests, tools, the demo and the benchmarks link: every layer, seen
-# from the top of the tree.
+# What tools, the demo and the benchmarks link: every layer, seen from the
+# top of the tree (tsl_portable, tsl_win). The tests link the same layers
+# without that view (tsl_portable_layers, tsl_win_layers) and see the tree
+# through an include root of their kind (tsl_add_test_kind_root).
 function(tsl_add_layer_aggregates)
   get_property(portable GLOBAL PROPERTY TSL_PORTABLE_LAYERS)
+  add_library(tsl_portable_layers INTERFACE)
+  target_link_libraries(tsl_portable_layers INTERFACE ${portable})
   add_library(tsl_portable INTERFACE)
-  target_link_libraries(tsl_portable INTERFACE ${portable})
+  target_link_libraries(tsl_portable INTERFACE tsl_portable_layers)
   target_include_directories(tsl_portable INTERFACE ${CMAKE_SOURCE_DIR})
   if(WIN32)
     get_property(windows GLOBAL PROPERTY TSL_WINDOWS_LAYERS)
+    add_library(tsl_win_layers INTERFACE)
+    target_link_libraries(tsl_win_layers INTERFACE ${windows} tsl_portable_layers)
     add_library(tsl_win INTERFACE)
-    target_link_libraries(tsl_win INTERFACE ${windows} tsl_portable)
+    target_link_libraries(tsl_win INTERFACE tsl_win_layers tsl_portable)
   endif()
+endfunction()
+
+# The folders of the product and beside it that every kind of test may see.
+set(TSL_TESTED_FOLDERS app core demo framework install sfx tools uninstall wizard)
+
+# The include root of one kind of test (tests/<kind>): the tested folders,
+# tests/support and tests/<kind> alone, so that an #include of another
+# kind's folder fails to build. TSL_TEST_ROOT_<kind> names it.
+function(tsl_add_test_kind_root kind)
+  set(layer tests-${kind})
+  file(MAKE_DIRECTORY ${TSL_LAYER_ROOTS}/${layer}/tests)
+  set(kind_folders tests/support)
+  if(NOT kind STREQUAL "support")
+    list(APPEND kind_folders tests/${kind})
+  endif()
+  tsl_make_include_root(${layer} ${TSL_TESTED_FOLDERS} ${kind_folders})
+  set(TSL_TEST_ROOT_${kind} ${TSL_LAYER_ROOTS}/${layer} PARENT_SCOPE)
 endfunction()

@@ -26,7 +26,7 @@
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/WizardDriver.h"
-#include "tests/win/PlacementFixture.h"
+#include "tests/support/DelayedOperations.h"
 
 namespace {
 

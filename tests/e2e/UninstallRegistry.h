@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/PlacementFixture.h"
+#include "tests/support/DelayedOperations.h"
 #include "tests/support/Registry32.h"
 
 namespace uninstall_e2e {

@@ -20,7 +20,7 @@
 #include "tests/e2e/SetupFolder.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/WizardDriver.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 
 constexpr DWORD kWizardShowTimeoutMs = 20000;
 constexpr DWORD kStepTimeoutMs = 10000;

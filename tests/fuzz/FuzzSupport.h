@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/Mbcs.h"
-#include "tests/unit/Cp932.h"
+#include "tests/support/Cp932.h"
 
 // Stops the run; libFuzzer keeps the input that broke the rule.
 inline void FuzzCheck(bool holds, const char* rule) {

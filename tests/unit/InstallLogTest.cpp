@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/Cp932.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {

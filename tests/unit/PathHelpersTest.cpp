@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/Cp932.h"
+#include "tests/support/Cp932.h"
 
 namespace {
 struct PathCase {

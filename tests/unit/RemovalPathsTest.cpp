@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/unit/Cp932.h"
+#include "tests/support/Cp932.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/Cp932.h"
+#include "tests/support/Cp932.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/Cp932.h"
+#include "tests/support/Cp932.h"
 
 // 0x95 0x5C is one code page 932 character whose trail byte is a backslash.
 const char kHyouPath[] = "C:\\\x95\x5C\\x.exe";

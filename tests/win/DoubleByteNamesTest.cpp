@@ -21,7 +21,7 @@
 #include "install/Shortcuts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 #include "uninstall/LogRemoval.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "tests/support/FolderSnapshot.h"
 #include "tests/win/PlacementFixture.h"
 #include "tests/win/RemovalTestSupport.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 
 namespace {
 

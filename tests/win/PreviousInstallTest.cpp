@@ -11,7 +11,7 @@
 #include "tests/support/ProductKeys.h"
 #include "tests/support/Registry32.h"
 #include "tests/win/RemovalTestSupport.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 
 namespace {
 

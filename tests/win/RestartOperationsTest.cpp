@@ -6,25 +6,10 @@
 #include <vector>
 
 #include "core/RenameSection.h"
+#include "tests/support/DelayedOperations.h"
 #include "tests/win/PlacementFixture.h"
 
 namespace {
-
-// The section's entries as the profile functions read them, through a buffer
-// larger than the program's own.
-std::vector<std::string> ReadRenameSection(const std::string& iniFile) {
-  std::string buffer(1 << 16, '\0');
-  const DWORD copied =
-      GetPrivateProfileSectionA("rename", &buffer[0], static_cast<DWORD>(buffer.size()), iniFile.c_str());
-  std::vector<std::string> entries;
-  size_t pos = 0;
-  while (pos < copied && buffer[pos] != '\0') {
-    const size_t end = buffer.find('\0', pos);
-    entries.push_back(buffer.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return entries;
-}
 
 std::string IniWith(const std::vector<std::string>& renameEntries) {
   std::string text = "[before]\r\nkey=one\r\n[rename]\r\n";
@@ -92,7 +77,7 @@ TEST_F(RestartOperationsTest, NewEntryFollowsTheEntriesOfTheSection) {
     std::vector<std::string> expected = c.entriesBefore;
     expected.push_back("NUL=C:\\Program Files\\Tessaly 6\\TslyCap6.exe.old");
     expected.push_back("C:\\Program Files\\Tessaly 6\\Tsl.dll=C:\\Program Files\\Tessaly 6\\Tsl.dll.new");
-    EXPECT_EQ(expected, ReadRenameSection(ini));
+    EXPECT_EQ(expected, ReadRenameEntries(ini));
     // In the file itself, in that order, and the other sections as they were.
     const std::string text = ReadFileBytes(ini);
     size_t pos = text.find("[rename]");
@@ -130,7 +115,7 @@ TEST_F(RestartOperationsTest, SectionThatWouldNotFitKeepsEveryEntry) {
                                         std::to_string(c.valueLength) + ".ini");
     const std::vector<std::string> entries = EntriesOfLength(c.sectionLength);
     ASSERT_TRUE(WriteFileBytes(ini, IniWith(entries)));
-    ASSERT_EQ(entries, ReadRenameSection(ini));
+    ASSERT_EQ(entries, ReadRenameEntries(ini));
     const std::string before = ReadFileBytes(ini);
     const std::string value(c.valueLength, 'v');
 
@@ -139,7 +124,7 @@ TEST_F(RestartOperationsTest, SectionThatWouldNotFitKeepsEveryEntry) {
     if (c.fits) {
       std::vector<std::string> expected = entries;
       expected.push_back("NUL=" + value);
-      EXPECT_EQ(expected, ReadRenameSection(ini));
+      EXPECT_EQ(expected, ReadRenameEntries(ini));
     } else {
       EXPECT_EQ(before, ReadFileBytes(ini));
     }
@@ -150,23 +135,8 @@ TEST_F(RestartOperationsTest, SectionThatWouldNotFitKeepsEveryEntry) {
 // the entry lands in the "rename" section of WININIT.INI in the Windows folder.
 class WininitFallbackTest : public RestartOperationsTest {
  protected:
-  void SetUp() override {
-    char windows[MAX_PATH] = {};
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    m_strWininit = std::string(windows) + "\\WININIT.INI";
-    m_bHadWininit = PathExists(m_strWininit);
-    if (m_bHadWininit) m_strSaved = ReadFileBytes(m_strWininit);
-  }
-  void TearDown() override {
-    if (m_bHadWininit)
-      WriteFileBytes(m_strWininit, m_strSaved);
-    else
-      DeleteFileA(m_strWininit.c_str());
-    RestartOperationsTest::TearDown();
-  }
-  std::string m_strWininit;
-  bool m_bHadWininit = false;
-  std::string m_strSaved;
+  CSavedWininit m_wininit;
+  const std::string m_strWininit = m_wininit.Path();
 };
 
 TEST_F(WininitFallbackTest, RefusedOperationsGoToTheRenameSection) {
@@ -179,7 +149,7 @@ TEST_F(WininitFallbackTest, RefusedOperationsGoToTheRenameSection) {
   ScheduleMoveAtRestart(tooLong.c_str(), target.c_str());
 
   EXPECT_EQ((std::vector<std::string>{"NUL=C:\\earlier.tmp", "NUL=" + tooLong, target + "=" + tooLong}),
-            ReadRenameSection("WININIT.INI"));
+            ReadRenameEntries("WININIT.INI"));
   EXPECT_TRUE(Pending().empty());
 }
 
@@ -204,7 +174,7 @@ TEST_F(WininitFallbackTest, EntriesCountOnlyWhereWindowsReadsThem) {
 
     EXPECT_EQ((std::vector<std::string>{"NUL=" + tooLong, target + "=" + tooLong, "NUL=" + tooLong,
                                         tooLong + "=" + tooLong}),
-              ReadRenameSection("WININIT.INI"));
+              ReadRenameEntries("WININIT.INI"));
     EXPECT_TRUE(Pending().empty());
   }
 }

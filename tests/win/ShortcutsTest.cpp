@@ -17,7 +17,7 @@
 #include "framework/ComApartment.h"
 #include "framework/Handles.h"
 #include "tests/win/InProcessBoxWatcher.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 #include "tests/win/ShellLinkStandIn.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "install/WriteRegistryEntries.h"
 #include "uninstall/ProfileFolders.h"
 #include "tests/win/RemovalTestSupport.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/LoadedProfile.h"
 #include "tests/support/ProductKeys.h"

@@ -13,7 +13,7 @@
 #include "framework/ResourceString.h"
 #include "res/resource.h"
 #include "tests/win/RemovalTestSupport.h"
-#include "tests/win/ShellFolders.h"
+#include "tests/support/ShellFolders.h"
 
 namespace wizard_test {
 
