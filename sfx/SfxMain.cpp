@@ -175,24 +175,33 @@ bool IsIntact(HCRYPTPROV provider, const BYTE* data, size_t size, const BYTE (&e
   return std::memcmp(actual, expected, sizeof actual) == 0;
 }
 
-// The folder goes with the object, unless kept; an image that has just
+// The unpack folder, once made: removed with all it holds by the last step,
+// or when the object goes on any earlier way out. An image that has just
 // ended may hold its file a moment longer.
 class CUnpackFolder {
  public:
-  explicit CUnpackFolder(WideText path) : m_path(std::move(path)) {}
-  ~CUnpackFolder() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      RemoveTree(m_path);
-      if (GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-      Sleep(100);
-    }
-  }
+  CUnpackFolder() = default;
+  ~CUnpackFolder() { Remove(); }
   CUnpackFolder(const CUnpackFolder&) = delete;
   CUnpackFolder& operator=(const CUnpackFolder&) = delete;
-  const WideText& Path() const { return m_path; }
+
+  void Take(const UnpackPlace& place) { m_place = place; }
+  const WideText& Path() const { return m_place.m_folder; }
+  // The same folder as setup is started from and sees it.
+  const WideText& SetupFolder() const { return m_place.m_setupFolder; }
+
+  void Remove() {
+    if (m_place.m_folder.empty()) return;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      RemoveTree(m_place.m_folder);
+      if (GetFileAttributesW(m_place.m_folder.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+      Sleep(100);
+    }
+    m_place = UnpackPlace();
+  }
 
  private:
-  WideText m_path;
+  UnpackPlace m_place;
 };
 
 // --- The cabinet through Windows' FDI -------------------------------------
@@ -367,97 +376,102 @@ UnpackFailure RunCabinet(const CSystemLibrary& cabinetLibrary, UnpackRun* run) {
   return UnpackFailure::kNone;
 }
 
-int DamagedPackage(const WideText& packagePath) {
-  Tell(L"The package\n" + packagePath +
-       L"\nis damaged or incomplete, so nothing was installed.\n\nPlease download it again.");
-  return kSfxStatusDamaged;
+
+// The package file, held and mapped, and its cabinet, checked whole.
+struct CPackage {
+  WideText m_path;
+  CPackageView m_view;
+  UniqueCryptContext m_provider;
+  const BYTE* m_cabinet = nullptr;
+  size_t m_cabinetSize = 0;
+};
+
+// Each step before setup's start goes on, or ends the package: false, with
+// the package's status in `status` and the user told why.
+bool Refuse(const WideText& text, int packageStatus, int* status) {
+  Tell(text);
+  *status = packageStatus;
+  return false;
 }
 
-int RunPackage();
-
-int Run() {
-  const wchar_t* tail = SkipProgramName(GetCommandLineW());
-  const std::vector<WideText> arguments = SplitArguments(tail);
-  g_silent = HasSilentArgument(arguments);
-  const WideText logPath = FindLogArgument(arguments);
-  if (!logPath.empty()) {
-    // Full, as setup makes it: setup runs in another current folder.
-    std::vector<wchar_t> full(32768);
-    const DWORD length = GetFullPathNameW(logPath.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    g_logPath = length > 0 && length < full.size() ? WideText(full.data(), length) : logPath;
-  }
-  Log(L"==== Tessaly 6 package, command line: " + WideText(GetCommandLineW()));
-  const int status = RunPackage();
-  // Setup's own status when it ran, else the package's.
-  WideText text = L"==== Exit status ";
-  AppendNumber(text, static_cast<unsigned long>(status), 1);
-  Log(text);
-  return status;
+bool RefuseDamaged(const WideText& packagePath, int* status) {
+  return Refuse(L"The package\n" + packagePath +
+                    L"\nis damaged or incomplete, so nothing was installed.\n\nPlease download it again.",
+                kSfxStatusDamaged, status);
 }
 
-int RunPackage() {
-  const wchar_t* tail = SkipProgramName(GetCommandLineW());
-
-  const WideText packagePath = ModulePath();
-  CPackageView package;
-  if (packagePath.empty() || !package.Open(packagePath)) {
-    Tell(L"Setup could not read its own package file.");
-    return kSfxStatusCannotStart;
-  }
+// The package file read whole and its cabinet found where the stub's image
+// ends, intact by its SHA-256.
+bool OpenAndVerify(CPackage* package, int* status) {
+  package->m_path = ModulePath();
+  if (package->m_path.empty() || !package->m_view.Open(package->m_path))
+    return Refuse(L"Setup could not read its own package file.", kSfxStatusCannotStart, status);
   SfxLocation location;
-  if (LocateSfxCabinet(package.Data(), package.Size(), &location) != SfxLayoutStatus::kFound)
-    return DamagedPackage(packagePath);
-
-  UniqueCryptContext provider;
-  if (!CryptAcquireContextW(provider.Receive(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
-    Tell(L"Setup could not start: Windows' cryptographic services are not available.");
-    return kSfxStatusCannotStart;
+  if (LocateSfxCabinet(package->m_view.Data(), package->m_view.Size(), &location) != SfxLayoutStatus::kFound)
+    return RefuseDamaged(package->m_path, status);
+  if (!CryptAcquireContextW(package->m_provider.Receive(), nullptr, nullptr, PROV_RSA_AES,
+                            CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+    return Refuse(L"Setup could not start: Windows' cryptographic services are not available.",
+                  kSfxStatusCannotStart, status);
   }
-  const BYTE* cabinet = package.Data() + location.m_cabinetOffset;
-  const size_t cabinetSize = static_cast<size_t>(location.m_cabinetSize);
-  if (!IsIntact(provider.Get(), cabinet, cabinetSize, location.m_sha256)) return DamagedPackage(packagePath);
+  package->m_cabinet = package->m_view.Data() + location.m_cabinetOffset;
+  package->m_cabinetSize = static_cast<size_t>(location.m_cabinetSize);
+  if (!IsIntact(package->m_provider.Get(), package->m_cabinet, package->m_cabinetSize, location.m_sha256))
+    return RefuseDamaged(package->m_path, status);
+  return true;
+}
 
+// Every name in the cabinet judged before the first file is written, then
+// every file written into a new folder of the package's own; setup.exe
+// among them.
+bool Unpack(const CPackage& package, CUnpackFolder* folder, int* status) {
   const CSystemLibrary cabinetLibrary("cabinet.dll");
   if (!cabinetLibrary.IsLoaded()) {
-    Tell(L"Setup could not start: Windows' cabinet library (cabinet.dll) is missing.");
-    return kSfxStatusCannotStart;
+    return Refuse(L"Setup could not start: Windows' cabinet library (cabinet.dll) is missing.",
+                  kSfxStatusCannotStart, status);
   }
-  g_cabinet = CabinetStream{cabinet, cabinetSize, 0};
+  g_cabinet = CabinetStream{package.m_cabinet, package.m_cabinetSize, 0};
 
-  // Every name is judged before the first file is written.
   UnpackRun check;
   UnpackFailure failure = RunCabinet(cabinetLibrary, &check);
   if (failure == UnpackFailure::kNone && check.m_entries == 0) failure = UnpackFailure::kDamaged;
-  if (failure != UnpackFailure::kNone) return DamagedPackage(packagePath);
+  if (failure != UnpackFailure::kNone) return RefuseDamaged(package.m_path, status);
 
   const WideText temp = TempFolder();
   UnpackPlace place;
-  if (!ChooseUnpackPlace(provider.Get(), temp, FolderOf(packagePath), &place)) {
-    Tell(L"Setup could not make a folder in the temporary folder\n" + temp + L"\n\nIt may be full or not writable.");
-    return kSfxStatusNoTemporaryFolder;
+  if (!ChooseUnpackPlace(package.m_provider.Get(), temp, FolderOf(package.m_path), &place)) {
+    return Refuse(L"Setup could not make a folder in the temporary folder\n" + temp +
+                      L"\n\nIt may be full or not writable.",
+                  kSfxStatusNoTemporaryFolder, status);
   }
-  const CUnpackFolder folder(place.m_folder);
+  folder->Take(place);
   UnpackRun unpack;
-  unpack.m_folder = folder.Path();
+  unpack.m_folder = folder->Path();
   failure = RunCabinet(cabinetLibrary, &unpack);
-  if (failure == UnpackFailure::kDamaged) return DamagedPackage(packagePath);
+  if (failure == UnpackFailure::kDamaged) return RefuseDamaged(package.m_path, status);
   if (failure != UnpackFailure::kNone) {
-    Tell(L"Setup could not unpack its files into\n" + folder.Path() + L"\n\nThe disk may be full.");
-    return kSfxStatusNoTemporaryFolder;
+    return Refuse(L"Setup could not unpack its files into\n" + folder->Path() + L"\n\nThe disk may be full.",
+                  kSfxStatusNoTemporaryFolder, status);
   }
+  if (GetFileAttributesW((folder->Path() + L"\\setup.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+    return RefuseDamaged(package.m_path, status);
+  return true;
+}
 
-  if (GetFileAttributesW((folder.Path() + L"\\setup.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
-    return DamagedPackage(packagePath);
+// setup.exe started from the folder with the package's arguments and the
+// package's path in "sfxname"; setup's own exit status once it has ended.
+int StartSetupAndWait(const CPackage& package, const CUnpackFolder& folder) {
   // Setup reads its own path and "sfxname" through the code page: both as
   // it can spell them (sfx/UnpackPlace.h).
-  const WideText setupFolder = place.m_setupFolder;
+  const WideText setupFolder = folder.SetupFolder();
   const WideText setupPath = setupFolder + L"\\setup.exe";
-  const WideText spelledPackage = SpellablePath(packagePath);
-  const WideText sfxName = spelledPackage.empty() ? packagePath : spelledPackage;
+  const WideText spelledPackage = SpellablePath(package.m_path);
+  const WideText sfxName = spelledPackage.empty() ? package.m_path : spelledPackage;
   if (!SetEnvironmentVariableW(L"sfxname", sfxName.c_str())) {
     Tell(L"Setup could not be started.");
     return kSfxStatusCannotStart;
   }
+  const wchar_t* tail = SkipProgramName(GetCommandLineW());
   WideText commandLine = L"\"" + setupPath + L"\"";
   if (*tail != L'\0') commandLine += L" " + WideText(tail);
   STARTUPINFOW own = {};
@@ -474,11 +488,9 @@ int RunPackage() {
   if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, setupFolder.c_str(),
                       &startup, &started)) {
     const DWORD error = GetLastError();
-    wchar_t number[12];
-    int at = 11;
-    number[at] = L'\0';
-    for (DWORD rest = error; at == 11 || rest != 0; rest /= 10) number[--at] = static_cast<wchar_t>(L'0' + rest % 10);
-    Tell(L"Setup could not be started (Windows error " + WideText(number + at) + L").");
+    WideText text = L"Setup could not be started (Windows error ";
+    AppendNumber(text, error, 1);
+    Tell(text + L").");
     return kSfxStatusCannotStart;
   }
   const UniqueHandle process(started.hProcess);
@@ -487,6 +499,36 @@ int RunPackage() {
   if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.Get(), &status))
     status = kSfxStatusCannotStart;
   return static_cast<int>(status);
+}
+
+// Setup's own status when it ran, else the package's.
+int RunPackage() {
+  CPackage package;
+  CUnpackFolder folder;
+  int status = kSfxStatusCannotStart;
+  if (OpenAndVerify(&package, &status) && Unpack(package, &folder, &status))
+    status = StartSetupAndWait(package, folder);
+  folder.Remove();
+  return status;
+}
+
+int Run() {
+  const wchar_t* tail = SkipProgramName(GetCommandLineW());
+  const std::vector<WideText> arguments = SplitArguments(tail);
+  g_silent = HasSilentArgument(arguments);
+  const WideText logPath = FindLogArgument(arguments);
+  if (!logPath.empty()) {
+    // Full, as setup makes it: setup runs in another current folder.
+    std::vector<wchar_t> full(32768);
+    const DWORD length = GetFullPathNameW(logPath.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    g_logPath = length > 0 && length < full.size() ? WideText(full.data(), length) : logPath;
+  }
+  Log(L"==== Tessaly 6 package, command line: " + WideText(GetCommandLineW()));
+  const int status = RunPackage();
+  WideText text = L"==== Exit status ";
+  AppendNumber(text, static_cast<unsigned long>(status), 1);
+  Log(text);
+  return status;
 }
 
 }  // namespace
