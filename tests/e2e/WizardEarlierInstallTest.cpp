@@ -52,6 +52,13 @@ class EarlierInstallTest : public WizardFixture, public testing::WithParamInterf
 
   CString Note() const { return m_wizard.GetPageControl(kFolderNote).m_strText; }
 
+  // The page sets the folder's label before the note: a note read the moment
+  // the label changes may still be the earlier one.
+  void ExpectNote(const char* expected) const {
+    WaitUntil(kStepTimeoutMs, [&] { return Note().Str() == expected; });
+    EXPECT_EQ(expected, Note().Str());
+  }
+
   // Browses to `folder`; waits for the page to show `destination`.
   void BrowseTo(const CString& folder, const CString& destination) {
     ASSERT_TRUE(m_wizard.ClickPageButton(kBrowseButton));
@@ -95,12 +102,12 @@ TEST_P(EarlierInstallTest, YesToTheQuestionOpensTheWizardOnTheEarlierFolder) {
   ASSERT_TRUE(MakeFolders(other));
   ASSERT_TRUE(WriteFileBytes(other + "\\notes.txt", "notes"));
   ASSERT_NO_FATAL_FAILURE(BrowseTo(other, other + "\\Tessaly 6"));
-  EXPECT_EQ(kTemplateNote, Note().Str());
+  ExpectNote(kTemplateNote);
   const CString copy = m_choices.GetPathOf("Copy");
   ASSERT_TRUE(MakeFolders(copy));
   ASSERT_TRUE(WriteFileBytes(copy + "\\TslyCap6.exe", "program"));
   ASSERT_NO_FATAL_FAILURE(BrowseTo(copy, copy));
-  EXPECT_EQ(kPreviousCopyNote, Note().Str());
+  ExpectNote(kPreviousCopyNote);
 
   ASSERT_NO_FATAL_FAILURE(AnswerCancelQuestion(kCancelButton, IDYES));
   ASSERT_NO_FATAL_FAILURE(ExpectEndedWith(kExitUserStopped));
