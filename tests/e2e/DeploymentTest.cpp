@@ -19,6 +19,7 @@
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
 #include "tests/e2e/SetupFolder.h"
+#include "tests/e2e/SilentSetupFixture.h"
 #include "tests/e2e/TestProcess.h"
 #include "tests/e2e/UninstallFixture.h"
 #include "tests/support/Deadline.h"
@@ -59,32 +60,10 @@ void ExpectStampedLines(const std::vector<std::string>& lines, const char* roles
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
 }
 
-class DeploymentLogTest : public testing::Test {
+class DeploymentLogTest : public SilentSetupFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_cleanup.Clear()) << "an earlier installation could not be removed";
-    ASSERT_TRUE(m_records.IsValid());
-    ASSERT_TRUE(m_pages.IsActive());
-  }
-  void TearDown() override { EXPECT_TRUE(m_cleanup.Clear()); }
-
-  DWORD Run(const CSetupFolder& setup, const CString& arguments) {
-    CTestProcess process;
-    if (!setup.Start(process, arguments)) {
-      ADD_FAILURE() << "setup.exe did not start: error " << process.GetStartError();
-      return 0xFFFFFFFF;
-    }
-    CString shown;
-    EXPECT_TRUE(WaitForExitShowingNothing(process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
-    return process.WaitForExit(kEndTimeoutMs) ? process.GetExitCode() : 0xFFFFFFFE;
-  }
-
   // A log path with a blank, in a folder of the test's own.
   CString LogPath() const { return m_records.GetPathOf("deploy logs\\tessaly setup.log"); }
-
-  CInstallCleanup m_cleanup;
-  CScratchFolder m_records;
-  CPageRecorder m_pages{m_records.GetPathOf("pages.txt")};
 };
 
 }  // namespace
@@ -101,7 +80,7 @@ TEST_F(DeploymentLogTest, FailedInstallationNamesTheFileAndItsError) {
   const std::string earlierRun = "an earlier run's line\r\n";
   ASSERT_TRUE(WriteFileBytes(LogPath(), earlierRun));
 
-  EXPECT_EQ(1603u, Run(setup, "-s -log \"" + LogPath() + "\""));
+  EXPECT_EQ(1603u, RunSilently(setup, "-s -log \"" + LogPath() + "\""));
 
   const std::string log = ReadFileBytes(LogPath());
   ASSERT_EQ(0u, log.find(earlierRun)) << "the log was not appended to";
@@ -123,7 +102,7 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
   SetupFolderContents earlierContents;
   earlierContents.m_strVersion = "6.1.0.0";
   ASSERT_TRUE(earlier.Make(earlierContents));
-  ASSERT_EQ(0u, Run(earlier, "-s"));
+  ASSERT_EQ(0u, RunSilently(earlier, "-s"));
   const CString dir = GetDefaultInstallDir();
   ASSERT_TRUE(WriteFileBytes(dir + "\\oldhook.dll", "dropped by the new version"));
   const CString group = ReadShellFolder(true, "Programs") + "\\Tessaly 6";
@@ -134,7 +113,7 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
   contents.m_payloadList.push_back("File Copy: plugins\\*.flt");
   ASSERT_TRUE(setup.Make(contents));
   ASSERT_TRUE(MakeFolders(m_records.GetPathOf("deploy logs")));
-  EXPECT_EQ(0u, Run(setup, "-s -log \"" + LogPath() + "\""));
+  EXPECT_EQ(0u, RunSilently(setup, "-s -log \"" + LogPath() + "\""));
 
   const std::string log = ReadFileBytes(LogPath());
   ExpectStampedLines(SplitLines(log), "setup");
@@ -166,7 +145,7 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
 TEST_F(DeploymentLogTest, LogThatCannotBeOpenedChangesNothing) {
   CSetupFolder setup;
   ASSERT_TRUE(setup.Make(SetupFolderContents()));
-  EXPECT_EQ(0u, Run(setup, "-s -log \"" + m_records.GetPathOf("no such folder\\setup.log") + "\""));
+  EXPECT_EQ(0u, RunSilently(setup, "-s -log \"" + m_records.GetPathOf("no such folder\\setup.log") + "\""));
   EXPECT_EQ(ReadFileBytes(setup.PathOf("TslyCap6.exe")), ReadFileBytes(GetDefaultInstallDir() + "\\TslyCap6.exe"));
   EXPECT_FALSE(PathExists(m_records.GetPathOf("no such folder")));
 }
@@ -179,7 +158,7 @@ TEST_F(DeploymentLogTest, UninstallEntryServesInventoryAndItsQuietCommandRemoves
   SetupFolderContents contents;
   contents.m_payloadList.push_back("File Copy: setup.exe>TslUnInst.exe");
   ASSERT_TRUE(setup.Make(contents));
-  ASSERT_EQ(0u, Run(setup, "-s"));
+  ASSERT_EQ(0u, RunSilently(setup, "-s"));
 
   const CString dir = GetDefaultInstallDir();
   const CString uninstaller = dir + "\\TslUnInst.exe";

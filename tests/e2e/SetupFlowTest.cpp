@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "tests/e2e/SilentSetupFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/InstallCleanup.h"
@@ -102,27 +103,8 @@ void ClickThroughTheWizard(const CTestProcess& process) {
   ASSERT_TRUE(wizard.ClickFrameButton(IDOK));
 }
 
-class SetupFlowTest : public testing::Test {
+class SetupFlowTest : public SilentSetupFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_cleanup.Clear()) << "an earlier installation could not be removed";
-    ASSERT_TRUE(m_records.IsValid());
-    ASSERT_TRUE(m_pages.IsActive());
-  }
-  void TearDown() override { EXPECT_TRUE(m_cleanup.Clear()); }
-
-  // Runs a setup folder's setup.exe silently to its end; its exit status.
-  DWORD RunSilently(const CSetupFolder& setup, const CString& arguments) {
-    CTestProcess process;
-    if (!setup.Start(process, arguments)) {
-      ADD_FAILURE() << "setup.exe did not start: error " << process.GetStartError();
-      return 0xFFFFFFFF;
-    }
-    CString shown;
-    EXPECT_TRUE(WaitForExitShowingNothing(process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
-    return process.WaitForExit(kEndTimeoutMs) ? process.GetExitCode() : 0xFFFFFFFE;
-  }
-
   // An installation of the stand-in's version, as a silent setup leaves it.
   void InstallEarlierVersion(const char* version) {
     SetupFolderContents contents;
@@ -138,9 +120,6 @@ class SetupFlowTest : public testing::Test {
     return m_pages.GetPages().empty();
   }
 
-  CInstallCleanup m_cleanup;
-  CScratchFolder m_records;
-  CPageRecorder m_pages{m_records.GetPathOf("pages.txt")};
   CSetupFolder m_earlier;
 };
 
