@@ -18,16 +18,9 @@ bool CTestProcess::Start(const CString& program, const CString& arguments, const
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(program, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.IsEmpty() ? nullptr : folder.GetString(), &startup, &info)) {
-    m_nStartError = GetLastError();
-    return false;
-  }
-  CloseHandle(info.hThread);
-  m_process.Reset(info.hProcess);
-  m_nId = info.dwProcessId;
-  m_nStartError = 0;
-  return true;
+  const BOOL started = CreateProcessA(program, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      folder.IsEmpty() ? nullptr : folder.GetString(), &startup, &info);
+  return TakeStarted(started, info);
 }
 
 bool CTestProcess::StartWide(const std::wstring& program, const std::wstring& arguments) {
@@ -36,11 +29,17 @@ bool CTestProcess::StartWide(const std::wstring& program, const std::wstring& ar
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  const BOOL started =
+      CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+  return TakeStarted(started, info);
+}
+
+bool CTestProcess::TakeStarted(BOOL started, const PROCESS_INFORMATION& info) {
+  if (!started) {
     m_nStartError = GetLastError();
     return false;
   }
-  CloseHandle(info.hThread);
+  const UniqueHandle thread(info.hThread);
   m_process.Reset(info.hProcess);
   m_nId = info.dwProcessId;
   m_nStartError = 0;

@@ -33,6 +33,9 @@ class CTestProcess {
   void Terminate();
 
  private:
+  // Owns what CreateProcess gave, or keeps its error; `started` is its result.
+  bool TakeStarted(BOOL started, const PROCESS_INFORMATION& info);
+
   UniqueHandle m_process;
   DWORD m_nId = 0;
   DWORD m_nStartError = 0;
