@@ -30,4 +30,4 @@ if [ "$kind" != release ] && [ "${TSL_CCACHE:-1}" != 0 ] && command -v ccache >/
 fi
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=$type "${toolchain[@]}" \
   -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${TSL_JOBS:-$(nproc)}" "${targets[@]}"
