@@ -74,7 +74,11 @@ bool StartRemovalStage(const CSetupSettings& settings, const char* temporaryPath
     arguments[count++] = reportArgument;
   }
   arguments[count] = nullptr;
+  // The copy writes through this stage's handle of the log: one file, and
+  // nothing reopened by its name.
+  HandOnSetupLog();
   const intptr_t started = _spawnv(_P_NOWAIT, temporaryPath, arguments);
+  EndSetupLogHandOn();
   if (started == -1) return false;
   UniqueHandle handle(reinterpret_cast<HANDLE>(started));
   if (process != nullptr) *process = std::move(handle);
