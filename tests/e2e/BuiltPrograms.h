@@ -26,6 +26,10 @@ inline CString GetStandInPath(const CString& folder) {
 // that another user's application made: CreateMutexA is denied.
 inline CString GetBuiltDeniedMutexSetupPath() { return BuiltFile("\\denied-mutex-setup.exe").c_str(); }
 
+// The same program, whose uninstaller waits between the making of its
+// temporary copy and its start (tests/e2e/PausedCopyAnswer.cpp).
+inline CString GetBuiltPausedCopySetupPath() { return BuiltFile("\\paused-copy-setup.exe").c_str(); }
+
 // "setup.exe" of another vendor's product: a window and nothing else.
 inline CString GetOtherVendorSetupPath() { return BuiltFile("\\other-vendor\\setup.exe").c_str(); }
 
