@@ -40,9 +40,11 @@ void TellKeyDeletion(bool deleted, HKEY root, const char* path) {
 
 void RemoveProductKey(HKEY root) { TellKeyDeletion(DeleteKeyTree(root, kProductKey), root, kProductKey); }
 
+// A user's own hive may hold registry links that its user made: none is
+// followed there.
 void RemoveSettingsOf(HKEY user) {
-  RemoveProductKey(user);
-  DeleteKeyIfNoSubkeys(user, kMakerKey);
+  TellKeyDeletion(DeleteKeyTreeNoLinks(user, kProductKey), user, kProductKey);
+  DeleteKeyIfNoSubkeysNoLinks(user, kMakerKey);
 }
 
 void RemoveSettingsOfLoadedProfiles() {
@@ -116,11 +118,11 @@ void RemoveRegistryEntries() {
   // key never leaves the folder findable without its scope.
   DeleteEntryUnder(kAppPathList, kAppPathEntry);
   RemoveProductKey(HKEY_LOCAL_MACHINE);
-  RemoveProductKey(HKEY_CURRENT_USER);
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
-  DeleteKeyIfNoSubkeys(HKEY_CURRENT_USER, kMakerKey);
+  RemoveSettingsOf(HKEY_CURRENT_USER);
   RemoveSettingsOfLoadedProfiles();
-  TellKeyDeletion(DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
+  // The classes root merges in the user's own classes, which the user writes.
+  TellKeyDeletion(DeleteKeyTreeNoLinks(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
   DeleteEntryUnder(kUninstallList, kUninstallEntry);
 }
 
