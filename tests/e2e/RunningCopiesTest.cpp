@@ -495,6 +495,7 @@ struct StaleSetupCase {
   const char* m_pszTestName;
   const char* m_pszArguments;
   bool m_bWithStandIn;
+  CString (*m_program)() = GetOtherVendorSetupPath;
 };
 
 std::ostream& operator<<(std::ostream& out, const StaleSetupCase& c) { return out << c.m_pszTestName; }
@@ -502,7 +503,7 @@ std::ostream& operator<<(std::ostream& out, const StaleSetupCase& c) { return ou
 class StaleSetupEntryTest : public RunningCopiesTest, public testing::WithParamInterface<StaleSetupCase> {};
 
 TEST_P(StaleSetupEntryTest, OtherProductsSetupSurvivesAndIsNotCounted) {
-  ASSERT_TRUE(m_folder.CopyIn(GetOtherVendorSetupPath(), "other\\setup.exe"));
+  ASSERT_TRUE(m_folder.CopyIn(GetParam().m_program(), "other\\setup.exe"));
   CTestProcess other;
   ASSERT_TRUE(other.Start(m_folder.GetPathOf("other\\setup.exe"), "", m_folder.GetPathOf("other")))
       << "error " << other.GetStartError();
@@ -532,7 +533,10 @@ TEST_P(StaleSetupEntryTest, OtherProductsSetupSurvivesAndIsNotCounted) {
 INSTANTIATE_TEST_SUITE_P(RunningCopies, StaleSetupEntryTest,
                          testing::Values(StaleSetupCase{"Interactive", "", false},
                                          StaleSetupCase{"Silent", "-s", false},
-                                         StaleSetupCase{"BesideAnInstance", "", true}),
+                                         StaleSetupCase{"BesideAnInstance", "", true},
+                                         // Company and product must both be the instance's.
+                                         StaleSetupCase{"SameProductOtherCompany", "-s", true, GetSameProductSetupPath},
+                                         StaleSetupCase{"SameCompanyOtherProduct", "-s", true, GetSameCompanySetupPath}),
                          [](const testing::TestParamInfo<StaleSetupCase>& info) { return info.param.m_pszTestName; });
 
 // ---------------------------------------------------------------------------
