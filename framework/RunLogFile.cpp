@@ -96,7 +96,7 @@ const wchar_t* WithoutLongPrefix(std::vector<wchar_t>& path) {
 // manager) leads to another. Windows before Vista cannot tell: there only
 // the file itself is looked at.
 bool LiesAtItsName(HANDLE file, const wchar_t* path) {
-  static const auto finalPath = KernelEntry<GetFinalPathNameByHandleFn>("GetFinalPathNameByHandleW");
+  const auto finalPath = KernelEntry<GetFinalPathNameByHandleFn>("GetFinalPathNameByHandleW");
   if (finalPath == nullptr) return true;
   std::vector<wchar_t> actual(32768);
   const DWORD length = finalPath(file, actual.data(), static_cast<DWORD>(actual.size()), 0);
@@ -121,7 +121,7 @@ RunLogRefusal CheckLogFile(HANDLE file, const wchar_t* path, bool elevated) {
 // A file this run made at a place it then refused goes again, through the
 // handle that made it: by name it could be another file by now.
 void DeleteMadeFile(HANDLE file) {
-  static const auto setInformation = KernelEntry<SetFileInformationByHandleFn>("SetFileInformationByHandle");
+  const auto setInformation = KernelEntry<SetFileInformationByHandleFn>("SetFileInformationByHandle");
   FileDispositionInfo disposition = {TRUE};
   if (setInformation != nullptr) setInformation(file, kFileDispositionInfo, &disposition, sizeof disposition);
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-UniqueFile& LogFile() {
-  static UniqueFile file;
-  return file;
-}
+// At namespace scope: a function's static would bring the runtime's guards.
+UniqueFile g_logFile;
+
+UniqueFile& LogFile() { return g_logFile; }
 
 void AppendNumber(WideText& text, unsigned long value, int digits) {
   wchar_t buffer[12];

@@ -134,7 +134,7 @@ UniqueRegKey OpenPathNoLinks(HKEY root, const char* path) {
 
 LONG DeleteOpenedKey(HKEY parent, const char* name, HKEY key) {
   if (g_deletion != nullptr) return g_deletion(parent, name);
-  static const NtDeleteKeyFn ntDeleteKey = FindNtDeleteKey();
+  const NtDeleteKeyFn ntDeleteKey = FindNtDeleteKey();
   if (ntDeleteKey == nullptr) return DeleteSingleKeyResult(parent, name);
   return ntDeleteKey(key) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
