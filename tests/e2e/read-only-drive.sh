@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A read-only drive for the end-to-end tests of an install folder that cannot
-# be written: a small tmpfs holding an empty folder "Apps", made read-only,
-# mapped as drive R: in the test prefix (a "dosdevices" link).
+# be written: a tmpfs holding an empty folder "Apps", made read-only, mapped
+# as drive R: in the test prefix (a "dosdevices" link). It tells of room
+# enough for the tests' payload, so that only the writing can fail.
 #   read-only-drive.sh mount     makes it anew
 #   read-only-drive.sh unmount   takes it away
 # Mounting needs root (CAP_SYS_ADMIN); without it the script fails, and with
@@ -23,7 +24,7 @@ case ${1:-} in
     unmount || exit 1
     if [ -e "$link" ] || [ -L "$link" ]; then echo "read-only-drive: $link is taken" >&2; exit 1; fi
     mkdir -p "$mountpoint" || exit 1
-    mount -t tmpfs -o size=1M,mode=0777 tessaly-read-only-drive "$mountpoint" ||
+    mount -t tmpfs -o size=16M,mode=0777 tessaly-read-only-drive "$mountpoint" ||
       { echo "read-only-drive: cannot mount a tmpfs at $mountpoint (root needed)" >&2; rmdir "$mountpoint"; exit 1; }
     mkdir "$mountpoint/Apps" && mount -o remount,ro "$mountpoint" ||
       { echo "read-only-drive: cannot make $mountpoint read-only" >&2; umount "$mountpoint"; rmdir "$mountpoint"; exit 1; }
