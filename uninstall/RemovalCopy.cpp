@@ -136,6 +136,7 @@ bool CRemovalCopy::Make(const CString& programPath, bool elevated) {
     ReportFailure("find the temporary folder", "TEMP", GetLastError());
     return false;
   }
+  m_strParent = folder;
   char path[kPathBufferSize] = "";
   if (GetTempFileNameA(folder, "uni", 0, path) == 0) {
     ReportFailure("make a temporary file", folder, GetLastError());

@@ -27,6 +27,8 @@ class CRemovalCopy {
   // it cannot be made or is not the program's copy.
   bool Make(const CString& programPath, bool elevated);
   const CString& GetPath() const { return m_strPath; }
+  // The folder that holds it.
+  const CString& GetFolder() const { return m_strParent; }
   // The copy runs: the file and the folder are let go and stay.
   void Started();
 
@@ -34,6 +36,7 @@ class CRemovalCopy {
   bool MakeOwnFolder();
   CString m_strFolder;  // elevated only
   CString m_strPath;
+  CString m_strParent;
   UniqueFile m_folder;
   UniqueFile m_file;
   bool m_bStarted = false;
