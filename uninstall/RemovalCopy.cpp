@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include <vector>
+#include <cstring>
 
 #include "core/SetupLog.h"
 #include "uninstall/RemovalPaths.h"
@@ -59,17 +59,15 @@ using UniqueDescriptor = UniqueResource<PSECURITY_DESCRIPTOR, DescriptorTraits>;
 bool HoldsSameBytes(const CString& programPath, HANDLE copy) {
   const UniqueFile program(
       CreateFileA(programPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!program) return false;
-  if (SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  std::vector<char> ours(64 * 1024), theirs(64 * 1024);
+  if (!program || SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  char ours[4096], theirs[4096];
   for (;;) {
     DWORD read = 0, readCopy = 0;
-    if (!ReadFile(program.Get(), ours.data(), static_cast<DWORD>(ours.size()), &read, nullptr)) return false;
-    if (!ReadFile(copy, theirs.data(), static_cast<DWORD>(theirs.size()), &readCopy, nullptr)) return false;
-    if (read != readCopy) return false;
+    if (!ReadFile(program.Get(), ours, sizeof ours, &read, nullptr) ||
+        !ReadFile(copy, theirs, sizeof theirs, &readCopy, nullptr) || read != readCopy)
+      return false;
     if (read == 0) return true;
-    for (DWORD i = 0; i < read; ++i)
-      if (ours[i] != theirs[i]) return false;
+    if (memcmp(ours, theirs, read) != 0) return false;
   }
 }
 
@@ -92,14 +90,14 @@ CRemovalCopy::~CRemovalCopy() {
 bool CRemovalCopy::MakeOwnFolder() {
   CString parent;
   if (!GetWindowsTemporaryFolder(parent)) {
-    ReportFailure("find Windows' temporary folder", "", GetLastError());
+    ReportFailure("make the copy's folder", "", GetLastError());
     return false;
   }
   UniqueDescriptor descriptor;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdministratorsOnly, SDDL_REVISION_1, descriptor.Receive(),
                                                             nullptr)) {
     descriptor.Reset();
-    ReportFailure("make the copy's folder's permissions", parent, GetLastError());
+    ReportFailure("make the copy's folder", parent, GetLastError());
     return false;
   }
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
@@ -118,7 +116,7 @@ bool CRemovalCopy::MakeOwnFolder() {
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!m_folder || !GetFileInformationByHandle(m_folder.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ReportFailure("hold the copy's folder", folder, GetLastError());
+      ReportFailure("make the copy's folder", folder, GetLastError());
       return false;
     }
     return true;
@@ -157,7 +155,7 @@ bool CRemovalCopy::Make(const CString& programPath, bool elevated) {
     return false;
   }
   if (!HoldsSameBytes(programPath, m_file.Get())) {
-    ReportFailure("check the temporary copy", m_strPath, ERROR_FILE_INVALID);
+    ReportFailure("hold the temporary copy", m_strPath, ERROR_FILE_INVALID);
     return false;
   }
   return true;
