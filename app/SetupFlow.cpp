@@ -13,6 +13,7 @@
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "core/SetupLog.h"
 #include "core/SetupSettings.h"
@@ -127,29 +128,42 @@ void StartApplication(const CSetupSettings& settings) {
   }
 }
 
+// A process without administrator rights installs for its user alone, into
+// that user's own programs folder, which it may write; so does "-currentuser".
+// Everything else goes below Program Files, as ever.
+CString ChooseDefaultInstallDir(const CSetupSettings& settings) {
+  const bool forUserAlone = !settings.m_bAllUsers && (settings.m_bCurrentUser || !IsProcessElevated());
+  const CString userPrograms = forUserAlone ? GetUserProgramsDir() : CString();
+  if (forUserAlone && userPrograms.IsEmpty()) LogLine("The user's programs folder is unknown: Program Files is proposed");
+  return JoinPath(userPrograms.IsEmpty() ? GetProgramFilesDir() : userPrograms, kProductFolderName);
+}
+
 }  // namespace
 
 ExitStatus RunSetupFlow(CSetupSettings& settings) {
   // Not the damaged-setup message: the files are there, setup cannot name them.
   if (IsOwnPathUnspellable()) return EndUnspellableFolder(settings);
 
-  // Folders, the default one, and the command line's options.
-  settings.m_strInstallDir = FindPreviousInstallFolder();
+  // Folders, the command line's options, and the default folder.
+  const PreviousInstall previous = FindPreviousInstall();
+  settings.m_strInstallDir = previous.m_strFolder;
   settings.m_strSourceDir = GetModuleDir();
   if (settings.m_strInstallDir.IsEmpty()) {
     LogLine("No earlier installation found: a first installation");
-    settings.m_strInstallDir = JoinPath(GetProgramFilesDir(), kProductFolderName);
     settings.m_bFreshInstall = 1;
   } else {
-    LogFormat("Earlier installation found in %s", settings.m_strInstallDir.GetString());
+    LogFormat("Earlier installation found in %s (registered under %s)", settings.m_strInstallDir.GetString(),
+              NameRegistryRoot(previous.m_hRoot));
   }
   ReadSetupOptions(AfxArgc(), AfxArgv(), settings, PathExists);
+  // Only where "-instdir" named none.
+  if (settings.m_strInstallDir.IsEmpty()) settings.m_strInstallDir = ChooseDefaultInstallDir(settings);
   settings.m_strGroupName = kProductFolderName;
   LogFormat("Install folder: %s", settings.m_strInstallDir.GetString());
 
   if (!settings.m_bFreshInstall) {
     if (!CompareWithEarlierInstallation(settings)) return kExitUserStopped;
-    settings.m_bAllUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
+    settings.m_bAllUsers = WasPreviousInstallForAllUsers(previous) ? 1 : 0;
     RecoverEarlierGroup(settings);
     LogFormat("The earlier installation was for %s; program group \"%s\"",
               settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
@@ -162,7 +176,7 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
 
   InstallOutcome outcome;
   if (settings.m_bSilent) {
-    if (settings.m_bFreshInstall) settings.m_bAllUsers = 1;
+    if (settings.m_bFreshInstall) settings.m_bAllUsers = settings.m_bCurrentUser ? 0 : 1;
     LogFormat("Silent %s for %s", settings.m_bFreshInstall ? "first installation" : "upgrade",
               settings.m_bAllUsers ? "all users" : "the current user");
     // Half an installation for all users would be worse than none.

@@ -26,10 +26,14 @@ void ReadSetupOptions(int argc, const char* const* argv, CSetupSettings& setting
       settings.m_bRunAfter = 1;
     else if (EqualsNoCase(argv[i], "-allusers"))
       settings.m_bAllUsers = 1;
+    else if (EqualsNoCase(argv[i], "-currentuser"))
+      settings.m_bCurrentUser = 1;
     else if (EqualsNoCase(argv[i], "-autostart"))
       settings.m_bAutoStart = 1;
     else if (EqualsNoCase(argv[i], "-nodeskico"))
       settings.m_bDesktopIcon = 0;
   }
   if (!installDir.IsEmpty()) settings.m_strInstallDir = installDir;
+  // Named outright, the user's own scope outweighs the preset of all users.
+  if (settings.m_bCurrentUser) settings.m_bAllUsers = 0;
 }

@@ -14,6 +14,7 @@ struct CSetupSettings {
   CString m_strLogPath;  // the run log's file ("-log"); empty: no log
   int m_bDesktopIcon = 1;
   int m_bAllUsers = 0;
+  int m_bCurrentUser = 0;  // "-currentuser": a silent first installation is for this user alone
   int m_bAutoStart = 0;
   int m_bRunAfter = 0;
   int m_bFreshInstall = 0;

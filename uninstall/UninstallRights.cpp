@@ -4,11 +4,14 @@
 
 #include "core/Elevation.h"
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "framework/MessageBox.h"
 #include "res/resource.h"
 
-bool LacksRightsToUninstall() {
+bool LacksRightsToUninstall(const CString& installDir) {
+  // The user's own installation, registered under the user's own key.
+  if (FindRegistrationRootOf(installDir) == HKEY_CURRENT_USER) return false;
   const bool allUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B";
   return !MayInstallForScope(allUsers);
 }
