@@ -58,7 +58,7 @@ CInstallCleanup::CInstallCleanup() : m_folders{GetDefaultInstallDir()}, m_groups
 CInstallCleanup::~CInstallCleanup() { Clear(); }
 
 bool CInstallCleanup::Clear() const {
-  bool clear = CleanProductKeys(kInstalledKeys | kUserVendorKey);
+  bool clear = CleanProductKeys(kInstalledKeys | kUserVendorKey | kUserEntries);
   for (const CString& folder : m_folders) clear &= RemoveFolderTree(folder);
   for (const bool allUsers : {false, true}) {
     const CString programs = ReadShellFolder(allUsers, "Programs");
