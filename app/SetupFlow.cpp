@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/ClosingPage.h"
+#include "app/ElevatedStart.h"
 #include "app/PreviousInstall.h"
 #include "app/SetupOptions.h"
 #include "app/VersionQuestion.h"
@@ -95,7 +96,7 @@ ExitStatus EndUnspellableFolder(const CSetupSettings& settings) {
 
 // False when the user left the wizard without Finish.
 bool RunWizard(CSetupSettings& settings, InstallOutcome& outcome) {
-  CSetupDlg wizard(settings, RunInstall, MeasureInstallSpace);
+  CSetupDlg wizard(settings, RunInstall, MeasureInstallSpace, StartElevatedSetup);
   AfxGetApp()->m_pMainWnd = &wizard;
   const INT_PTR result = wizard.DoModal();
   AfxGetApp()->m_pMainWnd = nullptr;
@@ -156,6 +157,8 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
               NameRegistryRoot(previous.m_hRoot));
   }
   ReadSetupOptions(AfxArgc(), AfxArgv(), settings, PathExists);
+  // Chosen on the folder page of the setup that asked for this start, as a Browse there.
+  if (!settings.m_strChosenDir.IsEmpty()) settings.m_strInstallDir = settings.m_strChosenDir;
   // Only where "-instdir" named none.
   if (settings.m_strInstallDir.IsEmpty()) settings.m_strInstallDir = ChooseDefaultInstallDir(settings);
   settings.m_strGroupName = kProductFolderName;
@@ -164,6 +167,8 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
   if (!settings.m_bFreshInstall) {
     if (!CompareWithEarlierInstallation(settings)) return kExitUserStopped;
     settings.m_bAllUsers = WasPreviousInstallForAllUsers(previous) ? 1 : 0;
+    // The person chose all users before this start was asked for.
+    if (settings.m_bElevatedStart) settings.m_bAllUsers = 1;
     RecoverEarlierGroup(settings);
     LogFormat("The earlier installation was for %s; program group \"%s\"",
               settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
@@ -191,6 +196,10 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
     }
     outcome = RunInstall(settings);
   } else if (!RunWizard(settings, outcome)) {
+    if (settings.m_bHandedOver) {
+      LogLine("The installation for all users goes on in the elevated setup: nothing is installed here");
+      return WaitForElevatedSetup();
+    }
     LogLine("The wizard was left without Finish");
     return kExitUserStopped;
   }
