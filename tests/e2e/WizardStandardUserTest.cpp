@@ -140,7 +140,6 @@ TEST_F(WizardStandardUserTest, ADeclinedElevationPromptKeepsTheMessageAndThePage
   ASSERT_NO_FATAL_FAILURE(StartWizard(StandardUserSetup()));
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
   ASSERT_TRUE(m_wizard.SetPageCheck(kAllUsersRadio, true, kStepTimeoutMs));
-  ASSERT_NO_FATAL_FAILURE(SavePicture("wizard-folder-standard-user-all-users"));
   ASSERT_TRUE(m_wizard.ClickFrameButton(kNextButton));
   ASSERT_NO_FATAL_FAILURE(ExpectMessageAndConfirm(kNeedsAdministrator, "message-27"));
   ASSERT_TRUE(m_wizard.WaitForPage(WizardPage::Folder, kStepTimeoutMs)) << "shown: " << m_wizard.GetPage();
