@@ -27,8 +27,10 @@ CString GetProgramFilesDir() {
 namespace {
 
 // {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}, Windows 7 on.
-// KF_FLAG_CREATE, which the headers of the Windows we build for leave out.
-constexpr DWORD kKnownFolderCreate = 0x00008000;
+// KF_FLAG_DONT_VERIFY, which the headers of the Windows we build for leave
+// out: the path of a folder that does not exist yet. Nothing is made before
+// the install run, which makes the install folder with its parents.
+constexpr DWORD kKnownFolderDontVerify = 0x00004000;
 const GUID kUserProgramFilesId = {0x5cd7aee2, 0x2219, 0x4a67, {0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb}};
 
 // A name that the code page cannot spell whole would name another folder.
@@ -47,7 +49,7 @@ CString ReadUserProgramFilesFolder() {
   const auto getKnownFolderPath = shell.GetEntry<GetKnownFolderPathFn>("SHGetKnownFolderPath");
   if (getKnownFolderPath == nullptr) return CString();
   PWSTR wide = nullptr;
-  const HRESULT found = getKnownFolderPath(kUserProgramFilesId, kKnownFolderCreate, nullptr, &wide);
+  const HRESULT found = getKnownFolderPath(kUserProgramFilesId, kKnownFolderDontVerify, nullptr, &wide);
   const CString folder = SUCCEEDED(found) && wide != nullptr ? SpellInCodePage(wide) : CString();
   CoTaskMemFree(wide);
   return folder;
@@ -55,7 +57,7 @@ CString ReadUserProgramFilesFolder() {
 
 CString ReadLocalAppDataFolder() {
   char buffer[MAX_PATH] = "";
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer)))
     return CString();
   return CString(buffer).Find('?') >= 0 ? CString() : CString(buffer);
 }
@@ -64,9 +66,5 @@ CString ReadLocalAppDataFolder() {
 
 CString GetUserProgramsDir() {
   const CString known = ReadUserProgramFilesFolder();
-  if (!known.IsEmpty()) return ChooseUserProgramsDir(known, CString());
-  const CString folder = ChooseUserProgramsDir(CString(), ReadLocalAppDataFolder());
-  // Where Windows knows no such folder, nothing makes it for us.
-  if (!folder.IsEmpty()) CreateDirectoryA(folder, nullptr);
-  return folder;
+  return ChooseUserProgramsDir(known, known.IsEmpty() ? ReadLocalAppDataFolder() : CString());
 }

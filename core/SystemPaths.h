@@ -9,6 +9,6 @@ CString GetModuleDir();
 CString GetProgramFilesDir();
 
 // The current user's own programs folder (normally
-// "%LOCALAPPDATA%\Programs"), made if it is missing; empty when Windows
-// names none or its name cannot be spelled in the system code page.
+// "%LOCALAPPDATA%\Programs"), whether or not it exists yet; empty when
+// Windows names none or its name cannot be spelled in the system code page.
 CString GetUserProgramsDir();

@@ -75,6 +75,10 @@ class PerUserInstallTest : public SilentSetupFixture {
 }  // namespace
 
 TEST_F(PerUserInstallTest, InstalledUpgradedAndRemovedWithoutAdministratorRights) {
+  // A profile where no program has been installed for the user yet has no
+  // programs folder: the installation makes it.
+  const CString userPrograms = m_strUserDir.Left(m_strUserDir.ReverseFind('\\'));
+  RemoveDirectoryA(userPrograms);
   // "-currentuser": a silent first installation for this user alone.
   CSetupFolder first;
   ASSERT_NO_FATAL_FAILURE(MakeSetup(first, GetBuiltStandardUserSetupPath(), "6.1.0.0"));
