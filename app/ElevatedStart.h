@@ -5,6 +5,7 @@
 // This run then installs nothing; it waits for that setup and ends with its
 // status, so that a self-extracting package keeps its files until then.
 #include <windows.h>
+#include <shellapi.h>
 
 #include "core/ExitStatus.h"
 #include "core/SetupSettings.h"
