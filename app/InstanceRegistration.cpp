@@ -34,7 +34,7 @@ const bool g_bListMutexesChecked = EnsureListMutexes();
 
 }  // namespace
 
-bool CloseRunningCopies(bool setupMode) {
+RunningCopiesOutcome CloseRunningCopies(bool setupMode) {
   return CloseRunningCopies(g_instanceManager, setupMode, AfxArgc(), AfxArgv());
 }
 

@@ -3,10 +3,11 @@
 #include <windows.h>
 
 #include "core/Elevation.h"
+#include "core/LoggedBox.h"
 #include "core/ProductNames.h"
 #include "core/Registration.h"
 #include "core/Registry.h"
-#include "framework/MessageBox.h"
+#include "framework/ResourceString.h"
 #include "res/resource.h"
 
 bool LacksRightsToUninstall(const CString& installDir) {
@@ -17,6 +18,9 @@ bool LacksRightsToUninstall(const CString& installDir) {
 }
 
 ExitStatus RefuseUninstallWithoutRights(const CSetupSettings& settings) {
-  if (!settings.m_bSilent) AfxMessageBox(IDS_UNINSTALL_NEEDS_ADMIN, MB_OK | MB_ICONEXCLAMATION);
+  if (settings.m_bSilent)
+    LogBoxNotShown(AfxLoadString(IDS_UNINSTALL_NEEDS_ADMIN));
+  else
+    ShowLoggedBox(IDS_UNINSTALL_NEEDS_ADMIN, MB_OK | MB_ICONEXCLAMATION);
   return kExitNeedsAdministrator;
 }

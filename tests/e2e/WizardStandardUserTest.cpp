@@ -137,7 +137,8 @@ TEST_F(WizardStandardUserTest, CurrentUserInstallsIntoTheUsersFolderAndTheNextSe
 // may install for the current user.
 TEST_F(WizardStandardUserTest, ADeclinedElevationPromptKeepsTheMessageAndThePage) {
   const CEnvironmentValue declined("TSL_ELEVATION_ANSWER", "declined");
-  ASSERT_NO_FATAL_FAILURE(StartWizard(StandardUserSetup()));
+  const CString logPath = m_records.GetPathOf("setup.log");
+  ASSERT_NO_FATAL_FAILURE(StartWizard(StandardUserSetup(), "-log \"" + logPath + "\""));
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
   ASSERT_TRUE(m_wizard.SetPageCheck(kAllUsersRadio, true, kStepTimeoutMs));
   ASSERT_TRUE(m_wizard.ClickFrameButton(kNextButton));
@@ -155,7 +156,7 @@ TEST_F(WizardStandardUserTest, ADeclinedElevationPromptKeepsTheMessageAndThePage
   EXPECT_EQ("runas", requests[0].m_strVerb);
   EXPECT_EQ(0, lstrcmpiA(m_setup.GetSetupPath(), requests[0].m_strFile.c_str())) << requests[0].m_strFile;
   EXPECT_EQ(0, lstrcmpiA(m_setup.GetPath(), requests[0].m_strDirectory.c_str())) << requests[0].m_strDirectory;
-  EXPECT_EQ("-allusers -elevated \"\"", requests[0].m_strParameters);
+  EXPECT_EQ("-log \"" + std::string(logPath.Str()) + "\" -allusers -elevated \"\"", requests[0].m_strParameters);
   EXPECT_NE(0u, requests[0].m_nMask & SEE_MASK_NOCLOSEPROCESS);
 
   ASSERT_NO_FATAL_FAILURE(Press(kBackButton, WizardPage::Agreement));
@@ -169,6 +170,16 @@ TEST_F(WizardStandardUserTest, ADeclinedElevationPromptKeepsTheMessageAndThePage
   EXPECT_EQ(CString("A"), ReadUserValue(kProductKeyPath, "AllUsers"));
   EXPECT_EQ(CString("<missing>"), ReadMachineValue(kProductKeyPath, "AllUsers"));
   EXPECT_EQ(1u, ReadRequests().size());
+
+  // The declined prompt and the refusal are in the log, the refusal with its answer.
+  std::string text;  // a box's line breaks are written as "\n"
+  for (const char* p = kNeedsAdministrator; *p != '\0'; ++p) text += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+  const std::string log = ReadFileBytes(logPath);
+  const size_t declinedAt = log.find("The elevation prompt was declined");
+  ASSERT_NE(std::string::npos, declinedAt) << log;
+  const size_t shown = log.find("Message box shown: \"" + text + "\"", declinedAt);
+  ASSERT_NE(std::string::npos, shown) << log;
+  EXPECT_NE(std::string::npos, log.find("Message box answered: OK", shown)) << log;
 }
 
 // The prompt accepted (under Wine, Windows' own call starts the program):

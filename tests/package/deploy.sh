@@ -125,6 +125,14 @@ if user_entries and "-currentuser" in user_entries[0].get("InstallerSwitches", {
     print("ok: the user's entry installs silently for the current user")
 else:
     print("FAILED: the user's entry has no silent switch with -currentuser")
+# The other lists of the statuses: where setup ends with each
+# (docs/exit-status.md) and what a deployment tool makes of each
+# (docs/deployment.md) hold the README's statuses, and no other.
+for doc in ("docs/exit-status.md", "docs/deployment.md"):
+    with open(os.path.join(os.path.dirname(readme), doc)) as f:
+        listed = {int(m.group(1)) for m in (re.match(r"^\| *(\d+) *\|", line) for line in f) if m}
+    print("ok: %s lists every status of the README and no other" % doc if listed == documented
+          else "FAILED: %s lists %s; the README %s" % (doc, sorted(listed), sorted(documented)))
 for name, settings in (("intune.json", intune), ("configmgr.json", configmgr),
                        ("intune-user.json", intune_user), ("configmgr-user.json", configmgr_user)):
     codes = {c["returnCode"] for c in settings["returnCodes"]}
