@@ -156,7 +156,9 @@ TEST_F(WizardStandardUserTest, ADeclinedElevationPromptKeepsTheMessageAndThePage
   EXPECT_EQ("runas", requests[0].m_strVerb);
   EXPECT_EQ(0, lstrcmpiA(m_setup.GetSetupPath(), requests[0].m_strFile.c_str())) << requests[0].m_strFile;
   EXPECT_EQ(0, lstrcmpiA(m_setup.GetPath(), requests[0].m_strDirectory.c_str())) << requests[0].m_strDirectory;
-  EXPECT_EQ("-log \"" + std::string(logPath.Str()) + "\" -allusers -elevated \"\"", requests[0].m_strParameters);
+  // The given arguments first, a path in quotes only where it holds a blank.
+  const std::string given = logPath.Find(' ') >= 0 ? "\"" + std::string(logPath.Str()) + "\"" : logPath.Str();
+  EXPECT_EQ("-log " + given + " -allusers -elevated \"\"", requests[0].m_strParameters);
   EXPECT_NE(0u, requests[0].m_nMask & SEE_MASK_NOCLOSEPROCESS);
 
   ASSERT_NO_FATAL_FAILURE(Press(kBackButton, WizardPage::Agreement));
