@@ -1,7 +1,8 @@
 #pragma once
 // The registry entries of an installation, all under HKEY_LOCAL_MACHINE, in
-// the order they are written: REG_SZ texts, and one REG_DWORD, the size
-// that Windows' list of installed programs shows (it reads no other type).
+// the order they are written: REG_SZ texts, and REG_DWORD numbers: the size
+// that Windows' list of installed programs shows (it reads no other type)
+// and the major and minor version.
 #include <vector>
 
 #include "core/SetupSettings.h"
