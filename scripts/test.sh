@@ -80,6 +80,8 @@ stage "the self-extracting package: built, signed, verified, installed, and refu
 "$top/tests/package/sfx.sh" "$root" || failing "self-extracting package"
 stage "tslpack explain end to end: three packages, first and over an earlier installation"
 "$top/tests/package/explain-and-install.sh" "$root" || failing "tslpack explain"
+stage "the docs' commands, pasted as they stand: the signature check, trying it by hand"
+"$top/tests/package/doc-commands.sh" "$root" || failing "the docs' commands"
 stage "tslpack deploy: winget manifests against their schemas, the detection rule against an installation"
 "$top/tests/package/deploy.sh" "$root" || failing "tslpack deploy"
 stage "end-to-end tests on the x86_64 build made with the release flags"
