@@ -1,7 +1,7 @@
 // tslpack: the vendor's package tool.
-//   tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]
+//   tslpack make <application folder> -o <setup folder> [--setup <setup.exe>] [--replace]
 //                [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...
-//       writes a setup folder whose payload list works on a first
+//       writes a fresh setup folder whose payload list works on a first
 //       installation, then checks it
 //   tslpack check <setup folder>
 //       every problem of the folder and its payload list; status 1 when
@@ -40,7 +40,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]\n"
+               "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>] [--replace]\n"
                "                    [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...\n"
                "       tslpack check <setup folder>\n"
                "       tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]\n"
@@ -100,6 +100,10 @@ int RunMake(int argc, char** argv) {
   options.m_strSetupProgram = BesideReleaseBuild(argv[0], "setup.exe");
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--replace") {
+      options.m_bReplace = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "-o")
