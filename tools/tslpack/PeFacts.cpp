@@ -32,9 +32,12 @@ bool ReadPeFacts(const std::uint8_t* bytes, std::size_t size, std::uint64_t file
   facts.m_nMachine = static_cast<std::uint16_t>(machine);
   facts.m_b64Bit = magic == 0x20B;
   facts.m_bSigned = false;
+  facts.m_nTableOffset = facts.m_nTableSize = 0;
   if (directoryCount > kSecurityDirectory && Read(bytes, size, directories + kSecurityDirectory * 8, 4, tableOffset) &&
       Read(bytes, size, directories + kSecurityDirectory * 8 + 4, 4, tableSize))
     facts.m_bSigned = tableOffset != 0 && tableSize != 0 && static_cast<std::uint64_t>(tableOffset) + tableSize <= fileSize;
+  facts.m_nTableOffset = facts.m_bSigned ? tableOffset : 0;
+  facts.m_nTableSize = facts.m_bSigned ? tableSize : 0;
   return true;
 }
 

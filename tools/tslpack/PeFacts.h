@@ -11,6 +11,7 @@ struct PeFacts {
   std::uint16_t m_nMachine = 0;  // 0x14C i386, 0x8664 x86-64, 0xAA64 ARM64
   bool m_b64Bit = false;         // PE32+ optional header
   bool m_bSigned = false;        // a certificate table inside the file
+  std::uint32_t m_nTableOffset = 0, m_nTableSize = 0;  // where it is, when signed
 };
 
 // False for bytes that hold no whole PE header; every offset is checked.
