@@ -65,6 +65,8 @@ ctest_in "$root/native" "native tests" -j "$(nproc)"
 
 stage "tslpack sign with a key on a token (SoftHSM 2), and make release with it"
 "$top/tests/package/token-sign.sh" "$root" || failing "token signing"
+stage "tslpack's warnings of unsigned programs and packages, and of a key Smart App Control refuses"
+"$top/tests/package/signature-warnings.sh" "$root" || failing "signature warnings"
 stage "the mutation campaign's mutations still apply (make mutants runs them)"
 "$top/scripts/mutants.py" --check || failing "mutations of make mutants"
 
