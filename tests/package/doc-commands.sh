@@ -2,8 +2,8 @@
 # The commands that the docs give a reader to paste, run as they stand:
 # docs/packaging.md's signature verification, for a self-signed certificate
 # as for any other, and docs/building-and-testing.md's "Trying it by hand".
-# Needs the native and release builds (and, for the second, what that
-# section names).
+# Needs the native and release builds and a display (the test environment's
+# Xvfb); the second builds what its section names.
 # Usage: doc-commands.sh <build root>
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -49,6 +49,63 @@ while IFS= read -r line; do
     fail "$line accepts a file signed by another certificate"
   fi
 done <<<"$verify_lines"
+
+# --- docs/building-and-testing.md: trying it by hand ----------------------------
+# The section's command lines, in order, pasted into one bash at the top of
+# the clone; a line that opens the wizard runs in the background until its
+# window shows, and is then ended with the prefix's programs.
+section=$(sed -n '/^## Trying it by hand/,/^## /p' "$top/docs/building-and-testing.md" | grep -E '^    ' |
+  sed -e 's/^    //' -e 's#\$PWD/build/#'"$root"'/#g' -e 's#\(^\|[^/]\)build/#\1'"$root"'/#g')
+if [ -z "$section" ]; then
+  fail "docs/building-and-testing.md has no \"Trying it by hand\" with commands"
+else
+  script="$work/by-hand.sh"
+  {
+    echo 'cd "$1" || exit 1'
+    # open_wizard COMMAND...: the wizard's window, "Tessaly Setup", within 90 s.
+    cat <<'OPEN'
+open_wizard() {
+  "$@" >/dev/null 2>&1 &
+  local started=$! i
+  for i in $(seq 1 900); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"Tessaly Setup"'; then
+      echo "wizard shown: $*"
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$i" -lt 900 ] || echo "no wizard within 90 s: $*"
+  "$WINESERVER" -k >/dev/null 2>&1
+  wait "$started"
+}
+OPEN
+    while IFS= read -r line; do
+      case $line in
+        *'# opens the wizard'*) echo "open_wizard ${line%%#*}" ;;
+        *) echo "$line" ;;
+      esac
+    done <<<"$section"
+  } >"$script"
+  rm -rf "$root/by-hand" "$root/by-hand-prefix.log"
+  TSL_BUILD_ROOT=$root timeout --kill-after=10 1200 bash "$script" "$top" >"$work/by-hand.txt" 2>&1
+  said() { grep -qF -- "$1" "$work/by-hand.txt"; }
+  said "prefix ready: $root/by-hand/wineprefix" && pass "by hand: the prefix is made" ||
+    fail "by hand: no prefix: $(tail -n 5 "$work/by-hand.txt")"
+  [ "$(grep -c '^status 0$' "$work/by-hand.txt")" -eq 2 ] &&
+    pass "by hand: the package installs and the uninstaller removes it, each with status 0" ||
+    fail "by hand: statuses $(grep '^status' "$work/by-hand.txt" | tr '\n' ' ')"
+  said "Exit status 0: completed" && pass "by hand: the log says the installation completed" ||
+    fail "by hand: the log's end: $(grep -A3 'tail' "$work/by-hand.txt" | head -5)"
+  said "TslyCap6.exe" && said "Tessaly 6.lnk" &&
+    pass "by hand: installed into Program Files (x86), the program group for all users" ||
+    fail "by hand: the listing: $(cat "$work/by-hand.txt" | tail -n 30)"
+  [ "$(grep -c '^wizard shown:' "$work/by-hand.txt")" -eq 3 ] &&
+    pass "by hand: the wizard opens at 100 % and 150 % and as a standard user" ||
+    fail "by hand: the wizard: $(grep 'wizard' "$work/by-hand.txt" | tr '\n' ' ')"
+  said "TslyCap6.exe" && [ ! -e "$root/by-hand/wineprefix/drive_c/Program Files (x86)/Tessaly 6/TslyCap6.exe" ] &&
+    pass "by hand: the uninstall takes the installation away" || fail "by hand: TslyCap6.exe was not installed and removed"
+  WINEPREFIX=$root/by-hand/wineprefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+fi
 
 echo "doc-commands: $failures failure(s)"
 [ "$failures" -eq 0 ]
