@@ -11,6 +11,8 @@ WINESERVER=/usr/lib/wine/wineserver
 # and Windows' dialog font. Also for trying the product by hand
 # (docs/building-and-testing.md).
 wine_prefix_make() {
+  # Wine makes the prefix's folder, not its parents.
+  mkdir -p "$(dirname "$WINEPREFIX")" || return 1
   "$WINE64" wineboot -i || { echo "wineboot failed" >&2; return 1; }
   # 64-bit Windows registers the 32-bit Program Files folder in the 32-bit
   # view; this Wine leaves it out.

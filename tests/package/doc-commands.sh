@@ -9,7 +9,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 root=$1
 work=$(mktemp -d /tmp/tsl-doc-commands.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+[ -n "${TSL_KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "doc-commands: FAILED: $1" >&2; failures=$((failures + 1)); }
 pass() { echo "doc-commands: ok: $1"; }
