@@ -227,12 +227,15 @@ class CPayloadChecker {
     if (!folder.empty() && m_madeFolders.count(Lower(folder)) == 0)
       Error(number, "copies into the subfolder \"" + folder + "\" with no earlier \"Make Dir: " + folder + "\"");
     for (const std::string& file : placed) NotePlaced(number, file);
-    for (const std::string& file : sources) m_sources.insert(Lower(file));
+    for (std::string file : sources) {
+      std::replace(file.begin(), file.end(), '/', '\\');  // as the folder's listing names it
+      m_sources.insert(Lower(file));
+    }
     CheckMachines(number, tag, sources);
   }
 
   // A 64-bit file where 32-bit Windows gets it too, or a 32-bit one that only
-  // 64-bit Windows gets: one warning for the record, naming the first.
+  // 64-bit Windows gets: one warning for the record, naming the files.
   void CheckMachines(int number, const char* tag, const std::vector<std::string>& sources) {
     const bool x64Record = tag == kTagFileCopyX64;
     std::vector<std::string> wrong;
@@ -255,7 +258,7 @@ class CPayloadChecker {
   // programs and libraries without a signature, and the targets of the
   // shortcuts that every installation makes.
   void CheckFolderFiles() {
-    std::vector<std::string> unsigned_;
+    std::vector<std::string> unsignedFiles;
     for (const FolderFile& file : ListFolderFiles(m_strFolder)) {
       const std::string lower = Lower(file.m_strName);
       if (m_sources.count(lower) == 0 && !IsReadBySetup(lower))
@@ -265,10 +268,10 @@ class CPayloadChecker {
       PeFacts facts;
       if ((extension == ".exe" || extension == ".dll") && ReadPeFacts(file.m_path.string(), facts) &&
           !facts.m_bSigned)
-        unsigned_.push_back(file.m_strName);
+        unsignedFiles.push_back(file.m_strName);
     }
-    if (!unsigned_.empty())
-      Warning(0, "not signed: " + NameList(unsigned_) + "; Smart App Control and App Control for Business judge "
+    if (!unsignedFiles.empty())
+      Warning(0, "not signed: " + NameList(unsignedFiles) + "; Smart App Control and App Control for Business judge "
                  "every installed program and library, and Microsoft's App Certification Kit asks for each to be "
                  "signed: sign them before the package is made");
     struct Shortcut {
