@@ -51,15 +51,17 @@ else
     fail "deploy without a licence: $(cat "$work/no-licence.txt")"
 fi
 
-# --- intune.json against Graph's own definitions of win32LobApp ------------------
+# --- intune.json and intune-user.json against Graph's own definitions ------------
 graph=${TSL_GRAPH_SCHEMAS:-$top/../shared/graph-schemas}/win32LobApp.csdl.xml
 if [ -f "$graph" ]; then
-  while IFS= read -r line; do
-    case $line in
-      ok:*) pass "${line#ok: }" ;;
-      *) fail "$line" ;;
-    esac
-  done < <(python3 "$top/tests/package/graph-check.py" "$graph" "$out/intune.json" microsoft.graph.win32LobApp 2>&1)
+  for body in intune.json intune-user.json; do
+    while IFS= read -r line; do
+      case $line in
+        ok:*) pass "${line#ok: }" ;;
+        *) fail "$body: $line" ;;
+      esac
+    done < <(python3 "$top/tests/package/graph-check.py" "$graph" "$out/$body" microsoft.graph.win32LobApp 2>&1)
+  done
 else
   fail "no Graph definitions in $graph"
 fi
@@ -112,10 +114,19 @@ with open(os.path.join(out, "intune.json")) as f:
     intune = json.load(f)
 with open(os.path.join(out, "configmgr.json")) as f:
     configmgr = json.load(f)
-notes = re.search(r"SHA-256 ([0-9A-Fa-f]{64})", intune["notes"])
+with open(os.path.join(out, "intune-user.json")) as f:
+    intune_user = json.load(f)
+with open(os.path.join(out, "configmgr-user.json")) as f:
+    configmgr_user = json.load(f)
+def notes_sha(settings):
+    found = re.search(r"SHA-256 ([0-9A-Fa-f]{64})", settings.get("notes", ""))
+    return found.group(1).upper() if found else "none"
 shas = {"installer manifest": installer["Installers"][0]["InstallerSha256"].upper(),
-        "intune.json's notes": notes.group(1).upper() if notes else "none",
-        "configmgr.json": configmgr["contentSha256"].upper()}
+        "installer manifest's entry for the user": installer["Installers"][1]["InstallerSha256"].upper(),
+        "intune.json's notes": notes_sha(intune),
+        "configmgr.json": configmgr["contentSha256"].upper(),
+        "intune-user.json's notes": notes_sha(intune_user),
+        "configmgr-user.json": configmgr_user["contentSha256"].upper()}
 for where, sha in shas.items():
     print("ok: the SHA-256 in the %s is the package's" % where if sha == digest
           else "FAILED: the %s gives SHA-256 %s, the package's is %s" % (where, sha, digest))
@@ -140,16 +151,26 @@ missing = documented - {0} - expected
 print("ok: every status of the README but 0 has its ExpectedReturnCodes entry" if not missing
       else "FAILED: statuses of the README without an ExpectedReturnCodes entry: %s" % sorted(missing))
 # The architecture is the stub's: the x86_64 build's stub here.
-architecture = installer["Installers"][0]["Architecture"]
+architectures = sorted({i["Architecture"] for i in installer["Installers"]})
 print("ok: the installer's architecture is the stub's, x64, and Intune's %s" % intune["applicableArchitectures"]
-      if architecture == "x64" and intune["applicableArchitectures"] == "x64"
-      else "FAILED: the architecture is %s (Intune: %s), the stub is x64" % (architecture, intune["applicableArchitectures"]))
+      if architectures == ["x64"] and intune["applicableArchitectures"] == "x64"
+      else "FAILED: the architectures are %s (Intune: %s), the stub is x64" % (architectures, intune["applicableArchitectures"]))
 locale = manifests["defaultLocale"]
 vendor = {"License": "Site licence", "LicenseUrl": "https://vendor.example/licence",
           "PublisherUrl": "https://vendor.example/", "PublisherSupportUrl": "https://vendor.example/support"}
 wrong = {k: locale.get(k) for k, v in vendor.items() if locale.get(k) != v}
 print("ok: the vendor's facts, from the file and an option, stand in the defaultLocale manifest" if not wrong
       else "FAILED: the defaultLocale manifest gives %s" % wrong)
+# winget's "--scope user" finds an entry of its own, whose switches install
+# for the current user.
+scopes = sorted(i.get("Scope", installer.get("Scope")) for i in installer["Installers"])
+user_entries = [i for i in installer["Installers"] if i.get("Scope") == "user"]
+print("ok: the installer manifest has an entry for the machine and one for the user" if scopes == ["machine", "user"]
+      else "FAILED: the installer entries' scopes are %s" % scopes)
+if user_entries and "-currentuser" in user_entries[0].get("InstallerSwitches", {}).get("Silent", ""):
+    print("ok: the user's entry installs silently for the current user")
+else:
+    print("FAILED: the user's entry has no silent switch with -currentuser")
 # The other lists of the statuses: where setup ends with each
 # (docs/exit-status.md) and what a deployment tool makes of each
 # (docs/deployment.md) hold the README's statuses, and no other.
@@ -158,7 +179,8 @@ for doc in ("docs/exit-status.md", "docs/deployment.md"):
         listed = {int(m.group(1)) for m in (re.match(r"^\| *(\d+) *\|", line) for line in f) if m}
     print("ok: %s lists every status of the README and no other" % doc if listed == documented
           else "FAILED: %s lists %s; the README %s" % (doc, sorted(listed), sorted(documented)))
-for name, settings in (("intune.json", intune), ("configmgr.json", configmgr)):
+for name, settings in (("intune.json", intune), ("configmgr.json", configmgr),
+                       ("intune-user.json", intune_user), ("configmgr-user.json", configmgr_user)):
     codes = {c["returnCode"] for c in settings["returnCodes"]}
     print("ok: %s names every status of the README and no other" % name if codes == documented
           else "FAILED: %s names %s; the README %s" % (name, sorted(codes), sorted(documented)))
@@ -237,6 +259,54 @@ else
   pass "after the uninstall the detection rule fails:
 $(cat "$work/removed.txt")"
 fi
+
+# --- The user-context deployment, as a person without administrator rights --------
+# The package made around the build that answers "not elevated", installed
+# with the switches of the user's winget entry; the rule that
+# intune-user.json gives (the user's "Path" value) holds, then fails after
+# the uninstall, and the machine's rule never holds.
+user_rule=$(python3 - "$out/intune-user.json" "$out/Corvantis.Tessaly6.installer.yaml" <<'PYTHON'
+import json, sys, yaml
+rules = [r for r in json.load(open(sys.argv[1]))["rules"] if r["ruleType"] == "detection"]
+registry = [r for r in rules if r["@odata.type"].endswith("RegistryRule")][0]
+assert registry["operationType"] == "exists" and registry["keyPath"].startswith("HKEY_CURRENT_USER\\")
+entry = [i for i in yaml.safe_load(open(sys.argv[2]))["Installers"] if i.get("Scope") == "user"][0]
+print(registry["keyPath"])
+print(registry["valueName"])
+print(entry["InstallerSwitches"]["Silent"])
+PYTHON
+) || fail "intune-user.json has no registry detection rule, or the manifest no user entry"
+mapfile -t user_rule <<<"$user_rule"
+user_key=${user_rule[0]:-} user_value=${user_rule[1]:-} user_switches=${user_rule[2]:-}
+user_holds() { timeout 60 "$WINE64" reg query "$user_key" /v "$user_value" </dev/null >"$work/user-reg.txt" 2>&1; }
+
+"$tslpack" make "$work/application" -o "$work/user-setup" --setup "$win64/standard-user-setup.exe" >/dev/null ||
+  fail "tslpack make (standard user's build)"
+user_package="$work/download/Tessaly6SetupUser.exe"
+"$tslpack" sfx "$work/user-setup" -o "$user_package" --stub "$root/release64/sfx.exe" >/dev/null ||
+  fail "tslpack sfx (standard user's build)"
+user_holds && fail "the user's detection rule holds before the installation"
+# shellcheck disable=SC2086  # the switches are words of their own
+status=$(run_status "$(windows_path "$user_package")" $user_switches)
+[ "$status" = 0 ] && pass "the package installs for the current user with \"$user_switches\", status 0" ||
+  fail "the installation for the current user ended with status '$status'"
+if user_holds; then
+  pass "after it the user's detection rule holds: $(tr -d '\r' <"$work/user-reg.txt" | grep -F "$user_value" | sed 's/^ *//')"
+else
+  fail "after the installation for the current user the user's detection rule fails: $(cat "$work/user-reg.txt")"
+fi
+timeout 60 "$WINE64" reg query "$key" /v "$value" "/reg:$key_view" </dev/null >/dev/null 2>&1 &&
+  fail "the installation for the current user wrote the machine's value $key"
+user_dir=$(tr -d '\r' <"$work/user-reg.txt" | sed -n "s/^ *$user_value *REG_SZ *//p")
+unix_user_uninstaller=$(timeout 60 "$WINE64" winepath -u "$user_dir\\TslUnInst.exe" 2>/dev/null)
+status=$(run_status "$user_dir\\TslUnInst.exe" -quiet)
+[ "$status" = 0 ] && pass "its uninstaller ends with status 0" || fail "its uninstaller ended with status '$status'"
+for _ in $(seq 1 300); do
+  [ -e "$unix_user_uninstaller" ] || break
+  sleep 0.1
+done
+user_holds && fail "after the uninstall the user's detection rule still holds" ||
+  pass "after the uninstall the user's detection rule fails"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "deploy: the winget manifests validate; SHA-256, return codes and the detection rule hold"

@@ -122,6 +122,60 @@ TEST(DeployFilesTest, IntuneAndConfigMgrGetTheCommandsAndTheDetectionRule) {
   for (const char* part : configMgrParts) EXPECT_NE(std::string::npos, configMgr.find(part)) << part;
 }
 
+// winget's "--scope user" takes the second entry: the same package, its
+// switches asking for an installation for the current user.
+TEST(DeployFilesTest, TheInstallerManifestHasAnEntryForTheCurrentUser) {
+  const std::string installer = FileNamed(ComposeDeployFiles(SampleFacts()), "Corvantis.Tessaly6.installer.yaml");
+  const std::string machine =
+      "  - Architecture: x86\n    InstallerUrl: \"https://download.example/Tessaly6Setup.exe\"\n"
+      "    InstallerSha256: \"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"\n";
+  const std::string user =
+      "  - Architecture: x86\n    Scope: user\n    InstallerUrl: \"https://download.example/Tessaly6Setup.exe\"\n"
+      "    InstallerSha256: \"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"\n"
+      "    InstallerSwitches:\n      Silent: \"-quiet -currentuser\"\n      SilentWithProgress: \"-s -currentuser\"\n"
+      "      Log: \"-log \\\"<LOGPATH>\\\"\"\n";
+  const size_t installers = installer.find("Installers:\n");
+  ASSERT_NE(std::string::npos, installers);
+  EXPECT_EQ(installers + 12, installer.find(machine)) << installer;
+  EXPECT_EQ(installers + 12 + machine.size(), installer.find(user)) << installer;
+  // Everything before the user's entry, the machine's entry with it, keeps
+  // the manifest's own scope and switches.
+  EXPECT_NE(std::string::npos, installer.find("Scope: machine\n"));
+  EXPECT_EQ(std::string::npos, installer.substr(0, installers + 12 + machine.size()).find("-currentuser"));
+}
+
+TEST(DeployFilesTest, AUserContextDeploymentRunsAndDetectsAsTheUser) {
+  DeployFacts facts = SampleFacts();
+  facts.m_strPackageName = "Tessaly 6 Setup.exe";
+  const std::vector<DeployFile> files = ComposeDeployFiles(facts);
+  const std::string intune = FileNamed(files, "intune-user.json");
+  const std::string configMgr = FileNamed(files, "configmgr-user.json");
+  const char* intuneParts[] = {
+      "\"installCommandLine\": \"\\\"Tessaly 6 Setup.exe\\\" -quiet -currentuser\"",
+      "\"uninstallCommandLine\": \"\\\"%LOCALAPPDATA%\\\\Programs\\\\Tessaly 6\\\\TslUnInst.exe\\\" -quiet\"",
+      "\"runAsAccount\": \"user\"",
+      "\"keyPath\": \"HKEY_CURRENT_USER\\\\SOFTWARE\\\\Corvantis\\\\Tessaly 6\", \"valueName\": \"Path\", "
+      "\"operationType\": \"exists\"",
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", \"returnCode\": 3010, \"type\": \"softReboot\"}",
+      "SHA-256 0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF",
+      "\"@odata.type\": \"#microsoft.graph.win32LobApp\"",
+      "\"displayName\": \"Tessaly 6 (current user)\"",
+      "\"check32BitOn64System\": false",
+  };
+  for (const char* part : intuneParts) EXPECT_NE(std::string::npos, intune.find(part)) << part;
+  EXPECT_EQ(std::string::npos, intune.find("HKEY_LOCAL_MACHINE"));
+  for (const char* absent : {"\"detectionRules\"", "\"fileHash\"", "\"displayVersion\"", "\"meaning\""})
+    EXPECT_EQ(std::string::npos, intune.find(absent)) << absent;
+  const char* configMgrParts[] = {
+      "\"installCommand\": \"\\\"Tessaly 6 Setup.exe\\\" -quiet -currentuser\"",
+      "\"installationBehaviorType\": \"InstallForUser\"",
+      "\"logonRequirementType\": \"OnlyWhenUserLoggedOn\"",
+      "\"hive\": \"CurrentUser\", \"keyName\": \"SOFTWARE\\\\Corvantis\\\\Tessaly 6\", \"valueName\": \"Path\"",
+  };
+  for (const char* part : configMgrParts) EXPECT_NE(std::string::npos, configMgr.find(part)) << part;
+  EXPECT_EQ(std::string::npos, configMgr.find("LocalMachine"));
+}
+
 TEST(DeployFilesTest, FactsThatAManifestOrCommandCannotCarryAreRefused) {
   struct Case {
     const char* what;
@@ -211,7 +265,10 @@ TEST(DeployFilesTest, ArchitectureAndVersionsThatLookAlike) {
   DeployFacts facts = SampleFacts();
   facts.m_strArchitecture = "x64";
   const std::vector<DeployFile> files = ComposeDeployFiles(facts);
-  EXPECT_NE(std::string::npos, FileNamed(files, "Corvantis.Tessaly6.installer.yaml").find("  - Architecture: x64\n"));
+  const std::string installer = FileNamed(files, "Corvantis.Tessaly6.installer.yaml");
+  EXPECT_NE(std::string::npos, installer.find("  - Architecture: x64\n    InstallerUrl:")) << installer;
+  EXPECT_NE(std::string::npos, installer.find("  - Architecture: x64\n    Scope: user\n")) << installer;
+  EXPECT_EQ(std::string::npos, installer.find("Architecture: x86")) << installer;
   EXPECT_NE(std::string::npos, FileNamed(files, "intune.json").find("\"applicableArchitectures\": \"x64\""));
 
   EXPECT_EQ("", VersionWarning({6, 2, 1, 0}));

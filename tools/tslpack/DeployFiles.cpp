@@ -33,6 +33,11 @@ const char kLogSwitch[] = "-log \"<LOGPATH>\"";
 // Where a silent first installation goes: the 32-bit Program Files folder.
 const char kDefaultFolderOn64Bit[] = "%ProgramFiles(x86)%\\Tessaly 6";
 const char kProgramFilesFolder[] = "%ProgramFiles%\\Tessaly 6";
+// A user-context deployment: a first installation for the current user
+// alone, into that user's programs folder, registered under
+// HKEY_CURRENT_USER.
+const char kCurrentUserSwitch[] = "-currentuser";
+const char kUserFolder[] = "%LOCALAPPDATA%\\Programs\\Tessaly 6";
 
 std::string Escaped(const std::string& text, bool json) {
   std::string out = "\"";
@@ -104,6 +109,16 @@ std::string LocaleManifest(const DeployFacts& facts) {
   return text + ManifestTail("defaultLocale");
 }
 
+// The same package for "winget install --scope user": its own switches make
+// a first installation one for the current user.
+std::string UserScopeInstaller(const DeployFacts& facts) {
+  const std::string currentUser = std::string(" ") + kCurrentUserSwitch;
+  return "  - Architecture: " + facts.m_strArchitecture + "\n    Scope: user\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
+         "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n    InstallerSwitches:\n      Silent: " +
+         Yaml(kSilentSwitch + currentUser) + "\n      SilentWithProgress: " +
+         Yaml(kSilentWithProgressSwitch + currentUser) + "\n      Log: " + Yaml(kLogSwitch) + "\n";
+}
+
 std::string InstallerManifest(const DeployFacts& facts, const Written& written) {
   std::string text = ManifestHead("installer", facts);
   text += "InstallerType: exe\nScope: machine\n";
@@ -127,6 +142,7 @@ std::string InstallerManifest(const DeployFacts& facts, const Written& written) 
           "\n    ProductCode: " + Yaml(written.productCode) + "\n";
   text += "Installers:\n  - Architecture: " + facts.m_strArchitecture + "\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
           "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n";
+  text += UserScopeInstaller(facts);
   return text + ManifestTail("installer");
 }
 
@@ -176,15 +192,21 @@ std::string OptionalJson(const char* name, const std::string& value) {
   return value.empty() ? std::string() : "  \"" + std::string(name) + "\": " + Json(value) + ",\n";
 }
 
+// One Win32 app of Intune: its name, commands, account and detection rules.
+struct IntuneApp {
+  std::string displayName, installCommand, uninstallCommand, runAsAccount;
+  std::vector<std::string> rules;
+};
+
 // The body that Microsoft Graph takes for a win32LobApp (v1.0): every
 // object names its type; what the service sets itself (id, times) is left
 // out. The package is uploaded wrapped as .intunewin (docs/deployment.md).
-std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
+std::string IntuneBody(const DeployFacts& facts, const Written& written, const IntuneApp& app) {
   const VendorMetadata& vendor = facts.m_metadata;
   const std::string wrapped = facts.m_strPackageName.substr(0, facts.m_strPackageName.rfind('.')) + ".intunewin";
   std::string text = "{\n";
   text += "  \"@odata.type\": \"#microsoft.graph.win32LobApp\",\n";
-  text += "  \"displayName\": " + Json(vendor.m_strPackageName) + ",\n";
+  text += "  \"displayName\": " + Json(app.displayName) + ",\n";
   text += "  \"description\": " +
           Json(vendor.m_strDescription.empty() ? vendor.m_strShortDescription : vendor.m_strDescription) + ",\n";
   text += "  \"publisher\": " + Json(vendor.m_strPublisher) + ",\n";
@@ -198,25 +220,38 @@ std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
   text += "  \"fileName\": " + Json(wrapped) + ",\n";
   text += "  \"size\": " + std::to_string(facts.m_nPackageBytes) + ",\n";
   text += "  \"setupFilePath\": " + Json(facts.m_strPackageName) + ",\n";
-  text += "  \"installCommandLine\": " + Json(InstallCommand(facts)) + ",\n";
-  text += "  \"uninstallCommandLine\": " + Json(UninstallCommand()) + ",\n";
+  text += "  \"installCommandLine\": " + Json(app.installCommand) + ",\n";
+  text += "  \"uninstallCommandLine\": " + Json(app.uninstallCommand) + ",\n";
   text += "  \"applicableArchitectures\": " + Json(IntuneArchitectures(facts.m_strArchitecture)) + ",\n";
   // The oldest release Intune's Win32 apps run on; setup itself asks for less.
   text += "  \"minimumSupportedWindowsRelease\": \"1607\",\n";
   text += "  \"minimumFreeDiskSpaceInMB\": " + std::to_string(FreeSpaceMb(facts)) + ",\n";
   text += "  \"installExperience\": {\"@odata.type\": \"#microsoft.graph.win32LobAppInstallExperience\", "
-          "\"runAsAccount\": \"system\", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
+          "\"runAsAccount\": " + Json(app.runAsAccount) + ", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
   text += ReturnCodesJson(true);
   text += "  \"rules\": [\n";
-  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
-          "\"check32BitOn64System\": true, \"keyPath\": " + Json(written.productKey) + ", \"valueName\": " +
-          Json(written.pathValue) + ", \"operationType\": \"exists\", \"operator\": \"notConfigured\"},\n";
-  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppFileSystemRule\", \"ruleType\": \"detection\", "
-          "\"check32BitOn64System\": true, \"path\": " + Json(kProgramFilesFolder) + ", \"fileOrFolderName\": " +
-          Json(kMainProgramName) + ", \"operationType\": \"version\", \"operator\": \"greaterThanOrEqual\", "
-          "\"comparisonValue\": " + Json(DottedVersion(facts.m_version)) + "}\n";
+  for (size_t i = 0; i < app.rules.size(); ++i) text += "    " + app.rules[i] + (i + 1 < app.rules.size() ? ",\n" : "\n");
   text += "  ]\n}\n";
   return text;
+}
+
+// A detection rule: the value "Path" under the product key.
+std::string PathValueRule(const std::string& keyPath, bool in32BitView, const Written& written) {
+  return "{\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
+         "\"check32BitOn64System\": " + std::string(in32BitView ? "true" : "false") + ", \"keyPath\": " +
+         Json(keyPath) + ", \"valueName\": " + Json(written.pathValue) +
+         ", \"operationType\": \"exists\", \"operator\": \"notConfigured\"}";
+}
+
+std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
+  const std::string programRule =
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppFileSystemRule\", \"ruleType\": \"detection\", "
+      "\"check32BitOn64System\": true, \"path\": " + Json(kProgramFilesFolder) + ", \"fileOrFolderName\": " +
+      Json(kMainProgramName) + ", \"operationType\": \"version\", \"operator\": \"greaterThanOrEqual\", "
+      "\"comparisonValue\": " + Json(DottedVersion(facts.m_version)) + "}";
+  return IntuneBody(facts, written,
+                    {facts.m_metadata.m_strPackageName, InstallCommand(facts), UninstallCommand(), "system",
+                     {PathValueRule(written.productKey, true, written), programRule}});
 }
 
 // The script deployment type's settings, by the names of
@@ -243,6 +278,46 @@ std::string ConfigMgrSettings(const DeployFacts& facts, const Written& written) 
   text += "    {\"type\": \"File\", \"path\": " + Json(kProgramFilesFolder) + ", \"fileName\": " +
           Json(kMainProgramName) + ", \"propertyType\": \"Version\", \"expressionOperator\": \"GreaterEquals\", "
           "\"expectedValue\": " + Json(DottedVersion(facts.m_version)) + ", \"is64Bit\": false}\n";
+  text += "  ]\n}\n";
+  return text;
+}
+
+// A user-context deployment: the same package run as the signed-in user,
+// who needs no administrator rights, installs for that user alone and is
+// detected by the user's own "Path" value. One app of its own beside the
+// device-context one: an app runs in one context.
+std::string UserInstallCommand(const DeployFacts& facts) { return InstallCommand(facts) + " " + kCurrentUserSwitch; }
+
+std::string UserUninstallCommand() {
+  return "\"" + std::string(kUserFolder) + "\\" + kUninstallerName + "\" " + kSilentSwitch;
+}
+
+std::string UserProductKey() { return std::string("HKEY_CURRENT_USER\\") + kProductKey; }
+
+// HKEY_CURRENT_USER\Software is one for 32-bit and 64-bit programs.
+std::string IntuneUserSettings(const DeployFacts& facts, const Written& written) {
+  return IntuneBody(facts, written,
+                    {facts.m_metadata.m_strPackageName + " (current user)", UserInstallCommand(facts),
+                     UserUninstallCommand(), "user", {PathValueRule(UserProductKey(), false, written)}});
+}
+
+std::string ConfigMgrUserSettings(const DeployFacts& facts, const Written& written) {
+  std::string text = "{\n";
+  text += "  \"applicationName\": " + Json(std::string(kDisplayName) + " (current user)") + ",\n";
+  text += "  \"publisher\": " + Json(facts.m_metadata.m_strPublisher) + ",\n";
+  text += "  \"softwareVersion\": " + Json(written.displayVersion) + ",\n";
+  text += "  \"contentFile\": " + Json(facts.m_strPackageName) + ",\n";
+  text += "  \"contentSha256\": " + Json(facts.m_strSha256) + ",\n";
+  text += "  \"installCommand\": " + Json(UserInstallCommand(facts)) + ",\n";
+  text += "  \"uninstallCommand\": " + Json(UserUninstallCommand()) + ",\n";
+  text += "  \"installationBehaviorType\": \"InstallForUser\",\n";
+  text += "  \"logonRequirementType\": \"OnlyWhenUserLoggedOn\",\n";
+  text += "  \"userInteractionMode\": \"Hidden\",\n";
+  text += "  \"rebootBehavior\": \"BasedOnExitCode\",\n";
+  text += ReturnCodesJson(false);
+  text += "  \"detectionClauses\": [\n";
+  text += "    {\"type\": \"RegistryKeyValue\", \"hive\": \"CurrentUser\", \"keyName\": " + Json(kProductKey) +
+          ", \"valueName\": " + Json(written.pathValue) + ", \"propertyType\": \"String\", \"existence\": true}\n";
   text += "  ]\n}\n";
   return text;
 }
@@ -323,6 +398,8 @@ std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts) {
       {facts.m_strId + ".installer.yaml", InstallerManifest(facts, written)},
       {"intune.json", IntuneSettings(facts, written)},
       {"configmgr.json", ConfigMgrSettings(facts, written)},
+      {"intune-user.json", IntuneUserSettings(facts, written)},
+      {"configmgr-user.json", ConfigMgrUserSettings(facts, written)},
   };
 }
 

@@ -39,8 +39,10 @@ std::string CheckDeployFacts(const DeployFacts& facts);
 std::string VersionWarning(const CVersion& version);
 
 // The three winget manifests (version, defaultLocale, installer; schema
-// 1.10.0), intune.json (the body Microsoft Graph takes for a win32LobApp)
-// and configmgr.json.
+// 1.10.0; the installer manifest with one entry for the machine and one for
+// the current user), intune.json and configmgr.json, and the same two for a
+// deployment in the user's context, intune-user.json and configmgr-user.json;
+// each intune file the body Microsoft Graph takes for a win32LobApp.
 std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts);
 
 // Reads the facts from the setup folder and the package (its stub's machine

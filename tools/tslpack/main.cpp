@@ -21,6 +21,7 @@
 //                [--id <winget identifier>] [--metadata <file>] [--license <text>] [--license-url <address>]
 //                [--publisher-url <address>] [--support-url <address>] [...]
 //       the winget manifests, intune.json and configmgr.json for the package
+//       (and intune-user.json, configmgr-user.json for a user-context deployment)
 //   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
 //       what an installation will do, from the installer's own plan
 #include <cstdio>
@@ -312,7 +313,8 @@ int RunDeploy(int argc, char** argv) {
     std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
     return 1;
   }
-  std::printf("%s: winget manifests, intune.json and configmgr.json\n", output.c_str());
+  std::printf("%s: winget manifests, intune.json and configmgr.json, intune-user.json and configmgr-user.json\n",
+              output.c_str());
   return 0;
 }
 
