@@ -70,8 +70,14 @@ void RemoveSettingsOfLoadedProfiles(const CString& installDir) {
 // An entry that holds only values goes with one delete; one that has grown
 // subkeys stays.
 void DeleteEntryUnder(HKEY root, const char* list, const char* entry) {
+  const CString path = CString(list) + "\\" + entry;
+  // The user's own lists may hold registry links that its user made.
+  if (root == HKEY_CURRENT_USER) {
+    TellKeyDeletion(DeleteKeyIfNoSubkeysNoLinks(root, path), root, path);
+    return;
+  }
   UniqueRegKey key = OpenKeyFullAccess(root, list);
-  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), root, CString(list) + "\\" + entry);
+  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), root, path);
 }
 
 // The entries of an installation for all users, or of one made with

@@ -201,18 +201,29 @@ bool DeleteKeyTreeNoLinks(HKEY root, const char* path) {
   return DeleteOpenedTree(parent, name, std::move(key));
 }
 
-void DeleteKeyIfNoSubkeysNoLinks(HKEY root, const char* path) {
+bool DeleteKeyIfNoSubkeysNoLinks(HKEY root, const char* path) {
   UniqueRegKey owned;
   HKEY parent = nullptr;
   CString name;
-  if (!OpenParentNoLinks(root, path, owned, parent, name)) return;
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  if (!OpenParentNoLinks(root, path, owned, parent, name)) return false;
   UniqueRegKey key = OpenAsItself(parent, name);
-  if (!key) return;
+  if (!key) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   if (IsRegistryLink(key.Get())) {
     TellLinkLeft(path);
-    return;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
   }
   CString subkey;
-  if (EnumSubkeyName(key.Get(), 0, subkey)) return;
-  DeleteOpenedKey(parent, name, key.Get());
+  if (EnumSubkeyName(key.Get(), 0, subkey)) {
+    // As Windows answers the delete of a key that has subkeys.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const LONG result = DeleteOpenedKey(parent, name, key.Get());
+  SetLastError(static_cast<DWORD>(result));
+  return result == ERROR_SUCCESS;
 }

@@ -40,6 +40,8 @@ void DeleteKeyIfNoSubkeys(HKEY root, const char* path);
 // with a line in the log, and counts as a key that is not there
 // (ERROR_FILE_NOT_FOUND).
 bool DeleteKeyTreeNoLinks(HKEY root, const char* path);
-void DeleteKeyIfNoSubkeysNoLinks(HKEY root, const char* path);
+// True when the key went; the last error says why not, as after
+// DeleteSingleKey.
+bool DeleteKeyIfNoSubkeysNoLinks(HKEY root, const char* path);
 // Whether the key, opened as itself, is a registry link.
 bool IsRegistryLink(HKEY key);

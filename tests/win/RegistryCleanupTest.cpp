@@ -445,6 +445,10 @@ struct LinkCase {
   const char* m_pszTestName;
   HKEY m_root;
   const wchar_t* m_pszLink;  // below root: made a link to the victim
+  // What the link leads to: a key of the victim's tree.
+  const wchar_t* m_pszTarget = kVictimKey;
+  // The removal of an installation for the current user alone.
+  bool m_bUserRegistration = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.m_pszTestName; }
@@ -481,8 +485,11 @@ TEST_P(RegistryLinkTest, NothingIsDeletedThroughALinkInAUsersHive) {
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(c.m_root, link.substr(0, link.rfind(L'\\')).c_str(), 0, nullptr, 0,
                                            KEY_ALL_ACCESS, nullptr, parent.Receive(), nullptr));
   parent.Reset();
-  ASSERT_TRUE(MakeRegistryLink(c.m_root, link, kVictimKey)) << "Windows refused the link";
-  RemoveRegistryEntries();
+  ASSERT_TRUE(MakeRegistryLink(c.m_root, link, c.m_pszTarget)) << "Windows refused the link";
+  if (c.m_bUserRegistration)
+    RemoveRegistryEntries(HKEY_CURRENT_USER, "C:\\Users\\ann\\Tessaly 6");
+  else
+    RemoveRegistryEntries();
   EXPECT_TRUE(VictimIsWhole()) << "deleted through the link";
   UniqueRegKey still;
   EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(c.m_root, link.c_str(), kOpenLinkOption, KEY_READ, still.Receive()))
@@ -496,5 +503,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Tessaly 6 then lies below the link, in HKEY_LOCAL_MACHINE.
                     LinkCase{"OtherUsersMakerKey", HKEY_USERS, L".DEFAULT\\SOFTWARE\\Corvantis"},
                     LinkCase{"OwnProductKey", HKEY_CURRENT_USER, L"SOFTWARE\\Corvantis\\Tessaly 6"},
-                    LinkCase{"SubkeyOfTheProductKey", HKEY_USERS, L".DEFAULT\\SOFTWARE\\Corvantis\\Tessaly 6\\Options"}),
+                    LinkCase{"SubkeyOfTheProductKey", HKEY_USERS, L".DEFAULT\\SOFTWARE\\Corvantis\\Tessaly 6\\Options"},
+                    // The user's own uninstall entry, a single delete, led to a key without
+                    // subkeys that the delete would take.
+                    LinkCase{"OwnUninstallEntry", HKEY_CURRENT_USER,
+                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6",
+                             L"SOFTWARE\\Tessaly link victim\\Tessaly 6\\Options", true}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.m_pszTestName); });
