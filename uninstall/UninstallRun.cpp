@@ -12,9 +12,11 @@
 #include "uninstall/FixedNamePaths.h"
 #include "uninstall/ForeignProfileShortcuts.h"
 #include "uninstall/LogRemoval.h"
+#include "uninstall/OwnedRemoval.h"
 #include "uninstall/ProfileFolders.h"
 #include "uninstall/RegistryCleanup.h"
 #include "uninstall/RegistryKeys.h"
+#include "uninstall/RemovalScope.h"
 
 namespace {
 
@@ -108,13 +110,20 @@ void RunUninstall(const char* installDirWithBackslash) {
   const CString log = installDir + kInstallLogName;
   const CString baseFolder = BaseFolderOf(installDir);
   LogFormat("Uninstalling from %s", installDir.GetString());
+  // The registration says whose shell folders the logs may name; it goes
+  // with the registry entries.
+  const InstallScope scope = ReadRegisteredScope();
 
   RemoveRegistryEntries();
   RestoreImageAssociations();
 
-  // Shortcuts and group folders first, while the logs still name them.
-  RemoveLinksAndMadeDirs(earlierLog);
-  RemoveLinksAndMadeDirs(log);
+  {
+    // Held only as long as the logs are replayed: the folder goes below.
+    const COwnedFolders owned(ListOwnedFolders(baseFolder, scope));
+    // Shortcuts and group folders first, while the logs still name them.
+    RemoveLinksAndMadeDirs(earlierLog, owned);
+    RemoveLinksAndMadeDirs(log, owned);
+  }
   RemoveLoggedFiles(earlierLog, baseFolder, nullptr);
   RemoveLoggedFiles(log, baseFolder, nullptr);
   DeleteMatchingFiles(installDir, kInstallLogName);

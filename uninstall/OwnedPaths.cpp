@@ -1,0 +1,104 @@
+#include "uninstall/OwnedPaths.h"
+
+#include "uninstall/ForeignFolderRules.h"
+
+namespace {
+
+bool IsDotComponent(const CString& component) { return component == "." || component == ".."; }
+
+// Components between backslashes, from the root's backslash on.
+std::vector<CString> SplitComponents(const CString& path) {
+  std::vector<CString> components;
+  int start = 3;
+  for (int pos = path.Find('\\', start); pos >= 0; pos = path.Find('\\', start)) {
+    components.push_back(path.Mid(start, pos - start));
+    start = pos + 1;
+  }
+  components.push_back(path.Mid(start));
+  return components;
+}
+
+// The name after the last backslash.
+CString LastComponent(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
+
+bool NamesProduct(const CString& name, const char* productName) {
+  CString lowerName(name), lowerProduct(productName != nullptr ? productName : "");
+  lowerName.MakeLower();
+  lowerProduct.MakeLower();
+  return !lowerProduct.IsEmpty() && lowerName.Find(lowerProduct) >= 0;
+}
+
+bool HasLinkExtension(const CString& name) {
+  return name.GetLength() > 4 && name.Right(4).CompareNoCase(".lnk") == 0;
+}
+
+// Components of `path` below `folder` (which holds it).
+int DepthBelow(const CString& folder, const CString& path) {
+  int depth = 0;
+  for (int pos = path.Find('\\', folder.GetLength()); pos >= 0; pos = path.Find('\\', pos + 1)) ++depth;
+  return depth;
+}
+
+bool Holds(const CString& folder, const CString& path) {
+  const int length = folder.GetLength();
+  if (length < 3 || path.GetLength() <= length + 1 || path.GetAt(length) != '\\') return false;
+  // A drive's root is no owned folder: it would make the whole drive owned.
+  if (length == 3 || folder.EndsWith('\\')) return false;
+  return path.Left(length).CompareNoCase(folder) == 0;
+}
+
+}  // namespace
+
+bool IsCanonicalLocalPath(const char* path) {
+  if (!IsPlainDrivePath(path)) return false;
+  const CString text(path);
+  if (text.Find('/') >= 0 || text.GetLength() <= 3) return false;
+  for (const CString& component : SplitComponents(text))
+    if (component.IsEmpty() || IsDotComponent(component)) return false;
+  return true;
+}
+
+int FindHoldingFolder(const std::vector<OwnedFolder>& folders, const char* path) {
+  if (!IsCanonicalLocalPath(path)) return -1;
+  const CString text(path);
+  for (size_t i = 0; i < folders.size(); ++i)
+    if (IsCanonicalLocalPath(folders[i].m_strPath) && Holds(folders[i].m_strPath, text)) return static_cast<int>(i);
+  return -1;
+}
+
+int AcceptLinkRecord(const std::vector<OwnedFolder>& folders, const char* productName, const char* path) {
+  const int index = FindHoldingFolder(folders, path);
+  if (index < 0) return -1;
+  const CString text(path);
+  const CString name = LastComponent(text);
+  if (!HasLinkExtension(name)) return -1;
+  const OwnedFolder& folder = folders[static_cast<size_t>(index)];
+  const int depth = DepthBelow(folder.m_strPath, text);
+  switch (folder.m_kind) {
+    case OwnedKind::kInstallFolder:
+      return index;
+    case OwnedKind::kDesktop:
+    case OwnedKind::kStartup:
+      return depth == 1 && NamesProduct(name, productName) ? index : -1;
+    case OwnedKind::kPrograms:
+      return depth >= 2 && NamesProduct(name, productName) ? index : -1;
+  }
+  return -1;
+}
+
+int AcceptMadeDirRecord(const std::vector<OwnedFolder>& folders, const char* path, CString& folder) {
+  CString text(path != nullptr ? path : "");
+  // The install run writes the group folder without one; an edited log may
+  // add it, and the folder is the same.
+  if (text.GetLength() > 4 && text.EndsWith('\\')) text = text.Left(text.GetLength() - 1);
+  const int index = FindHoldingFolder(folders, text);
+  if (index >= 0) folder = text;
+  return index;
+}
+
+CString GetParentBelow(const CString& folder, const CString& limit) {
+  const int last = folder.ReverseFind('\\');
+  if (last < 0) return CString();
+  const CString parent = folder.Left(last);
+  return Holds(limit, parent) ? parent : CString();
+}
