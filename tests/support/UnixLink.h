@@ -36,16 +36,15 @@ inline bool MakeUnixFolderLink(const std::string& link, const std::string& targe
   PROCESS_INFORMATION process = {};
   if (!CreateProcessA("Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return false;
-  WaitForSingleObject(process.hProcess, 10000);
   CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  // The unix process is not Wine's to wait for: its result shows in the
-  // file system.
-  for (int i = 0; i < 200; ++i) {
-    if ((GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-        GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-      return true;
-    Sleep(25);
+  // Wine tells of a unix process's end late: its result shows in the file
+  // system first.
+  bool made = false;
+  for (int i = 0; i < 400 && !made; ++i) {
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    made = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!made) Sleep(25);
   }
-  return false;
+  CloseHandle(process.hProcess);
+  return made;
 }
