@@ -39,9 +39,16 @@ int DepthBelow(const CString& folder, const CString& path) {
   return depth;
 }
 
+// A backslash that is a character of its own at `at`, not a trail byte.
+bool IsSeparatorAt(const CString& path, int at) {
+  int pos = path.Find('\\');
+  while (pos >= 0 && pos < at) pos = path.Find('\\', pos + 1);
+  return pos == at;
+}
+
 bool Holds(const CString& folder, const CString& path) {
   const int length = folder.GetLength();
-  if (length < 3 || path.GetLength() <= length + 1 || path.GetAt(length) != '\\') return false;
+  if (length < 3 || path.GetLength() <= length + 1 || !IsSeparatorAt(path, length)) return false;
   // A drive's root is no owned folder: it would make the whole drive owned.
   if (length == 3 || folder.EndsWith('\\')) return false;
   return path.Left(length).CompareNoCase(folder) == 0;

@@ -123,6 +123,10 @@ TEST(OwnedPathsTest, ADoubleByteNameIsOneFolderOfTheDepth) {
   const std::vector<OwnedFolder> owned = {{OwnedKind::kDesktop, "C:\\Users\\\x95\x5C"}};
   EXPECT_EQ(0, AcceptLinkRecord(owned, "Tessaly", "C:\\Users\\\x95\x5C\\Tessaly 6.lnk"));
   EXPECT_EQ(kNone, AcceptLinkRecord(owned, "Tessaly", "C:\\Users\\\x95\x5C\\\x95\x5C\\Tessaly 6.lnk"));
+  // A folder that ends in a lead byte does not hold a path whose next byte
+  // is that character's trail byte, a backslash.
+  const std::vector<OwnedFolder> cut = {{OwnedKind::kInstallFolder, "C:\\Apps\\\x95"}};
+  EXPECT_EQ(kNone, FindHoldingFolder(cut, "C:\\Apps\\\x95\x5Cx.lnk"));
 }
 
 TEST(OwnedPathsTest, MadeFoldersAndTheirClimbStayBelowTheOwnedFolder) {
