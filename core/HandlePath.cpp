@@ -23,9 +23,9 @@ const HandleCalls& GetHandleCalls() {
   return calls;
 }
 
-bool EqualPrefix(const std::wstring& a, const std::wstring& b, size_t length) {
-  return GetHandleCalls().m_pfnCompareOrdinal(a.c_str(), static_cast<int>(length), b.c_str(),
-                                              static_cast<int>(length), TRUE) == CSTR_EQUAL;
+bool EqualPrefix(const WidePath& a, const WidePath& b, size_t length) {
+  return GetHandleCalls().m_pfnCompareOrdinal(a.data(), static_cast<int>(length), b.data(), static_cast<int>(length),
+                                              TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -35,24 +35,22 @@ bool HasHandlePathCalls() {
   return calls.m_pfnFinalPath != nullptr && calls.m_pfnSetInformation != nullptr && calls.m_pfnCompareOrdinal != nullptr;
 }
 
-std::wstring GetHandlePath(HANDLE handle) {
-  if (!HasHandlePathCalls()) return std::wstring();
-  std::wstring buffer(kFinalPathBufferChars, L'\0');
-  const DWORD length = GetHandleCalls().m_pfnFinalPath(handle, &buffer[0], kFinalPathBufferChars, 0);
-  if (length == 0 || length >= kFinalPathBufferChars) return std::wstring();
+bool GetHandlePath(HANDLE handle, WidePath& path) {
+  path.clear();
+  if (!HasHandlePathCalls()) return false;
+  WidePath buffer(kFinalPathBufferChars);
+  const DWORD length = GetHandleCalls().m_pfnFinalPath(handle, buffer.data(), kFinalPathBufferChars, 0);
+  if (length == 0 || length >= kFinalPathBufferChars) return false;
   buffer.resize(length);
-  if (!buffer.empty() && buffer.back() == L'\\') buffer.pop_back();
-  return buffer;
+  if (buffer.back() == L'\\') buffer.pop_back();
+  path.swap(buffer);
+  return !path.empty();
 }
 
-bool LiesBelowPath(const std::wstring& folder, const std::wstring& path) {
+bool LiesBelowPath(const WidePath& folder, const WidePath& path) {
   if (!HasHandlePathCalls() || folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != L'\\')
     return false;
   return EqualPrefix(folder, path, folder.size());
-}
-
-bool IsSamePath(const std::wstring& a, const std::wstring& b) {
-  return HasHandlePathCalls() && !a.empty() && a.size() == b.size() && EqualPrefix(a, b, a.size());
 }
 
 bool SetFileInformationThroughHandle(HANDLE handle, int informationClass, void* information, DWORD size) {

@@ -4,20 +4,21 @@
 // on Windows XP the calls are missing and the answers say so.
 #include <windows.h>
 
-#include <string>
+#include <vector>
+
+// UTF-16 text without a terminator (a vector, not a wide string class, to
+// keep the shipped program small).
+using WidePath = std::vector<WCHAR>;
 
 // Whether this Windows has the handle calls (GetFinalPathNameByHandleW,
 // SetFileInformationByHandle, CompareStringOrdinal).
 bool HasHandlePathCalls();
 
-// "\\?\C:\..." without a trailing backslash; empty when it cannot be told.
-std::wstring GetHandlePath(HANDLE handle);
+// "\\?\C:\..." without a trailing backslash; false when it cannot be told.
+bool GetHandlePath(HANDLE handle, WidePath& path);
 
 // `path` lies strictly below `folder`, as the file system compares names.
-bool LiesBelowPath(const std::wstring& folder, const std::wstring& path);
-
-// The two name the same, as the file system compares names.
-bool IsSamePath(const std::wstring& a, const std::wstring& b);
+bool LiesBelowPath(const WidePath& folder, const WidePath& path);
 
 // SetFileInformationByHandle, or false when this Windows lacks it.
 bool SetFileInformationThroughHandle(HANDLE handle, int informationClass, void* information, DWORD size);

@@ -4,12 +4,9 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <string>
 #include <vector>
 
 #include "core/FullPath.h"
-#include "core/HandlePath.h"
-#include "core/Registry.h"
 #include "core/SetupLog.h"
 #include "core/SystemPaths.h"
 #include "framework/Handles.h"
@@ -17,20 +14,13 @@
 
 namespace {
 
-const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-// Both Program Files folders of 64-bit Windows, as each view names them.
+// Both Program Files folders of 64-bit Windows: the one a 32-bit program
+// is shown, and the 64-bit one, which Windows names for it in ProgramW6432.
 std::vector<CString> ListProgramFilesDirs() {
-  std::vector<CString> folders = {GetProgramFilesDir(),
-                                  ReadRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramW6432")};
-  UniqueRegKey key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Receive()) ==
-      ERROR_SUCCESS) {
-    CString value;
-    if (ReadRegistryText(key.Get(), "ProgramFilesDir", MAX_PATH, value)) folders.push_back(value);
-  }
   std::vector<CString> full;
-  for (const CString& folder : folders) {
+  char nativeDir[MAX_PATH] = "";
+  const DWORD length = GetEnvironmentVariableA("ProgramW6432", nativeDir, sizeof nativeDir);
+  for (const CString& folder : {GetProgramFilesDir(), CString(length < sizeof nativeDir ? nativeDir : "")}) {
     CString resolved;
     if (!folder.IsEmpty() && GetFullPath(folder, resolved)) full.push_back(resolved);
   }
@@ -50,25 +40,13 @@ bool MakeFolderWithRights(const CString& folder, PSECURITY_DESCRIPTOR descriptor
   return CreateDirectoryA(folder, &attributes) != FALSE;
 }
 
-std::wstring Widen(const CString& text) {
-  std::wstring wide(static_cast<size_t>(text.GetLength()) + 1, L'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
-  return wide;
-}
-
-// The handle is on the folder's own name in its parent, not on whatever a
-// link of that name leads to (which its attributes may not show). Links
-// above it are the parent's business. Without the handle calls (Windows XP)
-// the attributes alone tell.
-bool IsOpenOnItsOwnName(HANDLE held, const CString& folder) {
-  if (!HasHandlePathCalls()) return true;
-  const int last = folder.ReverseFind('\\');
-  const UniqueFile parent(CreateFileA(folder.Left(last), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!parent) return false;
-  const std::wstring parentPath = GetHandlePath(parent.Get());
-  return !parentPath.empty() && IsSamePath(GetHandlePath(held), parentPath + L"\\" + Widen(folder.Mid(last + 1)));
+// The name is no link now that the folder is held (it cannot be renamed or
+// replaced while held): the handle's own attributes tell on Windows, the
+// name's on Wine, whose links the open follows.
+bool IsPlainFolderName(const CString& folder) {
+  const DWORD attributes = GetFileAttributesA(folder);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 // The folder itself, never what a link there names; held without delete
@@ -81,7 +59,7 @@ DWORD SetRightsOnFolder(const CString& folder, PSECURITY_DESCRIPTOR descriptor) 
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(held.Get(), &information)) return GetLastError();
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsOpenOnItsOwnName(held.Get(), folder))
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsPlainFolderName(folder))
     return ERROR_CANT_ACCESS_FILE;  // a link, or no folder: left alone
   PSID owner = nullptr;
   PACL dacl = nullptr;
@@ -106,16 +84,13 @@ void SecureInstallFolder(const CSetupSettings& settings) {
   LocalMemory rights;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kProgramFilesRights, SDDL_REVISION_1,
                                                             &rights.m_pDescriptor, nullptr)) {
-    ReportFailure("build the install folder's permissions", folder, GetLastError());
+    ReportFailure("give Program Files' permissions to", folder, GetLastError());
     return;
   }
-  if (MakeFolderWithRights(folder, rights.m_pDescriptor)) {
-    LogFormat("Folder made with Program Files' permissions: %s", folder.GetString());
-    return;
-  }
-  const DWORD error = SetRightsOnFolder(folder, rights.m_pDescriptor);
+  const DWORD error =
+      MakeFolderWithRights(folder, rights.m_pDescriptor) ? ERROR_SUCCESS : SetRightsOnFolder(folder, rights.m_pDescriptor);
   if (error == ERROR_SUCCESS)
-    LogFormat("Program Files' permissions set on %s", folder.GetString());
+    LogFormat("Program Files' permissions given to %s", folder.GetString());
   else
-    ReportFailure("set Program Files' permissions on", folder, error);
+    ReportFailure("give Program Files' permissions to", folder, error);
 }

@@ -38,7 +38,7 @@ void DeleteLinkedShortcuts(CLogReader& log, const COwnedFolders& owned) {
     if (!GetRecordArgument(line, kTagShellLink, linkPath)) continue;
     const int index = AcceptLinkRecord(owned.List(), kProductFamilyName, linkPath);
     if (index < 0) {
-      LogFormat("Kept: %s is no shortcut of the installation", linkPath.GetString());
+      LogFormat("Kept: %s is not the installation's", linkPath.GetString());
       continue;
     }
     // Attributes are not changed first: a read-only shortcut stays.
@@ -98,7 +98,7 @@ void RemoveMadeFolders(CLogReader& log, const COwnedFolders& owned) {
     if (!GetRecordArgument(line, kTagMadeDir, argument)) continue;
     const int index = AcceptMadeDirRecord(owned.List(), argument, folder);
     if (index < 0)
-      LogFormat("Kept: %s is no folder of the installation", argument.GetString());
+      LogFormat("Kept: %s is not the installation's", argument.GetString());
     else
       RemoveFolderAndEmptyParents(owned, index, folder);
   }

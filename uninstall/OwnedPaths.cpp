@@ -4,20 +4,6 @@
 
 namespace {
 
-bool IsDotComponent(const CString& component) { return component == "." || component == ".."; }
-
-// Components between backslashes, from the root's backslash on.
-std::vector<CString> SplitComponents(const CString& path) {
-  std::vector<CString> components;
-  int start = 3;
-  for (int pos = path.Find('\\', start); pos >= 0; pos = path.Find('\\', start)) {
-    components.push_back(path.Mid(start, pos - start));
-    start = pos + 1;
-  }
-  components.push_back(path.Mid(start));
-  return components;
-}
-
 // The name after the last backslash.
 CString LastComponent(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
 
@@ -60,9 +46,15 @@ bool IsCanonicalLocalPath(const char* path) {
   if (!IsPlainDrivePath(path)) return false;
   const CString text(path);
   if (text.Find('/') >= 0 || text.GetLength() <= 3) return false;
-  for (const CString& component : SplitComponents(text))
-    if (component.IsEmpty() || IsDotComponent(component)) return false;
-  return true;
+  // Each component from the root's backslash on: not empty, not "." or "..".
+  for (int start = 3;;) {
+    const int end = text.Find('\\', start);
+    const int length = (end < 0 ? text.GetLength() : end) - start;
+    const bool dots = (length == 1 || length == 2) && text.GetAt(start) == '.' && text.GetAt(start + length - 1) == '.';
+    if (length == 0 || dots) return false;
+    if (end < 0) return true;
+    start = end + 1;
+  }
 }
 
 int FindHoldingFolder(const std::vector<OwnedFolder>& folders, const char* path) {

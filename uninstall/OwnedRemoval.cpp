@@ -61,15 +61,16 @@ bool IsKindWanted(DWORD attributes, bool folder) {
 
 COwnedFolders::COwnedFolders(std::vector<OwnedFolder> folders) : m_folders(std::move(folders)) {
   const bool handleCalls = HasHandlePathCalls();
-  for (const OwnedFolder& folder : m_folders) {
-    HeldFolder held;
+  // Folders past the last that can be held stay unopened and own nothing.
+  for (size_t i = 0; i < m_folders.size() && i < kMostFolders; ++i) {
+    const OwnedFolder& folder = m_folders[i];
+    HeldFolder& held = m_held[i];
     // Followed: a shell folder may be redirected on purpose. Held so that
     // nobody renames it away while the removal runs.
     held.m_handle = UniqueFile(CreateFileA(folder.m_strPath, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (held.m_handle && handleCalls) held.m_strFinalPath = GetHandlePath(held.m_handle.Get());
-    m_held.push_back(std::move(held));
+    if (held.m_handle && handleCalls) GetHandlePath(held.m_handle.Get(), held.m_finalPath);
   }
 }
 
@@ -80,7 +81,8 @@ OwnedRemoval COwnedFolders::DeleteFileIn(int index, const char* path, bool clear
 OwnedRemoval COwnedFolders::RemoveFolderIn(int index, const char* path) const { return RemoveIn(index, path, true, false); }
 
 OwnedRemoval COwnedFolders::RemoveIn(int index, const char* path, bool folder, bool clearAttributes) const {
-  if (index < 0 || static_cast<size_t>(index) >= m_folders.size()) return OwnedRemoval::kOutside;
+  if (index < 0 || static_cast<size_t>(index) >= m_folders.size() || static_cast<size_t>(index) >= kMostFolders)
+    return OwnedRemoval::kOutside;
   if (!HasHandlePathCalls()) return RemoveByName(path, folder, clearAttributes);
 
   const UniqueFile target(OpenForDeletion(path, clearAttributes));
@@ -88,7 +90,9 @@ OwnedRemoval COwnedFolders::RemoveIn(int index, const char* path, bool folder, b
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(target.Get(), &information)) return OwnedRemoval::kFailed;
   const HeldFolder& owner = m_held[static_cast<size_t>(index)];
-  if (!IsKindWanted(information.dwFileAttributes, folder) || !LiesBelowPath(owner.m_strFinalPath, GetHandlePath(target.Get())))
+  WidePath targetPath;
+  if (!IsKindWanted(information.dwFileAttributes, folder) || !GetHandlePath(target.Get(), targetPath) ||
+      !LiesBelowPath(owner.m_finalPath, targetPath))
     return OwnedRemoval::kOutside;
   if (clearAttributes && !ClearReadOnlyAndHidden(target.Get(), information.dwFileAttributes))
     return OwnedRemoval::kFailed;

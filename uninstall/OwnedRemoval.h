@@ -6,9 +6,9 @@
 // link after the names were checked then leads nowhere else.
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
+#include "core/HandlePath.h"
 #include "framework/Handles.h"
 #include "uninstall/OwnedPaths.h"
 
@@ -36,11 +36,13 @@ class COwnedFolders {
  private:
   struct HeldFolder {
     UniqueFile m_handle;
-    std::wstring m_strFinalPath;
+    WidePath m_finalPath;
   };
 
   OwnedRemoval RemoveIn(int index, const char* path, bool folder, bool clearAttributes) const;
 
+  // The install folder and two scopes' three shell folders at most.
+  static constexpr size_t kMostFolders = 8;
   std::vector<OwnedFolder> m_folders;
-  std::vector<HeldFolder> m_held;
+  HeldFolder m_held[kMostFolders];
 };

@@ -6,7 +6,6 @@
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
-#include "core/SetupLog.h"
 #include "uninstall/RemovalStageArguments.h"
 
 namespace {
@@ -40,22 +39,7 @@ bool MatchesRegistration(const CString& folder) {
 }  // namespace
 
 bool IsOwnUninstaller(const char* uninstallerPath) {
-  if (!IsUninstallerPathForm(uninstallerPath)) {
-    LogFormat("Not an installed uninstaller's path: %s", uninstallerPath != nullptr ? uninstallerPath : "");
-    return false;
-  }
+  if (!IsUninstallerPathForm(uninstallerPath)) return false;
   const CString folder = GetParentDir(uninstallerPath);
-  if (!IsLocalDrive(folder)) {
-    LogFormat("Not on a local drive: %s", uninstallerPath);
-    return false;
-  }
-  if (!IsPlainFile(JoinPath(folder, kInstallLogName))) {
-    LogFormat("No install log beside %s", uninstallerPath);
-    return false;
-  }
-  if (!MatchesRegistration(folder)) {
-    LogFormat("Not the registered installation's uninstaller: %s", uninstallerPath);
-    return false;
-  }
-  return true;
+  return IsLocalDrive(folder) && IsPlainFile(JoinPath(folder, kInstallLogName)) && MatchesRegistration(folder);
 }

@@ -127,6 +127,9 @@ TEST(OwnedPathsTest, ADoubleByteNameIsOneFolderOfTheDepth) {
   // is that character's trail byte, a backslash.
   const std::vector<OwnedFolder> cut = {{OwnedKind::kInstallFolder, "C:\\Apps\\\x95"}};
   EXPECT_EQ(kNone, FindHoldingFolder(cut, "C:\\Apps\\\x95\x5Cx.lnk"));
+  // The climb steps over whole characters.
+  EXPECT_EQ(CString("C:\\P\\\x95\x5C"), GetParentBelow("C:\\P\\\x95\x5C\\Group", "C:\\P"));
+  EXPECT_EQ(CString(), GetParentBelow("C:\\P\\\x95\x5CGroup", "C:\\P"));
 }
 
 TEST(OwnedPathsTest, MadeFoldersAndTheirClimbStayBelowTheOwnedFolder) {
