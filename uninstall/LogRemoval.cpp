@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <utility>
 #include <iterator>
 #include <vector>
 
@@ -134,6 +134,14 @@ int DepthOf(const CString& folder) {
   return depth;
 }
 
+// A stable insertion sort: a log has a handful of such records, and the
+// library's stable sort would cost the shipped program more than a
+// kilobyte.
+void SortDeepestFirst(std::vector<MadeSubfolder>& folders) {
+  for (size_t i = 1; i < folders.size(); ++i)
+    for (size_t j = i; j > 0 && folders[j - 1].m_nDepth < folders[j].m_nDepth; --j) std::swap(folders[j - 1], folders[j]);
+}
+
 // Deepest first, whatever the order of the records: a folder that held only
 // made subfolders is empty by its turn. Each is tried once; folders that the
 // log does not name (their parents included) stay.
@@ -144,8 +152,7 @@ void RemoveEmptySubfolders(CLogReader& log, const char* baseDir, const COwnedFol
     if (GetRecordArgument(line, kTagMakeDir, subfolder) && ResolvesInsideFolder(baseDir, subfolder) &&
         ComposeSubfolderPath(baseDir, subfolder, folderPath))
       folders.push_back({folderPath, DepthOf(folderPath)});
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const MadeSubfolder& a, const MadeSubfolder& b) { return a.m_nDepth > b.m_nDepth; });
+  SortDeepestFirst(folders);
   for (const MadeSubfolder& folder : folders) {
     const OwnedRemoval removal = base.RemoveFolderIn(0, folder.m_strPath);
     if (removal == OwnedRemoval::kRemoved)
@@ -173,7 +180,8 @@ void RemoveLinksAndMadeDirs(const char* logPath, const COwnedFolders& owned) {
 }
 
 void RemoveLinksAndMadeDirs(const char* logPath) {
-  const COwnedFolders owned(ListOwnedFolders(GetParentDir(logPath), ReadRegisteredScope()));
+  const CString installDir = GetParentDir(logPath);
+  const COwnedFolders owned(ListOwnedFolders(installDir, ReadRegisteredScope(installDir)));
   RemoveLinksAndMadeDirs(logPath, owned);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/FullPath.h"
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "core/ShellFolders.h"
 
@@ -29,7 +30,10 @@ void AddShellFolders(std::vector<OwnedFolder>& folders, bool allUsers) {
 
 }  // namespace
 
-InstallScope ReadRegisteredScope() {
+InstallScope ReadRegisteredScope(const char* installDir) {
+  CString folder;
+  if (FullFolder(installDir, folder) && FindRegistrationRootOf(folder) == HKEY_CURRENT_USER)
+    return InstallScope::kCurrentUser;
   const CString value = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue);
   if (value == "B") return InstallScope::kAllUsers;
   if (value == "A") return InstallScope::kCurrentUser;

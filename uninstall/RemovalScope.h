@@ -9,10 +9,12 @@
 
 enum class InstallScope { kAllUsers, kCurrentUser, kUnknown };
 
-// As the registration says ("AllUsers" "B" or "A"); kUnknown when none is
-// left, as after a removal that was ended half-way. Read it before the
-// registry entries go.
-InstallScope ReadRegisteredScope();
+// As the registration of the installation in `installDir` says: the
+// current user's for one registered under HKEY_CURRENT_USER, else
+// HKEY_LOCAL_MACHINE's "AllUsers" ("B" or "A"); kUnknown when none is left,
+// as after a removal that was ended half-way. Read it before the registry
+// entries go.
+InstallScope ReadRegisteredScope(const char* installDir);
 
 // The install folder and the scope's shell folders, each as a full path
 // without a trailing backslash; a folder that is not set is left out. An

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include "core/FullPath.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
-#include "core/Registry.h"
+#include "core/Registration.h"
 #include "uninstall/RemovalStageArguments.h"
 
 namespace {
@@ -23,17 +22,13 @@ bool IsPlainFile(const CString& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
-CString WithoutTrailingBackslash(CString folder) {
-  while (folder.GetLength() > 3 && folder.EndsWith('\\')) folder = folder.Left(folder.GetLength() - 1);
-  return folder;
-}
-
-// No registration left, or one whose folder is this one.
+// No registration left, for all users or the current user, or one whose
+// folder is this one.
 bool MatchesRegistration(const CString& folder) {
-  const CString registered = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kPathValue);
-  if (registered.IsEmpty()) return true;
-  CString full;
-  return GetFullPath(registered, full) && WithoutTrailingBackslash(full).CompareNoCase(folder) == 0;
+  if (FindInstallFolderRegisteredIn(HKEY_LOCAL_MACHINE).IsEmpty() &&
+      FindInstallFolderRegisteredIn(HKEY_CURRENT_USER).IsEmpty())
+    return true;
+  return RegistersInstallFolder(HKEY_LOCAL_MACHINE, folder) || RegistersInstallFolder(HKEY_CURRENT_USER, folder);
 }
 
 }  // namespace
