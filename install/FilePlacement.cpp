@@ -72,8 +72,21 @@ CString FolderOf(const CString& path) {
   return path.Left(cut + 1);
 }
 
+// Clean-up after a failed call leaves the error of that call for the log.
+class CLastErrorKept {
+ public:
+  CLastErrorKept() : m_error(GetLastError()) {}
+  ~CLastErrorKept() { SetLastError(m_error); }
+  CLastErrorKept(const CLastErrorKept&) = delete;
+  CLastErrorKept& operator=(const CLastErrorKept&) = delete;
+
+ private:
+  DWORD m_error;
+};
+
 // A copy of the source may carry its read-only bit.
 void DiscardCopy(const char* path) {
+  const CLastErrorKept kept;
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path);
 }
@@ -81,12 +94,19 @@ void DiscardCopy(const char* path) {
 // A complete copy of the source in the target's folder, under the folder's
 // name for new copies; empty, with nothing left behind, when it cannot be
 // made (a source that cannot be read, a full disk, a folder without write
-// access).
+// access). What a run cut short left under that name is overwritten, or
+// cleared first where its read-only bit refuses the copy.
 CString MakeCopyBeside(const CString& source, const CString& target) {
   const CString copy = FolderOf(target) + kNewCopyName;
-  if (copy.GetLength() >= MAX_PATH) return CString();
-  DiscardCopy(copy);  // what a run cut short left of it
+  if (copy.GetLength() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return CString();
+  }
   if (CopyBytes(source, copy)) return copy;
+  if (GetLastError() == ERROR_ACCESS_DENIED) {
+    DiscardCopy(copy);
+    if (CopyBytes(source, copy)) return copy;
+  }
   DiscardCopy(copy);
   return CString();
 }
@@ -107,6 +127,7 @@ PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
       return kPlacedNow;
     }
     // The old file takes its name back rather than wait for its deletion.
+    const CLastErrorKept kept;
     MoveFileA(oldName, target);
     DiscardCopy(copy);
     return kNotPlaced;
@@ -123,6 +144,16 @@ PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
   if (ScheduleReplacementAtRestart(newName, target)) return {FALSE, Placement::kAfterRestart};
   // A new file that nothing will move is of no use to anyone.
   DiscardCopy(newName);
+  return kNotPlaced;
+}
+
+// No earlier file to protect: the copy goes straight to its name, and one
+// that breaks off is deleted again. (A run killed during that copy leaves a
+// part under the name, which the install log lists for the uninstaller and
+// which the next run replaces like any earlier file.)
+PlacementResult CopyToNewName(const CString& source, const CString& target) {
+  if (CopyBytes(source, target)) return kPlacedNow;
+  DiscardCopy(target);
   return kNotPlaced;
 }
 
@@ -144,20 +175,19 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
     // Copying a file onto itself would truncate it; deleting it would lose it.
     if (IsSameFile(source, target)) return kPlacedNow;
     // A folder in the way is not ours to move aside.
-    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return kNotPlaced;
+    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return kNotPlaced;
+    }
     // A renaming copy in one folder keeps a target that it could not delete.
     if (bSameFolder && (targetAttributes & FILE_ATTRIBUTE_READONLY)) return {TRUE, Placement::kFailed};
   }
 
+  if (!bTargetExists) return CopyToNewName(source, target);
+
   // The target is touched only once the new copy is whole.
   const CString copy = MakeCopyBeside(source, target);
   if (copy.IsEmpty()) return kNotPlaced;
-
-  if (!bTargetExists) {
-    if (MoveFileA(copy, target)) return kPlacedNow;
-    DiscardCopy(copy);
-    return kNotPlaced;
-  }
 
   if (bSameFolder) {
     if (ReplaceByRename(copy, target)) return kPlacedNow;
@@ -170,7 +200,10 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
 
   const PlacementResult result = ReplaceTargetInUse(copy, target);
   // A target that stays keeps its attributes too.
-  if (result.m_placement == Placement::kFailed) SetFileAttributesA(target, targetAttributes);
+  if (result.m_placement == Placement::kFailed) {
+    const CLastErrorKept kept;
+    SetFileAttributesA(target, targetAttributes);
+  }
   return result;
 }
 

@@ -27,11 +27,23 @@ CString NamedInFolder(const CString& subfolder, const char* name) {
   return subfolder.IsEmpty() ? CString(name) : JoinPath(subfolder, name);
 }
 
-void CreateFolderWithParents(const CString& folder) {
+// True when the folder is there at the end; otherwise the error is that of
+// the first missing level that could not be made (a drive that cannot be written
+// says so, not that the folder is missing).
+bool CreateFolderWithParents(const CString& folder) {
   CString path = folder;
   NormalizePath(path);
-  for (int pos = path.Find('\\', 1); pos > 0; pos = path.Find('\\', pos + 1)) CreateDirectoryA(path.Left(pos), nullptr);
-  CreateDirectoryA(folder, nullptr);
+  DWORD firstError = ERROR_SUCCESS;
+  const auto makeLevel = [&firstError](const CString& level) {
+    if (CreateDirectoryA(level, nullptr) || firstError != ERROR_SUCCESS) return;
+    const DWORD error = GetLastError();
+    if (GetFileAttributesA(level) == INVALID_FILE_ATTRIBUTES) firstError = error;
+  };
+  for (int pos = path.Find('\\', 1); pos > 0; pos = path.Find('\\', pos + 1)) makeLevel(path.Left(pos));
+  makeLevel(folder);
+  if (GetFileAttributesA(folder) != INVALID_FILE_ATTRIBUTES) return true;
+  if (firstError != ERROR_SUCCESS) SetLastError(firstError);
+  return false;
 }
 
 // True when the search has a further entry that is not "." or "..".
@@ -134,8 +146,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   }
 
   if (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) {
-    CreateFolderWithParents(dest);
-    if (GetFileAttributesA(dest) != INVALID_FILE_ATTRIBUTES)
+    if (CreateFolderWithParents(dest))
       LogFormat("Folder made: %s", dest.GetString());
     else
       ReportFailure("make folder", dest, GetLastError());
