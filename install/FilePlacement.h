@@ -14,9 +14,17 @@
 // restart, and when the copy fails.
 BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
 
+// What the placement may do with the source file: copy it, leaving the
+// setup folder as it is, or move it where it lies on the target's volume (a
+// folder that goes after the run: the package's own). A moved file takes the
+// inherited permissions of its new folder, as a copy gets them; where the
+// move or that cannot be done, the file is copied.
+enum class SourceUse { kCopy, kMove };
+
 // The same placement, telling how the file ended up: in place now, waiting
 // under its ".new" name for the next restart, or neither.
-Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
+Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName,
+                    SourceUse use = SourceUse::kCopy);
 
 // Tests copy in place of CopyFileA (overwriting allowed), to see a copy break
 // off part way, as on a disk that fills up; null gives CopyFileA back.

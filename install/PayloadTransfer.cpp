@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
 #include "core/PathExists.h"
@@ -11,6 +13,7 @@
 #include "framework/Handles.h"
 #include "install/FilePlacement.h"
 #include "install/LibraryProbe.h"
+#include "install/MovableSources.h"
 #include "install/PayloadPlan.h"
 
 namespace {
@@ -62,26 +65,31 @@ unsigned long long FileSize(const CString& path) {
 // Places one file and tells the log how it ended up; the error of a failed
 // placement is that of its last Windows call.
 Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
-                      const char* installedName, InstallOutcome* outcome) {
+                      const char* installedName, InstallOutcome* outcome, const CMovableSources* movable) {
   const CString target = JoinPath(destDir, installedName != nullptr ? installedName : fileName);
+  const CString source = JoinPath(sourceDir, fileName);
   const bool logging = IsSetupLogOpen();
   const bool existed = logging && PathExists(target);
-  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName);
+  const SourceUse use = movable != nullptr ? movable->UseOf(source) : SourceUse::kCopy;
+  // Read before a move takes the source away.
+  const unsigned long long size = outcome != nullptr ? FileSize(source) : 0;
+  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName, use);
   const DWORD error = GetLastError();
-  if (placement != Placement::kFailed && outcome != nullptr)
-    outcome->m_nPlacedBytes += FileSize(JoinPath(sourceDir, fileName));
+  if (placement != Placement::kFailed && outcome != nullptr) outcome->m_nPlacedBytes += size;
   if (placement == Placement::kFailed)
     ReportFailure("place file", target, error);
   else if (logging)
-    LogFormat("%s: %s", placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
-                        : existed                             ? "Placed over an existing file"
-                                                              : "Placed",
+    LogFormat("%s%s: %s",
+              placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
+              : existed                             ? "Placed over an existing file"
+                                                    : "Placed",
+              use == SourceUse::kMove && !PathExists(source) ? " (moved from the package's folder)" : "",
               target.GetString());
   return placement;
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress) {
+                  CInstallProgress* progress, const CMovableSources* movable) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -91,15 +99,16 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
   if (step.m_eAction == PayloadAction::kCopyRenamed) {
     if (progress) progress->OnFile(step.m_strInstalled);
     const Placement placement =
-        PlaceAndLog(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled, outcome);
+        PlaceAndLog(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled, outcome,
+                    movable);
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress);
+  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable);
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress) {
+              CInstallProgress* progress, const CMovableSources* movable) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -124,13 +133,13 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
     }
     return;
   }
-  CarryOutCopy(settings, step, outcome, progress);
+  CarryOutCopy(settings, step, outcome, progress, movable);
 }
 
 }  // namespace
 
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
-                       CInstallProgress* progress) {
+                       CInstallProgress* progress, const CMovableSources* movable) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
   WIN32_FIND_DATAA entry;
@@ -170,7 +179,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
       LogFormat("Not placed: %s\\%s is a folder, not a file; the record ends here", fromDir.GetString(),
                 entry.cFileName);
     const Placement placement =
-        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome);
+        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome, movable);
     if (placement == Placement::kPlaced) continue;
     if (outcome) {
       if (!isFolder) outcome->Note(placement);
@@ -186,10 +195,15 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
   const std::vector<PayloadStep> plan = PlanPayload(list, on64BitWindows);
+  std::unique_ptr<CMovableSources> movable;
+  if (settings.m_bOwnPackageFolder) {
+    LogLine("Setup runs from the package's own folder: payload files are moved into place where they can be");
+    movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath);
+  }
   const int nTotal = static_cast<int>(plan.size());
   int nDone = 0;
   for (const PayloadStep& step : plan) {
-    CarryOut(settings, step, outcome, progress);
+    CarryOut(settings, step, outcome, progress, movable.get());
     if (progress) progress->OnStepDone(++nDone, nTotal);
   }
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Which payload files a run from the package's own unpack folder may move
+// into place rather than copy: each file that exactly one record of the plan
+// takes, other than the payload list (copied as the install log) and the
+// running program. A file two records take stays for the second.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/String.h"
+#include "install/FilePlacement.h"
+#include "install/PayloadPlan.h"
+
+class CMovableSources {
+ public:
+  // Looks up every file each copying step of the plan takes from sourceDir.
+  CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath);
+
+  SourceUse UseOf(const CString& sourcePath) const;
+
+ private:
+  void Take(const CString& sourcePath);
+
+  std::set<std::string> m_once;
+  std::set<std::string> m_more;
+};
