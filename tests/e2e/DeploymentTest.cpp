@@ -94,6 +94,57 @@ TEST_F(DeploymentLogTest, FailedInstallationNamesTheFileAndItsError) {
                       "==== Exit status 1603: failed"});
 }
 
+// A first installation that fails leaves nothing a management tool would
+// take for an installation: no "Path", no uninstall entry, no shortcut, no
+// folder it made; the status stays 1603, and the log names the true cause of
+// the first failure, then what was taken back. A folder that cannot be
+// written (Linux's /sys/kernel refuses every new name, also to root) says
+// access denied.
+TEST_F(DeploymentLogTest, FailedFirstInstallationIsTakenBackAndNotRegistered) {
+  struct Case {
+    const char* name;
+    CString instdir;  // empty: the default folder
+    bool missingFile;
+    std::string firstFailure;
+  };
+  const CString sys = "Z:\\sys\\kernel";
+  const Case cases[] = {
+      {"a payload file missing", "", true, "FAILED: place file (not in the setup folder) "},
+      {"a folder that cannot be written", sys, false,
+       "FAILED: place file \"" + sys.Str() + "\\TslUnInst.log\": error 5 ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSetupFolder setup;
+    SetupFolderContents contents;
+    if (c.missingFile) contents.m_payloadList.push_back("File Copy: TslyHook.dll");
+    contents.m_payloadList.push_back("File Copy: setup.exe > TslUnInst.exe");
+    // The folder's drive tells of no free room: a setup that sees room passes the space check.
+    if (!c.instdir.IsEmpty()) contents.m_strSetupProgram = GetBuiltRoomySetupPath();
+    ASSERT_TRUE(setup.Make(contents));
+    ASSERT_TRUE(MakeFolders(m_records.GetPathOf("deploy logs")));
+    DeleteFileA(LogPath());
+    const CString instdir = c.instdir.IsEmpty() ? GetDefaultInstallDir() : c.instdir;
+    const CString options = c.instdir.IsEmpty() ? CString() : " -instdir \"" + c.instdir + "\"";
+
+    EXPECT_EQ(1603u, RunSilently(setup, "-s" + options + " -log \"" + LogPath() + "\""));
+
+    EXPECT_EQ(!c.instdir.IsEmpty(), PathExists(instdir)) << "only a folder that was there stays: " << instdir.Str();
+    EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
+    EXPECT_EQ("<missing>", ReadMachineValue(kUninstallKeyPath, "QuietUninstallString").Str());
+    EXPECT_EQ("<missing>", ReadMachineValue(kAppPathKeyPath, "").Str());
+    EXPECT_FALSE(PathExists(ReadShellFolder(true, "Programs") + "\\Tessaly 6"));
+    EXPECT_FALSE(PathExists(ReadShellFolder(true, "Desktop") + "\\Tessaly 6.lnk"));
+    const std::string log = ReadFileBytes(LogPath());
+    const size_t first = log.find("FAILED: ");
+    ASSERT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(c.firstFailure, log.substr(first, c.firstFailure.size())) << log;
+    ExpectInOrder(log.substr(first), {"FAILED: ", "the first installation into " + instdir.Str() + " is taken back",
+                                      "Taken back: nothing of this installation is registered",
+                                      "==== Exit status 1603: failed"});
+  }
+}
+
 // An upgrade tells each decision and each change: what it found, the
 // versions, the scope, what it removed of the earlier installation, each
 // file placed, the folders and shortcuts made and the registry written.
