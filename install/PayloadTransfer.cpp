@@ -64,15 +64,17 @@ unsigned long long FileSize(const CString& path) {
 
 // Places one file and tells the log how it ended up; the error of a failed
 // placement is that of its last Windows call.
+// sourceSize, when given, is the source's size as the folder search found it.
 Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
-                      const char* installedName, InstallOutcome* outcome, const CMovableSources* movable) {
+                      const char* installedName, InstallOutcome* outcome, const CMovableSources* movable,
+                      const unsigned long long* sourceSize = nullptr) {
   const CString target = JoinPath(destDir, installedName != nullptr ? installedName : fileName);
   const CString source = JoinPath(sourceDir, fileName);
   const bool logging = IsSetupLogOpen();
   const bool existed = logging && PathExists(target);
   const SourceUse use = movable != nullptr ? movable->UseOf(source) : SourceUse::kCopy;
   // Read before a move takes the source away.
-  const unsigned long long size = outcome != nullptr ? FileSize(source) : 0;
+  const unsigned long long size = outcome == nullptr ? 0 : sourceSize != nullptr ? *sourceSize : FileSize(source);
   const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName, use);
   const DWORD error = GetLastError();
   if (placement != Placement::kFailed && outcome != nullptr) outcome->m_nPlacedBytes += size;
@@ -178,8 +180,9 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
     if (isFolder)
       LogFormat("Not placed: %s\\%s is a folder, not a file; the record ends here", fromDir.GetString(),
                 entry.cFileName);
+    const unsigned long long size = (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
     const Placement placement =
-        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome, movable);
+        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome, movable, &size);
     if (placement == Placement::kPlaced) continue;
     if (outcome) {
       if (!isFolder) outcome->Note(placement);
