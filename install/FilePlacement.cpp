@@ -1,6 +1,5 @@
 #include "install/FilePlacement.h"
 
-#include <aclapi.h>
 
 #include "core/PathExists.h"
 #include "core/RestartOperations.h"
@@ -23,33 +22,10 @@ BOOL CopyBytes(const char* sourcePath, const char* targetPath) {
   return g_copier != nullptr ? g_copier(sourcePath, targetPath) : CopyFileA(sourcePath, targetPath, FALSE);
 }
 
-// A moved file keeps the descriptor of the folder it came from (the
-// package's folder lets administrators and SYSTEM alone in): an empty
-// unprotected list of its own has Windows give it what its new folder
-// passes on, as a new copy gets it.
-bool TakeInheritedPermissions(const char* path) {
-  ACL empty;
-  if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return false;
-  const DWORD result = SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT,
-                                             DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                             nullptr, &empty, nullptr);
-  if (result != ERROR_SUCCESS) SetLastError(result);
-  return result == ERROR_SUCCESS;
-}
-
-// The source moved to `to` on its volume (never copied across volumes), with
-// its new folder's permissions; where either step fails the source is where
-// it was, for a copy to take over.
-bool MoveWithInheritedPermissions(const char* source, const char* to, bool bReplace) {
-  if (!MoveFileExA(source, to, bReplace ? MOVEFILE_REPLACE_EXISTING : 0)) return false;
-  if (TakeInheritedPermissions(to)) return true;
-  if (!MoveFileExA(to, source, 0)) DeleteFileA(to);
-  return false;
-}
-
-// The source's bytes under `to`, where nothing of value has that name.
-BOOL BringBytes(const char* source, const char* to, SourceUse use, bool bReplace) {
-  if (use == SourceUse::kMove && MoveWithInheritedPermissions(source, to, bReplace)) return TRUE;
+// The source's bytes under `to`, where nothing of value has that name: moved
+// where a mover is given and can, else copied.
+BOOL BringBytes(const char* source, const char* to, CFileMover* mover, bool bReplace) {
+  if (mover != nullptr && mover->Move(source, to, bReplace)) return TRUE;
   return CopyBytes(source, to);
 }
 
@@ -128,16 +104,16 @@ void DiscardCopy(const char* path) {
 // made (a source that cannot be read, a full disk, a folder without write
 // access). What a run cut short left under that name is overwritten, or
 // cleared first where its read-only bit refuses the copy.
-CString MakeCopyBeside(const CString& source, const CString& target, SourceUse use) {
+CString MakeCopyBeside(const CString& source, const CString& target, CFileMover* mover) {
   const CString copy = FolderOf(target) + kNewCopyName;
   if (copy.GetLength() >= MAX_PATH) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return CString();
   }
-  if (BringBytes(source, copy, use, true)) return copy;
+  if (BringBytes(source, copy, mover, true)) return copy;
   if (GetLastError() == ERROR_ACCESS_DENIED) {
     DiscardCopy(copy);
-    if (BringBytes(source, copy, use, true)) return copy;
+    if (BringBytes(source, copy, mover, true)) return copy;
   }
   DiscardCopy(copy);
   return CString();
@@ -183,18 +159,20 @@ PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
 // that breaks off is deleted again. (A run killed during that copy leaves a
 // part under the name, which the install log lists for the uninstaller and
 // which the next run replaces like any earlier file.)
-PlacementResult CopyToNewName(const CString& source, const CString& target, SourceUse use) {
-  if (BringBytes(source, target, use, false)) return kPlacedNow;
+PlacementResult CopyToNewName(const CString& source, const CString& target, CFileMover* mover) {
+  if (BringBytes(source, target, mover, false)) return kPlacedNow;
   DiscardCopy(target);
   return kNotPlaced;
 }
 
 PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const char* destDir,
-                             const char* installedName, SourceUse use) {
+                             const char* installedName, CFileMover* mover) {
   const CString sourceFolder = WithTrailingSeparator(sourceDir);
   const CString destFolder = WithTrailingSeparator(destDir);
   const bool bSameFolder = sourceFolder.CompareNoCase(destFolder) == 0;
   if (bSameFolder && !installedName) return kPlacedNow;
+  // A renaming copy inside one folder keeps its source.
+  if (bSameFolder) mover = nullptr;
 
   const CString source = sourceFolder + fileName;
   if (!IsPlainFile(source)) return kNotPlaced;
@@ -215,10 +193,10 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
     if (bSameFolder && (targetAttributes & FILE_ATTRIBUTE_READONLY)) return {TRUE, Placement::kFailed};
   }
 
-  if (!bTargetExists) return CopyToNewName(source, target, use);
+  if (!bTargetExists) return CopyToNewName(source, target, mover);
 
   // The target is touched only once the new copy is whole.
-  const CString copy = MakeCopyBeside(source, target, use);
+  const CString copy = MakeCopyBeside(source, target, mover);
   if (copy.IsEmpty()) return kNotPlaced;
 
   if (bSameFolder) {
@@ -242,12 +220,12 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
 }  // namespace
 
 BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName) {
-  return PlaceOneFile(fileName, sourceDir, destDir, installedName, SourceUse::kCopy).m_bReported;
+  return PlaceOneFile(fileName, sourceDir, destDir, installedName, nullptr).m_bReported;
 }
 
 Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName,
-                    SourceUse use) {
-  return PlaceOneFile(fileName, sourceDir, destDir, installedName, use).m_placement;
+                    CFileMover* mover) {
+  return PlaceOneFile(fileName, sourceDir, destDir, installedName, mover).m_placement;
 }
 
 void SetFileCopier(FileCopier copier) { g_copier = copier; }

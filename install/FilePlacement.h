@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/InstallOutcome.h"
+#include "install/FileMover.h"
 
 // installedName may be null: the file keeps its name. Nonzero for success;
 // also when the target cannot be replaced in a renaming copy inside one
@@ -14,17 +15,14 @@
 // restart, and when the copy fails.
 BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
 
-// What the placement may do with the source file: copy it, leaving the
-// setup folder as it is, or move it where it lies on the target's volume (a
-// folder that goes after the run: the package's own). A moved file takes the
-// inherited permissions of its new folder, as a copy gets them; where the
-// move or that cannot be done, the file is copied.
-enum class SourceUse { kCopy, kMove };
-
 // The same placement, telling how the file ended up: in place now, waiting
-// under its ".new" name for the next restart, or neither.
+// under its ".new" name for the next restart, or neither. Without a mover the
+// source is copied and its folder left as it is; with one (a folder that goes
+// after the run: the package's own) it is moved where it lies on the
+// target's volume, with its new folder's permissions, and copied where it
+// cannot be moved.
 Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName,
-                    SourceUse use = SourceUse::kCopy);
+                    CFileMover* mover = nullptr);
 
 // Tests copy in place of CopyFileA (overwriting allowed), to see a copy break
 // off part way, as on a disk that fills up; null gives CopyFileA back.

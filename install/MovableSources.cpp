@@ -57,6 +57,6 @@ void CMovableSources::Take(const CString& sourcePath) {
   }
 }
 
-SourceUse CMovableSources::UseOf(const CString& sourcePath) const {
-  return m_once.count(Key(sourcePath)) != 0 ? SourceUse::kMove : SourceUse::kCopy;
+CFileMover* CMovableSources::MoverFor(const CString& sourcePath) {
+  return m_once.count(Key(sourcePath)) != 0 ? &m_mover : nullptr;
 }

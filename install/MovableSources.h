@@ -16,11 +16,13 @@ class CMovableSources {
   // Looks up every file each copying step of the plan takes from sourceDir.
   CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath);
 
-  SourceUse UseOf(const CString& sourcePath) const;
+  // The mover for a file that may be moved; null for one to copy.
+  CFileMover* MoverFor(const CString& sourcePath);
 
  private:
   void Take(const CString& sourcePath);
 
   std::set<std::string> m_once;
   std::set<std::string> m_more;
+  CFileMover m_mover;
 };

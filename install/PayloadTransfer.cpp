@@ -66,16 +66,16 @@ unsigned long long FileSize(const CString& path) {
 // placement is that of its last Windows call.
 // sourceSize, when given, is the source's size as the folder search found it.
 Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
-                      const char* installedName, InstallOutcome* outcome, const CMovableSources* movable,
+                      const char* installedName, InstallOutcome* outcome, CMovableSources* movable,
                       const unsigned long long* sourceSize = nullptr) {
   const CString target = JoinPath(destDir, installedName != nullptr ? installedName : fileName);
   const CString source = JoinPath(sourceDir, fileName);
   const bool logging = IsSetupLogOpen();
   const bool existed = logging && PathExists(target);
-  const SourceUse use = movable != nullptr ? movable->UseOf(source) : SourceUse::kCopy;
+  CFileMover* mover = movable != nullptr ? movable->MoverFor(source) : nullptr;
   // Read before a move takes the source away.
   const unsigned long long size = outcome == nullptr ? 0 : sourceSize != nullptr ? *sourceSize : FileSize(source);
-  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName, use);
+  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName, mover);
   const DWORD error = GetLastError();
   if (placement != Placement::kFailed && outcome != nullptr) outcome->m_nPlacedBytes += size;
   if (placement == Placement::kFailed)
@@ -85,13 +85,13 @@ Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CStr
               placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
               : existed                             ? "Placed over an existing file"
                                                     : "Placed",
-              use == SourceUse::kMove && !PathExists(source) ? " (moved from the package's folder)" : "",
+              mover != nullptr && !PathExists(source) ? " (moved from the package's folder)" : "",
               target.GetString());
   return placement;
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress, const CMovableSources* movable) {
+                  CInstallProgress* progress, CMovableSources* movable) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -110,7 +110,7 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress, const CMovableSources* movable) {
+              CInstallProgress* progress, CMovableSources* movable) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -141,7 +141,7 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
 }  // namespace
 
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
-                       CInstallProgress* progress, const CMovableSources* movable) {
+                       CInstallProgress* progress, CMovableSources* movable) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
   WIN32_FIND_DATAA entry;

@@ -22,4 +22,4 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
 // copied, or moved where `movable` says they may be.
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
                        InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr,
-                       const CMovableSources* movable = nullptr);
+                       CMovableSources* movable = nullptr);

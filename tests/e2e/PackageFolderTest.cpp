@@ -130,7 +130,8 @@ TEST_F(PackageFolderTest, OwnFolderMovesThePayloadWithTheInstallFoldersPermissio
     ASSERT_TRUE(setup.Make(contents));
     const std::string program = ReadFileBytes(setup.PathOf("TslyCap6.exe"));
     const std::string readme = ReadFileBytes(setup.PathOf("readme.txt"));
-    ASSERT_TRUE(ProtectAsThePackageFolderDoes(setup.PathOf("TslyCap6.exe")));
+    for (const char* file : {"TslyCap6.exe", "readme.txt"})
+      ASSERT_TRUE(ProtectAsThePackageFolderDoes(setup.PathOf(file))) << file;
     const std::string restricted = ReadAccessList(setup.PathOf("TslyCap6.exe"));
 
     UniqueFile folder = OpenFolderAsThePackageDoes(setup.GetPath());
@@ -153,7 +154,9 @@ TEST_F(PackageFolderTest, OwnFolderMovesThePayloadWithTheInstallFoldersPermissio
     const std::string inherited = ReadAccessList(dir + "\\probe.txt");
     DeleteFileA(dir + "\\probe.txt");
     ASSERT_NE(restricted, inherited) << "the fixture shows no difference to inherit";
-    EXPECT_EQ(inherited, ReadAccessList(dir + "\\TslyCap6.exe")) << "kept the package folder's: " << restricted;
+    // The first file moved into the folder and the one after it alike.
+    for (const char* file : {"TslyCap6.exe", "readme.txt"})
+      EXPECT_EQ(inherited, ReadAccessList(dir + "\\" + file)) << file << " kept the package folder's: " << restricted;
     ASSERT_TRUE(m_cleanup.Clear());
   }
 }
