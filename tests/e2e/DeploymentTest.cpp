@@ -95,54 +95,34 @@ TEST_F(DeploymentLogTest, FailedInstallationNamesTheFileAndItsError) {
 }
 
 // A first installation that fails leaves nothing a management tool would
-// take for an installation: no "Path", no uninstall entry, no shortcut, no
-// folder it made; the status stays 1603, and the log names the true cause of
-// the first failure, then what was taken back. A folder that cannot be
-// written (Linux's /sys/kernel refuses every new name, also to root) says
-// access denied.
+// take for an installation: no "Path", no uninstall entry, no App Paths
+// entry, no shortcut, no folder it made; the status stays 1603, and the log
+// lists what failed, then what was taken back. (A folder that cannot be
+// written is refused before anything changes, by the write probe.)
 TEST_F(DeploymentLogTest, FailedFirstInstallationIsTakenBackAndNotRegistered) {
-  struct Case {
-    const char* name;
-    CString instdir;  // empty: the default folder
-    bool missingFile;
-    std::string firstFailure;
-  };
-  const CString sys = "Z:\\sys\\kernel";
-  const Case cases[] = {
-      {"a payload file missing", "", true, "FAILED: place file (not in the setup folder) "},
-      {"a folder that cannot be written", sys, false,
-       "FAILED: place file \"" + sys.Str() + "\\TslUnInst.log\": error 5 ("},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CSetupFolder setup;
-    SetupFolderContents contents;
-    if (c.missingFile) contents.m_payloadList.push_back("File Copy: TslyHook.dll");
-    contents.m_payloadList.push_back("File Copy: setup.exe > TslUnInst.exe");
-    // The folder's drive tells of no free room: a setup that sees room passes the space check.
-    if (!c.instdir.IsEmpty()) contents.m_strSetupProgram = GetBuiltRoomySetupPath();
-    ASSERT_TRUE(setup.Make(contents));
-    ASSERT_TRUE(MakeFolders(m_records.GetPathOf("deploy logs")));
-    DeleteFileA(LogPath());
-    const CString instdir = c.instdir.IsEmpty() ? GetDefaultInstallDir() : c.instdir;
-    const CString options = c.instdir.IsEmpty() ? CString() : " -instdir \"" + c.instdir + "\"";
+  CSetupFolder setup;
+  SetupFolderContents contents;
+  contents.m_payloadList.push_back("File Copy: TslyHook.dll");
+  contents.m_payloadList.push_back("File Copy: setup.exe > TslUnInst.exe");
+  ASSERT_TRUE(setup.Make(contents));
+  ASSERT_TRUE(MakeFolders(m_records.GetPathOf("deploy logs")));
+  const CString dir = GetDefaultInstallDir();
 
-    EXPECT_EQ(1603u, RunSilently(setup, "-s" + options + " -log \"" + LogPath() + "\""));
+  EXPECT_EQ(1603u, RunSilently(setup, "-s -log \"" + LogPath() + "\""));
 
-    EXPECT_EQ(!c.instdir.IsEmpty(), PathExists(instdir)) << "only a folder that was there stays: " << instdir.Str();
-    EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
-    EXPECT_EQ("<missing>", ReadMachineValue(kUninstallKeyPath, "QuietUninstallString").Str());
-    EXPECT_EQ("<missing>", ReadMachineValue(kAppPathKeyPath, "").Str());
-    EXPECT_FALSE(PathExists(ReadShellFolder(true, "Programs") + "\\Tessaly 6"));
-    EXPECT_FALSE(PathExists(ReadShellFolder(true, "Desktop") + "\\Tessaly 6.lnk"));
-    const std::string log = ReadFileBytes(LogPath());
-    const size_t first = log.find("FAILED: ");
-    ASSERT_NE(std::string::npos, first) << log;
-    EXPECT_EQ(c.firstFailure, log.substr(first, c.firstFailure.size())) << log;
-    ExpectInOrder(log.substr(first), {"FAILED: ", "the first installation into " + instdir.Str() + " is taken back",
-                                      "Taken back: nothing of this installation is registered",
-                                      "==== Exit status 1603: failed"});
-  }
+  EXPECT_FALSE(PathExists(dir)) << dir.Str();
+  EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
+  EXPECT_EQ("<missing>", ReadMachineValue(kUninstallKeyPath, "QuietUninstallString").Str());
+  EXPECT_EQ("<missing>", ReadMachineValue(kAppPathKeyPath, "").Str());
+  EXPECT_FALSE(PathExists(ReadShellFolder(true, "Programs") + "\\Tessaly 6"));
+  EXPECT_FALSE(PathExists(ReadShellFolder(true, "Desktop") + "\\Tessaly 6.lnk"));
+  const std::string d = dir.Str();
+  ExpectInOrder(ReadFileBytes(LogPath()),
+                {"Placed: " + d + "\\TslyCap6.exe", "FAILED: place file (not in the setup folder) ",
+                 "the first installation into " + d + " is taken back", "File deleted: " + d + "\\TslyCap6.exe",
+                 "File deleted: " + d + "\\TslUnInst.exe", "File deleted: " + d + "\\TslUnInst.log",
+                 "Folder removed: " + d, "Taken back: nothing of this installation is registered",
+                 "==== Exit status 1603: failed"});
 }
 
 // An upgrade tells each decision and each change: what it found, the
@@ -259,6 +239,9 @@ using namespace uninstall_e2e;
 
 struct WaitCase {
   const char* m_pszTestName;
+  const char* m_pszOptions;  // "-s -wait" or "-quiet", which implies both
+  bool m_bLog;               // with "-log": the status is the same without it
+  bool m_bFromInstallFolder;  // started with the install folder as its current one, as a script may
   bool m_bHoldManual;        // TslyCap6.chm held open without sharing
   bool m_bLeftoverForRestart;  // a moved-aside file that the restart deletes
   DWORD m_nStatus;
@@ -294,7 +277,9 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
   const CString logPath = m_scratch.GetPathOf("uninstall log.txt");
 
   CTestProcess uninstaller;
-  ASSERT_TRUE(uninstaller.Start(InstallPath("TslUnInst.exe"), "-s -wait -log \"" + logPath + "\"", m_strTempDir))
+  const CString arguments = CString(c.m_pszOptions) + (c.m_bLog ? " -log \"" + logPath + "\"" : CString());
+  ASSERT_TRUE(uninstaller.Start(InstallPath("TslUnInst.exe"), arguments,
+                                c.m_bFromInstallFolder ? m_strInstallDir : m_strTempDir))
       << "error " << uninstaller.GetStartError();
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
@@ -322,6 +307,10 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
     EXPECT_EQ(c.m_remaining, left);
   }
   if (c.m_bLeftoverForRestart) RemovePendingOperationsUnder(m_strInstallDir.Str());
+  if (!c.m_bLog) {
+    EXPECT_FALSE(PathExists(logPath));
+    return;
+  }
 
   // Both stages' lines in the one file, the first stage's end last but for
   // what the copy does after it.
@@ -339,22 +328,25 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
       << log;
 }
 
+const std::vector<std::string> kGoneLines = {
+    " removal stage: Removal done but for the uninstaller and its folder: status 0"};
+const std::vector<std::string> kHeldOpenLines = {" removal stage: FAILED: delete file \"", "TslyCap6.chm\": error 32 (",
+                                                 "Removal done but for the uninstaller and its folder: status 1603"};
+const std::vector<std::string> kRestartLines = {" removal stage: Left until the next restart, which deletes it: ",
+                                                "Removal done but for the uninstaller and its folder: status 3010"};
+
 INSTANTIATE_TEST_SUITE_P(
     Deployment, WaitingUninstallTest,
     testing::Values(
-        WaitCase{"ProductGone", false, false, 0, {}, {" removal stage: Removal done but for the uninstaller and its folder: status 0"}},
-        WaitCase{"FileHeldOpen",
-                 true,
-                 false,
-                 1603,
-                 {"TslyCap6.chm"},
-                 {" removal stage: FAILED: delete file \"", "TslyCap6.chm\": error 32 (",
-                  "Removal done but for the uninstaller and its folder: status 1603"}},
-        WaitCase{"LeftUntilRestart",
-                 false,
-                 true,
-                 3010,
-                 {"TslyCap6.exe.old"},
-                 {" removal stage: Left until the next restart, which deletes it: ",
-                  "Removal done but for the uninstaller and its folder: status 3010"}}),
+        WaitCase{"ProductGone", "-s -wait", true, false, false, false, 0, {}, kGoneLines},
+        WaitCase{"ProductGoneQuietWithoutLog", "-quiet", false, false, false, false, 0, {}, {}},
+        // A script that changed into the install folder first: the folder
+        // goes all the same, and the status says so.
+        WaitCase{"ProductGoneStartedInItsFolder", "-quiet", false, true, false, false, 0, {}, {}},
+        WaitCase{"ProductGoneStartedInItsFolderWithLog", "-s -wait", true, true, false, false, 0, {}, kGoneLines},
+        WaitCase{"FileHeldOpen", "-s -wait", true, false, true, false, 1603, {"TslyCap6.chm"}, kHeldOpenLines},
+        WaitCase{"FileHeldOpenQuietWithoutLog", "-quiet", false, false, true, false, 1603, {"TslyCap6.chm"}, {}},
+        WaitCase{"LeftUntilRestart", "-s -wait", true, false, false, true, 3010, {"TslyCap6.exe.old"}, kRestartLines},
+        WaitCase{"LeftUntilRestartQuietWithoutLog", "-quiet", false, false, false, true, 3010, {"TslyCap6.exe.old"},
+                 {}}),
     [](const testing::TestParamInfo<WaitCase>& info) { return info.param.m_pszTestName; });
