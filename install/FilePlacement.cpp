@@ -1,6 +1,5 @@
 #include "install/FilePlacement.h"
 
-
 #include "core/PathExists.h"
 #include "core/RestartOperations.h"
 #include "framework/Handles.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/String.h"
-#include "install/FilePlacement.h"
+#include "install/FileMover.h"
 #include "install/PayloadPlan.h"
 
 class CMovableSources {
