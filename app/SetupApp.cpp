@@ -121,7 +121,7 @@ ExitStatus CSetupApp::RunUninstaller(int argc, const char* const* argv) {
 
   // Before the question and before any running copy is ended: nothing of
   // the installation is touched.
-  if (LacksRightsToUninstall()) {
+  if (LacksRightsToUninstall(GetModuleDir())) {
     LogLine("An uninstall for all users needs administrator rights: nothing is removed");
     return RefuseUninstallWithoutRights(m_settings);
   }
