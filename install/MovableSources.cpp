@@ -26,7 +26,7 @@ std::string Key(const CString& path) {
 CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath) {
   for (const PayloadStep& step : plan) {
     if (step.m_eAction == PayloadAction::kCopyRenamed) {
-      Take(JoinPath(sourceDir, step.m_strSource));
+      m_taken.push_back(Key(JoinPath(sourceDir, step.m_strSource)));
     } else if (step.m_eAction == PayloadAction::kCopyMatching) {
       const CString pattern = JoinPath(sourceDir, step.m_strArgument);
       const CString folder = GetParentDir(pattern);
@@ -34,29 +34,22 @@ CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const cha
       UniqueFind search(FindFirstFileA(pattern, &entry));
       if (!search) continue;
       do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Take(JoinPath(folder, entry.cFileName));
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) m_taken.push_back(Key(JoinPath(folder, entry.cFileName)));
       } while (FindNextFileA(search.Get(), &entry));
     }
   }
   // Both are needed whole after their record: the list is read as the run
   // goes, and the running program's file is its image.
+  m_strList = Key(listPath);
   CString ownProgram;
-  GetOwnProgramPath(ownProgram);
-  for (const CString& kept : {CString(listPath), ownProgram}) {
-    m_more.insert(Key(kept));
-    m_once.erase(Key(kept));
-  }
-}
-
-void CMovableSources::Take(const CString& sourcePath) {
-  const std::string key = Key(sourcePath);
-  if (m_more.count(key) != 0) return;
-  if (!m_once.insert(key).second) {
-    m_once.erase(key);
-    m_more.insert(key);
-  }
+  if (GetOwnProgramPath(ownProgram)) m_strOwnProgram = Key(ownProgram);
 }
 
 CFileMover* CMovableSources::MoverFor(const CString& sourcePath) {
-  return m_once.count(Key(sourcePath)) != 0 ? &m_mover : nullptr;
+  const std::string key = Key(sourcePath);
+  if (key == m_strList || key == m_strOwnProgram) return nullptr;
+  int takings = 0;
+  for (const std::string& taken : m_taken)
+    if (taken == key && ++takings > 1) return nullptr;
+  return takings == 1 ? &m_mover : nullptr;
 }

@@ -3,7 +3,6 @@
 // into place rather than copy: each file that exactly one record of the plan
 // takes, other than the payload list (copied as the install log) and the
 // running program. A file two records take stays for the second.
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,8 @@ class CMovableSources {
   CFileMover* MoverFor(const CString& sourcePath);
 
  private:
-  void Take(const CString& sourcePath);
-
-  std::set<std::string> m_once;
-  std::set<std::string> m_more;
+  // Every file each step takes, one key per taking.
+  std::vector<std::string> m_taken;
+  std::string m_strList, m_strOwnProgram;
   CFileMover m_mover;
 };

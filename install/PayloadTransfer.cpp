@@ -31,8 +31,8 @@ CString NamedInFolder(const CString& subfolder, const char* name) {
 }
 
 // True when the folder is there at the end; otherwise the error is that of
-// the first missing level that could not be made (a drive that cannot be written
-// says so, not that the folder is missing).
+// the first missing level that could not be made (a drive that cannot be
+// written says so, not that the folder is missing).
 bool CreateFolderWithParents(const CString& folder) {
   CString path = folder;
   NormalizePath(path);
@@ -63,8 +63,8 @@ unsigned long long FileSize(const CString& path) {
 }
 
 // Places one file and tells the log how it ended up; the error of a failed
-// placement is that of its last Windows call.
-// sourceSize, when given, is the source's size as the folder search found it.
+// placement is that of the Windows call that failed. sourceSize, when given,
+// is the source's size as the folder search found it.
 Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
                       const char* installedName, InstallOutcome* outcome, CMovableSources* movable,
                       const unsigned long long* sourceSize = nullptr) {
