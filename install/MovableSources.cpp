@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "core/OwnPath.h"
 #include "core/PathHelpers.h"
 #include "framework/Handles.h"
@@ -26,7 +29,7 @@ std::string Key(const CString& path) {
 CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath) {
   for (const PayloadStep& step : plan) {
     if (step.m_eAction == PayloadAction::kCopyRenamed) {
-      m_taken.push_back(Key(JoinPath(sourceDir, step.m_strSource)));
+      Take(JoinPath(sourceDir, step.m_strSource));
     } else if (step.m_eAction == PayloadAction::kCopyMatching) {
       const CString pattern = JoinPath(sourceDir, step.m_strArgument);
       const CString folder = GetParentDir(pattern);
@@ -34,7 +37,7 @@ CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const cha
       UniqueFind search(FindFirstFileA(pattern, &entry));
       if (!search) continue;
       do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) m_taken.push_back(Key(JoinPath(folder, entry.cFileName)));
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Take(JoinPath(folder, entry.cFileName));
       } while (FindNextFileA(search.Get(), &entry));
     }
   }
@@ -45,11 +48,16 @@ CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const cha
   if (GetOwnProgramPath(ownProgram)) m_strOwnProgram = Key(ownProgram);
 }
 
+// Kept in order as it is built, so that each question is a binary search.
+void CMovableSources::Take(const CString& sourcePath) {
+  std::string key = Key(sourcePath);
+  const auto at = std::upper_bound(m_taken.begin(), m_taken.end(), key);
+  m_taken.insert(at, std::move(key));
+}
+
 CFileMover* CMovableSources::MoverFor(const CString& sourcePath) {
   const std::string key = Key(sourcePath);
   if (key == m_strList || key == m_strOwnProgram) return nullptr;
-  int takings = 0;
-  for (const std::string& taken : m_taken)
-    if (taken == key && ++takings > 1) return nullptr;
-  return takings == 1 ? &m_mover : nullptr;
+  const auto takings = std::equal_range(m_taken.begin(), m_taken.end(), key);
+  return takings.second - takings.first == 1 ? &m_mover : nullptr;
 }

@@ -19,7 +19,9 @@ class CMovableSources {
   CFileMover* MoverFor(const CString& sourcePath);
 
  private:
-  // Every file each step takes, one key per taking.
+  void Take(const CString& sourcePath);
+
+  // Every file each step takes, one key per taking, in order.
   std::vector<std::string> m_taken;
   std::string m_strList, m_strOwnProgram;
   CFileMover m_mover;
