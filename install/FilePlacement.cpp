@@ -4,6 +4,7 @@
 #include "core/RestartOperations.h"
 #include "framework/Handles.h"
 #include "framework/String.h"
+#include "install/MarkOfTheWeb.h"
 
 namespace {
 
@@ -22,10 +23,12 @@ BOOL CopyBytes(const char* sourcePath, const char* targetPath) {
 }
 
 // The source's bytes under `to`, where nothing of value has that name: moved
-// where a mover is given and can, else copied.
+// where a mover is given and can, else copied; without a Mark of the Web.
 BOOL BringBytes(const char* source, const char* to, CFileMover* mover, bool bReplace) {
-  if (mover != nullptr && mover->Move(source, to, bReplace)) return TRUE;
-  return CopyBytes(source, to);
+  if ((mover == nullptr || !mover->Move(source, to, bReplace)) && !CopyBytes(source, to)) return FALSE;
+  // These bytes become the placed file, now or at the restart.
+  RemoveMarkOfTheWeb(to);
+  return TRUE;
 }
 
 FileReplacer g_replacer = nullptr;
