@@ -96,6 +96,10 @@ if [ ${#unmatched[@]} -gt 0 ]; then
 fi
 TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release-flags tests" \
   -R "$(paste -sd'|' "$top/tests/e2e/release-flags-tests.txt")"
+# Every Windows test above ran on the one server the environment started;
+# had it ended, Wine would have started one per test that happened to come.
+stage "the Wine environment's server"
+wine_env_check_server || failing "the wineserver ended during the run"
 wine_env_stop
 if [ -n "$test32_pid" ]; then
   stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
