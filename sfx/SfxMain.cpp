@@ -17,6 +17,7 @@
 #include "framework/SystemLibrary.h"
 #include "sfx/CommandTail.h"
 #include "sfx/EntryName.h"
+#include "sfx/InheritOnly.h"
 #include "sfx/PackageLayout.h"
 #include "sfx/SfxStatus.h"
 #include "sfx/TreeRemoval.h"
@@ -175,9 +176,10 @@ bool IsIntact(HCRYPTPROV provider, const BYTE* data, size_t size, const BYTE (&e
   return std::memcmp(actual, expected, sizeof actual) == 0;
 }
 
-// The unpack folder, once made: removed with all it holds by the last step,
-// or when the object goes on any earlier way out. An image that has just
-// ended may hold its file a moment longer.
+// The unpack folder, once made and held: emptied while still held by the
+// last step, or when the object goes on any earlier way out, then let go
+// and removed. An image that has just ended may hold its file a moment
+// longer.
 class CUnpackFolder {
  public:
   CUnpackFolder() = default;
@@ -185,18 +187,18 @@ class CUnpackFolder {
   CUnpackFolder(const CUnpackFolder&) = delete;
   CUnpackFolder& operator=(const CUnpackFolder&) = delete;
 
-  void Take(const UnpackPlace& place) { m_place = place; }
+  void Take(UnpackPlace&& place) { m_place = std::move(place); }
   const WideText& Path() const { return m_place.m_folder; }
   // The same folder as setup is started from and sees it.
   const WideText& SetupFolder() const { return m_place.m_setupFolder; }
+  HANDLE Held() const { return m_place.m_held.Get(); }
 
   void Remove() {
     if (m_place.m_folder.empty()) return;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      RemoveTree(m_place.m_folder);
-      if (GetFileAttributesW(m_place.m_folder.c_str()) == INVALID_FILE_ATTRIBUTES) break;
-      Sleep(100);
-    }
+    for (int attempt = 0; attempt < 50 && !EmptyHeldFolder(m_place.m_folder, Held()); ++attempt) Sleep(100);
+    // Only an empty folder goes once the name is free again.
+    m_place.m_held.Reset();
+    RemoveDirectoryW(m_place.m_folder.c_str());
     m_place = UnpackPlace();
   }
 
@@ -444,7 +446,7 @@ bool Unpack(const CPackage& package, CUnpackFolder* folder, int* status) {
                       L"\n\nIt may be full or not writable.",
                   kSfxStatusNoTemporaryFolder, status);
   }
-  folder->Take(place);
+  folder->Take(std::move(place));
   UnpackRun unpack;
   unpack.m_folder = folder->Path();
   failure = RunCabinet(cabinetLibrary, &unpack);
@@ -467,7 +469,10 @@ int StartSetupAndWait(const CPackage& package, const CUnpackFolder& folder) {
   const WideText setupPath = setupFolder + L"\\setup.exe";
   const WideText spelledPackage = SpellablePath(package.m_path);
   const WideText sfxName = spelledPackage.empty() ? package.m_path : spelledPackage;
-  if (!SetEnvironmentVariableW(L"sfxname", sfxName.c_str())) {
+  WideText handleValue;
+  AppendNumber(handleValue, static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(folder.Held())), 1);
+  if (!SetEnvironmentVariableW(L"sfxname", sfxName.c_str()) ||
+      !SetEnvironmentVariableW(L"TSL_PACKAGE_FOLDER_HANDLE", handleValue.c_str())) {
     Tell(L"Setup could not be started.");
     return kSfxStatusCannotStart;
   }
@@ -485,8 +490,9 @@ int StartSetupAndWait(const CPackage& package, const CUnpackFolder& folder) {
   }
   Log(L"Starting setup: " + commandLine);
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, setupFolder.c_str(),
-                      &startup, &started)) {
+  // Setup inherits the held folder and nothing else of the package's.
+  if (!CreateProcessInheritingOnly(folder.Held(), setupPath.c_str(), commandLine.data(), setupFolder.c_str(), startup,
+                                   &started)) {
     const DWORD error = GetLastError();
     WideText text = L"Setup could not be started (Windows error ";
     AppendNumber(text, error, 1);
