@@ -197,7 +197,10 @@ while IFS='|' read -r arguments expected seen; do
   sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
   dacl=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^dacl=//p')
   unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+  handed=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^package_folder_handle=//p')
   problems=""
+  # Setup inherits the held unpack folder, named in TSL_PACKAGE_FOLDER_HANDLE.
+  [ "$handed" = "own folder" ] || problems+=" the package folder's handle: '$handed';"
   [ "$status" = "$expected" ] || problems+=" status '$status', not $expected;"
   [ "$got_args" = "$want_args" ] || problems+=" arguments [$got_args], not [$want_args];"
   [ "$cwd" = "$folder" ] || problems+=" current folder '$cwd', not '$folder';"
@@ -219,6 +222,33 @@ done <<'CASES'
 status=1603 'a "quoted" word' 'tail\'|1603|status=1603\na "quoted" word\ntail\\
 -S '' status=3010|3010|-S\n\nstatus=3010
 CASES
+
+# --- The unpack folder renamed away during the unpack ------------------------
+# An unelevated program of the same user (folder_thief.exe, under the same
+# Wine server, where share modes hold) renames each unpack folder away as
+# soon as it appears and puts its own in its place. The folder is held
+# without delete sharing from its making: every rename is refused, and the
+# stand-in that runs is the package's, in the package's folder.
+rm -f "$record" "$work/thief-ready" "$work/thief-result"
+windows sfx "$win64/package-tests/folder_thief.exe" "$(windows_path "$work/thief-ready")" "$TSL_SFX_RECORD" \
+  "$(windows_path "$work/thief-result")" 60 </dev/null >/dev/null 2>&1 &
+thief=$!
+wait_until 30 test -e "$work/thief-ready" || fail "the folder thief did not start"
+before=$(unpack_folders)
+status=$(run_status "$recorder_windows")
+wait "$thief"
+thief_result=$(tr -d '\r' <"$work/thief-result" 2>/dev/null)
+unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+handed=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^package_folder_handle=//p')
+stolen=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name 'stolen-tsl*')
+if [[ "$thief_result" =~ ^attempts=[1-9][0-9]*\ renamed=0\  ]] && [ "$status" = 0 ] &&
+  [ "$unpacked_files" = 'Sub\one.txt setup.exe' ] && [ "$handed" = "own folder" ] && [ -z "$stolen" ] &&
+  [ "$(unpack_folders)" = "$before" ]; then
+  pass "the unpack folder renamed away during the unpack: every rename refused ($thief_result), the package's own setup ran"
+else
+  fail "the unpack folder renamed away: thief '$thief_result', status '$status', files '$unpacked_files', handle '$handed', stolen: $stolen"
+fi
+rm -rf "$WINEPREFIX"/drive_c/users/*/Temp/stolen-tsl* "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp/stolen-tsl*
 
 # --- Folders whose names the code page cannot spell --------------------------
 # A user name in another script: the temporary folder and the download
@@ -281,7 +311,10 @@ while IFS='|' read -r package_file no_short not_elevated temp_folder where prote
   sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
   dacl=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^dacl=//p')
   unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+  handed=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^package_folder_handle=//p')
   problems=""
+  # Setup inherits the held unpack folder, named in TSL_PACKAGE_FOLDER_HANDLE.
+  [ "$handed" = "own folder" ] || problems+=" the package folder's handle: '$handed';"
   [ "$status" = 0 ] || problems+=" status '$status';"
   [[ "${cwd,,}" =~ ^${where}$ ]] || problems+=" setup was started in '$cwd';"
   [[ "$cwd" != *"?"* ]] || problems+=" a '?' reached setup: '$cwd';"
