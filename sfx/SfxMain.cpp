@@ -385,7 +385,7 @@ struct CPackage {
   CPackageView m_view;
   UniqueCryptContext m_provider;
   const BYTE* m_cabinet = nullptr;
-  size_t m_cabinetSize = 0;
+  size_t m_payloadSize = 0;
 };
 
 // Each step before setup's start goes on, or ends the package: false, with
@@ -409,16 +409,16 @@ bool OpenAndVerify(CPackage* package, int* status) {
   if (package->m_path.empty() || !package->m_view.Open(package->m_path))
     return Refuse(L"Setup could not read its own package file.", kSfxStatusCannotStart, status);
   SfxLocation location;
-  if (LocateSfxCabinet(package->m_view.Data(), package->m_view.Size(), &location) != SfxLayoutStatus::kFound)
+  if (LocateSfxPayload(package->m_view.Data(), package->m_view.Size(), &location) != SfxLayoutStatus::kFound)
     return RefuseDamaged(package->m_path, status);
   if (!CryptAcquireContextW(package->m_provider.Receive(), nullptr, nullptr, PROV_RSA_AES,
                             CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     return Refuse(L"Setup could not start: Windows' cryptographic services are not available.",
                   kSfxStatusCannotStart, status);
   }
-  package->m_cabinet = package->m_view.Data() + location.m_cabinetOffset;
-  package->m_cabinetSize = static_cast<size_t>(location.m_cabinetSize);
-  if (!IsIntact(package->m_provider.Get(), package->m_cabinet, package->m_cabinetSize, location.m_sha256))
+  package->m_cabinet = package->m_view.Data() + location.m_payloadOffset;
+  package->m_payloadSize = static_cast<size_t>(location.m_payloadSize);
+  if (!IsIntact(package->m_provider.Get(), package->m_cabinet, package->m_payloadSize, location.m_sha256))
     return RefuseDamaged(package->m_path, status);
   return true;
 }
@@ -432,7 +432,7 @@ bool Unpack(const CPackage& package, CUnpackFolder* folder, int* status) {
     return Refuse(L"Setup could not start: Windows' cabinet library (cabinet.dll) is missing.",
                   kSfxStatusCannotStart, status);
   }
-  g_cabinet = CabinetStream{package.m_cabinet, package.m_cabinetSize, 0};
+  g_cabinet = CabinetStream{package.m_cabinet, package.m_payloadSize, 0};
 
   UnpackRun check;
   UnpackFailure failure = RunCabinet(cabinetLibrary, &check);
