@@ -95,8 +95,9 @@ bool ReadPayloadIndex(const std::uint8_t* data, std::size_t size, PayloadIndex* 
     if ((flags & ~std::uint64_t{kEntryBranchFilter}) != 0 || nameLength == 0) return false;
     if (entry.m_size > unpacked - streamAt) return false;
     entry.m_flags = static_cast<std::uint32_t>(flags);
-    entry.m_name.assign(reinterpret_cast<const char*>(name), static_cast<std::size_t>(nameLength));
-    if (entry.m_name.find('\0') != std::string::npos) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    entry.m_name.assign(text, text + nameLength);
+    if (std::find(entry.m_name.begin(), entry.m_name.end(), '\0') != entry.m_name.end()) return false;
     entry.m_streamOffset = streamAt;
     streamAt += entry.m_size;
   }

@@ -25,7 +25,6 @@
 // offset is stored, so no two entries can share or leave out bytes.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 constexpr char kPayloadMagic[8] = {'T', 's', 'l', 'y', 'P', 'a', 'y', '1'};
@@ -37,7 +36,9 @@ constexpr std::uint32_t kMaxChunkSize = 64u << 20;
 constexpr std::uint32_t kEntryBranchFilter = 1;
 
 struct PayloadEntry {
-  std::string m_name;  // UTF-8
+  // UTF-8. Not std::string: its members, compiled in the C++ runtime with
+  // its exception tables, would double the stub's size.
+  std::vector<char> m_name;
   std::uint64_t m_size = 0;
   std::uint64_t m_fileTime = 0;
   std::uint32_t m_flags = 0;

@@ -65,11 +65,13 @@ Bytes MakeText(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+std::string NameOf(const PayloadEntry& entry) { return std::string(entry.m_name.begin(), entry.m_name.end()); }
+
 // Every file the payload holds, rebuilt from its chunks as the stub does.
 std::map<std::string, Bytes> Unpack(const Bytes& payload, PayloadIndex* index) {
   std::map<std::string, Bytes> files;
   if (!ReadPayloadIndex(payload.data(), payload.size(), index)) return files;
-  for (const PayloadEntry& entry : index->m_entries) files[entry.m_name].assign(entry.m_size, 0);
+  for (const PayloadEntry& entry : index->m_entries) files[NameOf(entry)].assign(entry.m_size, 0);
   for (std::size_t i = 0; i < index->m_chunks.size(); ++i) {
     Bytes out(index->m_chunks[i].m_unpackedSize);
     if (!DecodeChunk(*index, i, payload.data(), out.data())) {
@@ -77,7 +79,7 @@ std::map<std::string, Bytes> Unpack(const Bytes& payload, PayloadIndex* index) {
       return {};
     }
     for (const ChunkSegment& segment : SegmentsOfChunk(*index, i))
-      std::memcpy(&files[index->m_entries[segment.m_entry].m_name][segment.m_entryOffset], &out[segment.m_chunkOffset],
+      std::memcpy(&files[NameOf(index->m_entries[segment.m_entry])][segment.m_entryOffset], &out[segment.m_chunkOffset],
                   segment.m_size);
   }
   return files;
@@ -121,12 +123,14 @@ TEST_F(SfxPayloadTest, EveryFileComesBackWholeFromChunksDecodedOnTheirOwn) {
   EXPECT_EQ(5, figures.m_chunks);  // 265,300 bytes in chunks of 64 KB
   // Programs first; the filter on them alone.
   ASSERT_EQ(6u, index.m_entries.size());
-  EXPECT_EQ("Lib\\big.dll", index.m_entries[0].m_name);
-  EXPECT_EQ("setup.exe", index.m_entries[1].m_name);
-  for (const PayloadEntry& entry : index.m_entries)
-    EXPECT_EQ(entry.m_name.find(".exe") != std::string::npos || entry.m_name.find(".dll") != std::string::npos,
+  EXPECT_EQ("Lib\\big.dll", NameOf(index.m_entries[0]));
+  EXPECT_EQ("setup.exe", NameOf(index.m_entries[1]));
+  for (const PayloadEntry& entry : index.m_entries) {
+    const std::string name = NameOf(entry);
+    EXPECT_EQ(name.find(".exe") != std::string::npos || name.find(".dll") != std::string::npos,
               (entry.m_flags & kEntryBranchFilter) != 0)
-        << entry.m_name;
+        << name;
+  }
 }
 
 TEST_F(SfxPayloadTest, TheSameBytesWhateverTheNumberOfThreads) {

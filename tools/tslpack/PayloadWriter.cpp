@@ -130,7 +130,7 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
   std::vector<std::uint8_t> stream;
   for (const SourceFile& file : files) {
     PayloadEntry entry;
-    entry.m_name = file.m_name;
+    entry.m_name.assign(file.m_name.begin(), file.m_name.end());
     entry.m_size = file.m_bytes.size();
     entry.m_fileTime = file.m_fileTime;
     entry.m_flags = file.m_bProgram ? kEntryBranchFilter : 0;
