@@ -18,7 +18,7 @@ enum class UnpackFailure { kNone, kDamaged, kWrite };
 bool JudgeEntryNames(const PayloadIndex& index, std::vector<WideText>* names);
 
 // The memory that the decoding threads may take together, one chunk each.
-constexpr SIZE_T kUnpackMemoryBudget = SIZE_T{40} << 20;
+constexpr SIZE_T kUnpackMemoryBudget = SIZE_T{32} << 20;
 
 // How many threads decode: one per processor, no more than the chunks, and
 // no more than the budget's worth of chunks (at least one).
