@@ -72,7 +72,7 @@ awk -v ours="$(size_of "$reference/package.exe")" -v lzma="$(size_of "$reference
     printf "RATIO %-44s %6.2fx\n", "package size: ours / NSIS zlib", ours / zlib }'
 stub=$(size_of "$root/release/sfx.exe")
 echo "  the shipped stub (i686): $stub bytes, goal <= 65536 $([ "$stub" -le 65536 ] && echo met || echo 'NOT MET')"
-"$WINE64" "$root/win64/bench/process_bench.exe" package "$runs" "C:\\bench\\package" \
+"$WINE64" "$root/win64/bench/process_bench.exe" package "$runs" "C:\\bench-package" \
   "$(winpath "$reference/package.exe")" "$(winpath "$reference/nsis-lzma.exe")" "$(winpath "$reference/nsis-zlib.exe")"
 
 echo "== one installation and its removal, step by step (median of $runs processes)"
