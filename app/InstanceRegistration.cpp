@@ -34,6 +34,10 @@ const bool g_bListMutexesChecked = EnsureListMutexes();
 
 }  // namespace
 
-bool CloseRunningCopies(bool setupMode) {
+RunningCopiesOutcome CloseRunningCopies(bool setupMode) {
   return CloseRunningCopies(g_instanceManager, setupMode, AfxArgc(), AfxArgv());
 }
+
+void LeaveInstanceList() { g_instanceManager.RemoveInstance(GetCurrentProcessId()); }
+
+void RejoinInstanceList() { g_instanceManager.AddInstance(GetCurrentProcessId()); }

@@ -3,9 +3,12 @@
 #include <shlobj.h>
 
 #include "core/Elevation.h"
+#include "core/FolderWriteProbe.h"
+#include "core/LoggedBox.h"
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "framework/MessageBox.h"
@@ -23,14 +26,31 @@ struct ItemListTraits {
   }
 };
 using UniqueItemList = UniqueResource<LPITEMIDLIST, ItemListTraits>;
+
+// BCM_SETSHIELD, which the headers of the Windows we build for leave out:
+// the elevation shield on a button, as Windows' own dialogs show it on the
+// button that needs administrator rights (Vista on; older Windows ignores it).
+constexpr UINT kSetShield = 0x160C;
+
+void SetNextShield(const CWnd& page, bool shown) {
+  const HWND next = ::GetDlgItem(::GetParent(page.GetSafeHwnd()), IDOK);
+  if (next != nullptr) ::SendMessageA(next, kSetShield, 0, shown ? TRUE : FALSE);
+}
 }  // namespace
 
-CFolderDlg::CFolderDlg(CSetupSettings& settings) : CDialog(IDD_FOLDER), m_settings(settings) {}
+CFolderDlg::CFolderDlg(CSetupSettings& settings, ElevationRoutine startElevated)
+    : CDialog(IDD_FOLDER),
+      m_settings(settings),
+      m_startElevated(startElevated),
+      m_bFolderChosen(!settings.m_strChosenDir.IsEmpty()) {}
 
 CFolderDlg::~CFolderDlg() = default;
 
 const AFX_MSGMAP* CFolderDlg::GetMessageMap() const {
-  static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(IDC_BROWSE, &CFolderDlg::OnBrowse), {0, nullptr}};
+  static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(IDC_BROWSE, &CFolderDlg::OnBrowse),
+                                             OnCommandEntry(IDC_CURRENT_USER, &CFolderDlg::UpdateNextShield),
+                                             OnCommandEntry(IDC_ALL_USERS, &CFolderDlg::UpdateNextShield),
+                                             {0, nullptr}};
   static const AFX_MSGMAP map = {CDialog::GetMessageMap(), entries};
   return &map;
 }
@@ -47,19 +67,46 @@ BOOL CFolderDlg::OnInitDialog() {
   m_wndFolder.SetWindowText(m_settings.m_strInstallDir);
   m_nInstallFor = m_settings.m_bAllUsers;
   UpdateData(FALSE);
+  UpdateNextShield();
   return TRUE;
 }
 
 BOOL CFolderDlg::DestroyWindow() {
   UpdateData(TRUE);
   m_settings.m_bAllUsers = m_nInstallFor == 1 ? 1 : 0;
+  SetNextShield(*this, false);
   return CDialog::DestroyWindow();
+}
+
+bool CFolderDlg::OffersElevation() const {
+  return m_startElevated != nullptr && !m_settings.m_bElevatedStart && !IsProcessElevated();
+}
+
+void CFolderDlg::UpdateNextShield() {
+  const CWnd* allUsers = GetDlgItem(IDC_ALL_USERS);
+  const bool allUsersChosen =
+      allUsers != nullptr && ::SendMessageA(allUsers->GetSafeHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  SetNextShield(*this, allUsersChosen && OffersElevation());
 }
 
 bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
   UpdateData(TRUE);
   if (!MayInstallForScope(m_nInstallFor == 1)) {
-    AfxMessageBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+    // Once only: a start through the prompt that still lacks the rights says so.
+    if (OffersElevation() &&
+        m_startElevated(m_settings, m_bFolderChosen ? m_settings.m_strInstallDir : CString(), ::GetParent(m_hWnd))) {
+      m_settings.m_bHandedOver = 1;
+      return false;
+    }
+    ShowLoggedBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+    return false;
+  }
+  const FolderWriteProbe probe = ProbeFolderWrite(m_settings.m_strInstallDir);
+  if (!probe.CanWrite()) {
+    ReportFailure("write a probe file in", probe.m_strFolder, probe.m_nError);
+    CString text;
+    text.Format(static_cast<const char*>(AfxLoadString(IDS_FOLDER_NOT_WRITABLE)), probe.m_strFolder.GetString());
+    ShowLoggedBox(text, nullptr, MB_OK, false, IDOK);
     return false;
   }
   if (measureSpace == nullptr) return true;
@@ -68,7 +115,7 @@ bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
   CString needed, free, text;
   FormatSpaceFigures(space.m_nNeeded, space.m_nFree, needed, free);
   text.Format(static_cast<const char*>(AfxLoadString(IDS_NOT_ENOUGH_SPACE)), needed.GetString(), free.GetString());
-  AfxMessageBox(text, MB_OK);
+  ShowLoggedBox(text, nullptr, MB_OK, false, IDOK);
   return false;
 }
 
@@ -109,12 +156,13 @@ void CFolderDlg::OnBrowse() {
 bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
   // The chosen folder is the user's, even an empty one: it is left as it is.
   if (PathExists(JoinPath(strFolder, kVersion4ProgramName)) || PathExists(JoinPath(strFolder, kVersion5ProgramName))) {
-    AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK);
+    ShowLoggedBox(IDS_OLD_VERSION_FOLDER, MB_OK);
     return false;
   }
   if (!PathExists(JoinPath(strFolder, kMainProgramName)) && CountFolderEntries(strFolder) > 0)
     strFolder = JoinPath(strFolder, kProductFolderName);
   m_settings.m_strInstallDir = strFolder;
+  m_bFolderChosen = true;
   m_wndFolder.SetWindowText(strFolder);
   UpdateFolderNote();
   return true;
@@ -128,7 +176,7 @@ int CALLBACK CFolderDlg::BrowseCallback(HWND hWnd, UINT message, LPARAM, LPARAM 
                      reinterpret_cast<LPARAM>(page.m_settings.m_strInstallDir.GetString()));
       return 0;
     case BFFM_VALIDATEFAILEDA:
-      AfxMessageBox(IDS_INVALID_FOLDER, MB_OK);
+      ShowLoggedBox(IDS_INVALID_FOLDER, MB_OK);
       return 1;  // keeps the browser open
     default:
       return 0;

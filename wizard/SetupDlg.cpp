@@ -1,5 +1,6 @@
 #include "wizard/SetupDlg.h"
 
+#include "core/LoggedBox.h"
 #include "core/SetupSettings.h"
 #include "framework/CommonControls.h"
 #include "framework/MessageBox.h"
@@ -66,8 +67,13 @@ UINT InstallResultText(const InstallOutcome& outcome) {
 }
 }  // namespace
 
-CSetupDlg::CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace)
-    : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall), m_measureSpace(measureSpace), m_settings(settings) {}
+CSetupDlg::CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace,
+                     ElevationRoutine startElevated)
+    : CDialog(IDD_SETUP_DIALOG),
+      m_settings(settings),
+      m_runInstall(runInstall),
+      m_measureSpace(measureSpace),
+      m_startElevated(startElevated) {}
 
 CSetupDlg::~CSetupDlg() = default;
 
@@ -91,6 +97,9 @@ BOOL CSetupDlg::OnInitDialog() {
   ScaleSidePicture();
   m_btnNext.GetWindowText(m_strNextCaption);
   m_btnCancel.GetWindowText(m_strCancelCaption);
+  // Started through the elevation prompt: the person has read the welcome
+  // and accepted the agreement already, and goes on where they were.
+  if (m_settings.m_bElevatedStart) m_nPage = kAgreement;
   Advance();
   return FALSE;  // Advance has given Next the focus
 }
@@ -98,7 +107,11 @@ BOOL CSetupDlg::OnInitDialog() {
 void CSetupDlg::OnOK() {
   // Back may always leave the folder page; Next only with the rights for the
   // scope and room for the installation.
-  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn(m_measureSpace)) return;
+  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn(m_measureSpace)) {
+    // The elevated setup goes on in this one's place.
+    if (m_settings.m_bHandedOver) EndDialog(kHandedOverResult);
+    return;
+  }
   Advance();
 }
 
@@ -111,7 +124,7 @@ void CSetupDlg::OnBack() {
 void CSetupDlg::OnCancel() {
   // Once the installation has run, Finish is the only way out.
   if (!::IsWindowEnabled(m_btnCancel.m_hWnd)) return;
-  if (AfxMessageBox(IDS_CANCEL_QUESTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) CDialog::OnCancel();
+  if (ShowLoggedBox(IDS_CANCEL_QUESTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) CDialog::OnCancel();
 }
 
 bool CSetupDlg::Advance() {
@@ -141,7 +154,7 @@ bool CSetupDlg::Advance() {
       m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this, m_settings);  // places and shows itself
       break;
     case kFolder:
-      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings);
+      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings, m_startElevated);
       ShowPlacedPage();
       break;
     case kGroup:
