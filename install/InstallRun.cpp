@@ -8,6 +8,7 @@
 #include "core/ProductNames.h"
 #include "core/SetupLog.h"
 #include "install/FilePlacement.h"
+#include "install/InstallFolderRights.h"
 #include "install/PayloadTransfer.h"
 #include "install/Shortcuts.h"
 #include "install/WriteRegistryEntries.h"
@@ -53,6 +54,7 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
             settings.m_bFreshInstall ? "first installation" : "over an earlier installation", installDir.GetString(),
             settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
   if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
+  SecureInstallFolder(settings);
   // The payload list becomes the install log before the first payload file
   // is placed: however far the copies get (a disk that fills, a process
   // that is ended), the uninstaller finds what to remove.
