@@ -48,18 +48,18 @@ read -r payload_at ours < <("$payload_py" where "$package")
   pass "an independent reader unpacks every file of the setup folder from the payload" ||
   fail "the payload read back: $(cat "$work/read-back.txt")"
 
-# Size: the shipped stub, and the payload against xz -9e of the same files
-# as one solid stream.
+# Size: the shipped stub, and the payload against xz -9e with its own branch
+# filter over the same files in blocks of 8 MiB, the payload's chunks.
 stub_size=$(stat -c %s "$root/release/sfx.exe")
 [ "$stub_size" -le 65536 ] && pass "the shipped stub is $stub_size bytes (at most 65536)" ||
   fail "the shipped stub is $stub_size bytes, more than 65536"
 files=$(cd "$work/setup" && find . -type f | sed 's|^\./||' | sort)
-reference=$(cd "$work/setup" && cat $files | xz -9e --format=raw 2>/dev/null | wc -c)
+reference=$(cd "$work/setup" && cat $files | xz -T1 --x86 --lzma2=preset=9e --block-size=8MiB | wc -c)
 unpacked=$(cd "$work/setup" && cat $files | wc -c)
 if [ $((ours * 100)) -le $((reference * 105)) ]; then
-  pass "payload $ours bytes, xz -9e $reference bytes, the files $unpacked bytes"
+  pass "payload $ours bytes, xz -9e --x86 in 8 MiB blocks $reference bytes, the files $unpacked bytes"
 else
-  fail "payload $ours bytes is more than 5% over xz -9e's $reference bytes"
+  fail "payload $ours bytes is more than 5% over the $reference bytes of xz -9e --x86 in 8 MiB blocks"
 fi
 
 # --- Signed with a throwaway certificate -----------------------------------
