@@ -383,9 +383,9 @@ TEST_F(SetupFlowTest, MissingPackageFileEndsWith1603) {
   contents.m_payloadList.push_back("File Copy: TslyHook.dll");
   ASSERT_TRUE(setup.Make(contents));
   EXPECT_EQ(1603u, RunSilently(setup, "-s"));
-  // Everything else went in.
-  EXPECT_EQ(ReadFileBytes(setup.PathOf("TslyCap6.exe")), ReadFileBytes(GetDefaultInstallDir() + "\\TslyCap6.exe"));
-  EXPECT_EQ(GetDefaultInstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
+  // A first installation takes back what went in: nothing is found installed.
+  EXPECT_FALSE(PathExists(GetDefaultInstallDir() + "\\TslyCap6.exe"));
+  EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
 }
 
 // ... and one that finishes at the next restart of Windows.
