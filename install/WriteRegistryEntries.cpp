@@ -5,12 +5,11 @@
 #include "core/Registry.h"
 #include "core/RegistryEntries.h"
 #include "core/SetupLog.h"
-#include "framework/WinApp.h"
+#include "framework/ResourceString.h"
 #include "res/resource.h"
 
 void WriteRegistryEntries(const CSetupSettings& settings, unsigned long long placedBytes) {
-  char displayName[256] = "";
-  LoadStringA(AfxGetResourceHandle(), IDS_PRODUCT_NAME, displayName, sizeof displayName);
+  const CString displayName = LoadStringInto(IDS_PRODUCT_NAME, 256);
   for (const RegistryEntry& entry : ListRegistryEntries(settings, displayName, placedBytes)) {
     const CString subject = CString("HKLM\\") + entry.key + "\\" + (entry.valueName ? entry.valueName : "(default)");
     const LONG result = entry.isNumber ? WriteRegistryNumber(HKEY_LOCAL_MACHINE, entry.key, entry.valueName, entry.number)
