@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "framework/GdiHandles.h"
+#include "framework/ResourceLanguage.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Registry32.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScreenPicture.h"
 #include "tests/support/WindowText.h"
+#include "tests/win/TestLocale.h"
 #include "tests/win/WizardPageFixture.h"
 #include "tests/win/WizardRun.h"
 
@@ -27,6 +29,18 @@ namespace {
 
 constexpr int kPictureDpi = 96;  // the side picture's own scale, 100 %
 constexpr char kExpectedDpiVariable[] = "TSL_EXPECTED_DPI";
+// Enough lines for the box to scroll, as a real licence does.
+constexpr char kAgreementText[] =
+    "LICENCE AGREEMENT FOR TESSALY 6\r\n\r\n"
+    "Please read this agreement carefully before you install Tessaly 6. By installing the program you accept "
+    "its terms.\r\n\r\n"
+    "1. Licence. Corvantis Technology LLC grants you the right to install and use one copy of Tessaly 6 on each "
+    "computer you own or control.\r\n\r\n"
+    "2. Restrictions. You may not rent, lease or lend the program, nor remove its notices.\r\n\r\n"
+    "3. No warranty. The program is provided as it is, without warranty of any kind.\r\n\r\n"
+    "4. Limitation of liability. In no event shall Corvantis Technology LLC be liable for any damages arising "
+    "from the use of the program.\r\n\r\n"
+    "5. Termination. This licence ends when you fail to comply with its terms.\r\n";
 constexpr char kLayoutCheckName[] = "WizardScaleTest.EveryPageFitsAtTheScreensScale";
 
 bool WriteDword(HKEY root, const char* path, const char* name, DWORD value) {
@@ -202,8 +216,15 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   if (const char* expected = std::getenv(kExpectedDpiVariable)) {
     ASSERT_EQ(std::atoi(expected), dpi) << "the scale was not taken from the LogPixels setting";
   }
+  // In a translation's locale (and in the child processes it starts), the
+  // pages are checked in that language.
+  ASSERT_EQ(ExpectedLanguageOfTheLocale(), AfxGetResourceLanguage());
   g_nPercent = MulDiv(dpi, 100, kPictureDpi);
   m_settings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+  // The agreement page shows a text, as it does in a setup folder.
+  CScratchFolder folder;
+  ASSERT_TRUE(WriteFileBytes(folder.Path() + "\\agreement.txt", kAgreementText));
+  const CCurrentDirectory inFolder(folder.Path());
 
   CWizardRun wizard(m_settings, InstallWithALookHalfway);
   g_pWizard = &wizard;
@@ -232,7 +253,7 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
     CheckPage(wizard, page, g_nPercent);
     wizard.Click(IDOK);
   }
-  ASSERT_EQ("&Finish >", wizard.ItemText(IDOK));
+  ASSERT_EQ(StringOf(IDS_FINISH), wizard.ItemText(IDOK));
   CheckPage(wizard, "installed", g_nPercent);
   g_pWizard = nullptr;
   wizard.Click(IDOK);
