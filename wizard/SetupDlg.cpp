@@ -139,6 +139,7 @@ bool CSetupDlg::Advance() {
       // The caption first: whoever sees the page, which shows itself, sees its caption too.
       SetWindowText(AfxLoadString(IDS_ACCEPT_AGREEMENT));
       m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this, m_settings);  // places and shows itself
+      KeepSeparatorOverPage();
       break;
     case kFolder:
       m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings);
@@ -171,6 +172,20 @@ void CSetupDlg::ShowPlacedPage() {
   m_wndPicture.GetWindowRect(&picture);
   ScreenToClient(&picture);
   m_pPage->SetWindowPos(&wndTop, picture.right + 4, picture.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+// The agreement page reaches down over the separator above the buttons; the
+// separator stays above it, so that it is drawn whole there as on every page
+// (not only where the hidden picture is drawn again).
+void CSetupDlg::KeepSeparatorOverPage() {
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char className[16] = "";
+    ::GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0 || (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ETCHEDHORZ)
+      continue;
+    ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
 }
 
 // The picture is made for 100 %, where the control takes its size. At any

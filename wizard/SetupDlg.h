@@ -43,6 +43,7 @@ class CSetupDlg : public CDialog {
   // refused to be left.
   bool Advance();
   void ShowPlacedPage();
+  void KeepSeparatorOverPage();
   void ScaleSidePicture();
   void RunInstallation();
   void FinishWizard();

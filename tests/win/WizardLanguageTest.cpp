@@ -78,9 +78,9 @@ TEST_F(WizardLanguageTest, ShowsTheChosenLanguageOnEveryPage) {
   const LANGID language = ExpectedLanguageOfTheLocale();
   ASSERT_EQ(language, AfxGetResourceLanguage())
       << "user-interface language " << std::hex << GetUserDefaultUILanguage() << ", code page " << std::dec << GetACP();
-  CScratchFolder folder;
-  ASSERT_TRUE(WriteFileBytes(folder.Path() + "\\agreement.txt", "Licence agreement of Tessaly 6.\r\n"));
-  const CCurrentDirectory inFolder(folder.Path());
+  // The agreement page shows the setup folder's text, as it does for a user.
+  ASSERT_TRUE(MakeFolders(m_settings.m_strSourceDir.Str()));
+  ASSERT_TRUE(WriteFileBytes(m_settings.m_strSourceDir.Str() + "\\agreement.txt", "Licence agreement of Tessaly 6.\r\n"));
 
   CWizardRun wizard(m_settings, [](CSetupSettings&, CInstallProgress*) { return InstallOutcome(); });
   const auto frame = TemplateTexts(IDD_SETUP_DIALOG, language);

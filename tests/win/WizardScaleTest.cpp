@@ -183,6 +183,17 @@ void ExpectChildrenFit(HWND parent, const std::string& where, bool apart) {
   }
 }
 
+// The frame's separator comes before the page in the order the frame draws
+// its children, top first: the page, which clips its siblings, leaves it whole.
+bool SeparatorIsAbove(HWND frame, HWND page) {
+  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (child == page) return false;
+    if (WindowClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ETCHEDHORZ)
+      return true;
+  }
+  return false;
+}
+
 void CheckPage(CWizardRun& wizard, const std::string& name, int percent) {
   SCOPED_TRACE(name);
   ExpectChildrenFit(wizard.Frame(), name + " frame", false);
@@ -221,10 +232,9 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   ASSERT_EQ(ExpectedLanguageOfTheLocale(), AfxGetResourceLanguage());
   g_nPercent = MulDiv(dpi, 100, kPictureDpi);
   m_settings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
-  // The agreement page shows a text, as it does in a setup folder.
-  CScratchFolder folder;
-  ASSERT_TRUE(WriteFileBytes(folder.Path() + "\\agreement.txt", kAgreementText));
-  const CCurrentDirectory inFolder(folder.Path());
+  // The agreement page shows the setup folder's text, as it does for a user.
+  ASSERT_TRUE(MakeFolders(m_settings.m_strSourceDir.Str()));
+  ASSERT_TRUE(WriteFileBytes(m_settings.m_strSourceDir.Str() + "\\agreement.txt", kAgreementText));
 
   CWizardRun wizard(m_settings, InstallWithALookHalfway);
   g_pWizard = &wizard;
@@ -250,6 +260,10 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
 
   for (const char* page : {"welcome", "agreement", "folder", "group", "ready"}) {
     ASSERT_EQ(std::string(page), wizard.PageKind());
+    if (std::string(page) == "agreement") {
+      EXPECT_NE("", WindowTextOf(GetDlgItem(wizard.VisiblePage(), IDC_AGREEMENT_TEXT))) << "no agreement to show";
+      EXPECT_TRUE(SeparatorIsAbove(wizard.Frame(), wizard.VisiblePage())) << "the page hides the separator but a stub";
+    }
     CheckPage(wizard, page, g_nPercent);
     wizard.Click(IDOK);
   }
