@@ -89,6 +89,7 @@ BOOL CSetupDlg::OnInitDialog() {
   // The ready page's progress bar needs its class before the page is made.
   RegisterProgressBarClass();
   ScaleSidePicture();
+  FitPictureControl();
   m_btnNext.GetWindowText(m_strNextCaption);
   m_btnCancel.GetWindowText(m_strCancelCaption);
   Advance();
@@ -172,6 +173,23 @@ void CSetupDlg::ShowPlacedPage() {
   m_wndPicture.GetWindowRect(&picture);
   ScreenToClient(&picture);
   m_pPage->SetWindowPos(&wndTop, picture.right + 4, picture.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+// The static control draws its picture stretched to its inside, and its
+// sunken edge lies inside the size it takes from the picture: a picture a few
+// pixels narrower than it is, with columns and rows merged into dark marks.
+// The inside takes the picture's own size, the edge around it.
+void CSetupDlg::FitPictureControl() {
+  const auto picture = reinterpret_cast<HBITMAP>(m_wndPicture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
+  BITMAP bitmap = {};
+  if (picture == nullptr || ::GetObjectA(picture, sizeof bitmap, &bitmap) == 0) return;
+  RECT window = {}, inside = {};
+  ::GetWindowRect(m_wndPicture.m_hWnd, &window);
+  ::GetClientRect(m_wndPicture.m_hWnd, &inside);
+  const int edgeX = (window.right - window.left) - inside.right;
+  const int edgeY = (window.bottom - window.top) - inside.bottom;
+  ::SetWindowPos(m_wndPicture.m_hWnd, nullptr, 0, 0, bitmap.bmWidth + edgeX, bitmap.bmHeight + edgeY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The agreement page reaches down over the separator above the buttons; the

@@ -45,6 +45,7 @@ class CSetupDlg : public CDialog {
   void ShowPlacedPage();
   void KeepSeparatorOverPage();
   void ScaleSidePicture();
+  void FitPictureControl();
   void RunInstallation();
   void FinishWizard();
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -111,6 +112,45 @@ SIZE TextExtent(HWND control, const std::string& text, int width, bool wrap, boo
   DrawTextA(dc.Get(), text.c_str(), -1, &rect, format);
   SelectObject(dc.Get(), old);
   return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The 32-bit pixels of a bitmap, top row first.
+std::vector<DWORD> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
+
+// How many pixels of the control's inside differ from its picture's.
+int PixelsUnlikeThePicture(HWND control, HBITMAP picture) {
+  BITMAP bitmap = {};
+  if (GetObjectA(picture, sizeof bitmap, &bitmap) == 0) return -1;
+  const RECT inside = ClientRectOf(control);
+  const int width = std::min<int>(inside.right, bitmap.bmWidth), height = std::min<int>(inside.bottom, bitmap.bmHeight);
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const CWindowDc screen(control);
+  const HDC memory = CreateCompatibleDC(screen.Get());
+  const HBITMAP copy = CreateCompatibleBitmap(screen.Get(), width, height);
+  const HGDIOBJ old = SelectObject(memory, copy);
+  BitBlt(memory, 0, 0, width, height, screen.Get(), 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  const std::vector<DWORD> shown = PixelsOf(memory, copy, width, height);
+  const std::vector<DWORD> own = PixelsOf(memory, picture, bitmap.bmWidth, bitmap.bmHeight);
+  DeleteObject(copy);
+  DeleteDC(memory);
+  int unlike = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (shown[static_cast<size_t>(y) * width + x] != own[static_cast<size_t>(y) * bitmap.bmWidth + x]) ++unlike;
+  return unlike + (bitmap.bmWidth - width) * bitmap.bmHeight + (bitmap.bmHeight - height) * width;
 }
 
 // Room a check box or radio button leaves its text: the box and a gap.
@@ -244,9 +284,12 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   BITMAP bitmap = {};
   ASSERT_NE(0, GetObjectA(reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)),
                           sizeof bitmap, &bitmap));
-  const RECT shown = RectInParent(picture);
-  EXPECT_EQ(shown.right - shown.left, bitmap.bmWidth);
-  EXPECT_EQ(shown.bottom - shown.top, bitmap.bmHeight);
+  // Its inside, where the control draws the picture (stretched to fit).
+  const RECT inside = ClientRectOf(picture);
+  EXPECT_EQ(inside.right, bitmap.bmWidth);
+  EXPECT_EQ(inside.bottom, bitmap.bmHeight);
+  EXPECT_EQ(0, PixelsUnlikeThePicture(picture, reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0))))
+      << "the picture is not drawn as it is";
   if (dpi == kPictureDpi) {
     EXPECT_EQ(120, bitmap.bmWidth);
     EXPECT_EQ(260, bitmap.bmHeight);
