@@ -10,7 +10,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick
   libgcab-dev gcab cabextract osslsigncode openssl pkg-config
   python3-jsonschema python3-yaml softhsm2 libengine-pkcs11-openssl opensc
-  locales
+  locales fonts-noto-cjk
 )
 
 missing=()
