@@ -45,6 +45,12 @@ bool HasWaitOption(int argc, const char* const* argv) {
   return false;
 }
 
+bool HasNoCloseOption(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (EqualsNoCase(argv[i], "-noclose")) return true;
+  return false;
+}
+
 const char* FindLogOption(int argc, const char* const* argv) {
   const char* path = nullptr;
   for (int i = 1; i + 1 < argc; ++i)

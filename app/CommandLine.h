@@ -36,5 +36,9 @@ bool HasQuietOption(int argc, const char* const* argv);
 // removal is done.
 bool HasWaitOption(int argc, const char* const* argv);
 
+// "-noclose" (any case) from argv[1] on: setup ends no running copy of the
+// application; where one runs, it stops before anything changes.
+bool HasNoCloseOption(int argc, const char* const* argv);
+
 // The argument after the last "-log" (any case) that has one; null without.
 const char* FindLogOption(int argc, const char* const* argv);

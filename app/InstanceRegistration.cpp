@@ -34,6 +34,6 @@ const bool g_bListMutexesChecked = EnsureListMutexes();
 
 }  // namespace
 
-bool CloseRunningCopies(bool setupMode) {
+RunningCopiesOutcome CloseRunningCopies(bool setupMode) {
   return CloseRunningCopies(g_instanceManager, setupMode, AfxArgc(), AfxArgv());
 }

@@ -128,24 +128,28 @@ void EndRunningCopy(DWORD nProcessId, HANDLE process) {
 
 }  // namespace
 
-bool CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, const char* const* argv) {
+RunningCopiesOutcome CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc,
+                                        const char* const* argv) {
   // Only entries of running instances count: a stale entry's id may belong
   // to any program now, and must neither be asked about nor ended.
   std::vector<std::pair<DWORD, UniqueHandle>> copies;
   if (!FindRunningCopies(list, copies)) {
     LogLine("Running copies: the list cannot be read");
-    return true;
+    return RunningCopiesOutcome::kGoOn;
   }
   const int others = static_cast<int>(copies.size());
   LogFormat("Running copies found: %d", others);
-  if (others == 0) return true;
+  if (others == 0) return RunningCopiesOutcome::kGoOn;
+  // An administrator's "-noclose": a user's unsaved work outweighs this run,
+  // which stops untouched, to be tried again later.
+  if (setupMode && HasNoCloseOption(argc, argv)) return RunningCopiesOutcome::kLeftRunning;
   if (setupMode && !HasNoQuestionOption(argc, argv) && !AskToCloseRunningCopies(others, HasQuietOption(argc, argv)))
-    return false;
+    return RunningCopiesOutcome::kDeclined;
 
   // The user may take a while to answer: what runs now is looked at again,
   // copies started meanwhile included.
   copies.clear();
-  if (!FindRunningCopies(list, copies)) return true;
+  if (!FindRunningCopies(list, copies)) return RunningCopiesOutcome::kGoOn;
   for (auto& copy : copies) EndRunningCopy(copy.first, copy.second.Get());
-  return true;
+  return RunningCopiesOutcome::kGoOn;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // Ends the other running instances of the application before setup or
-// uninstall touches anything. Returns whether start-up may go on: false
-// only in setup mode, when the user declined.
+// uninstall touches anything, and tells whether start-up may go on.
 class COXInstanceManager;
 
+enum class RunningCopiesOutcome {
+  kGoOn,         // none runs, or every one was ended
+  kDeclined,     // setup mode: the user would not have them closed
+  kLeftRunning,  // setup mode with "-noclose": one runs, and nothing ended it
+};
+
 // Works on the program's own list (set up with the program itself).
-bool CloseRunningCopies(bool setupMode);
+RunningCopiesOutcome CloseRunningCopies(bool setupMode);
 
 // The same on a given list, with the program's arguments.
-bool CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, const char* const* argv);
+RunningCopiesOutcome CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, const char* const* argv);

@@ -48,6 +48,18 @@ ExitStatus StopForRunningCopies() {
   return kExitUserStopped;
 }
 
+// "-noclose" met a running copy: nothing was ended, nothing changed. Someone
+// at the screen is told to close it; a silent run tells by its status alone.
+ExitStatus StopForRunningCopiesLeftOpen(const CSetupSettings& settings) {
+  LogLine("A running copy is left open (-noclose): setup stops; nothing was changed");
+  const CString text = AfxLoadString(IDS_SETUP_ABORTED);
+  if (settings.m_bSilent)
+    LogBoxNotShown(text);
+  else
+    ShowLoggedBox(text, LoadStringInto(IDS_TITLE, 128), MB_OK | MB_ICONINFORMATION, false, IDOK);
+  return kExitRunningCopiesLeftOpen;
+}
+
 }  // namespace
 
 const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
@@ -81,7 +93,14 @@ BOOL CSetupApp::InitInstance() {
 ExitStatus CSetupApp::RunSetup(int argc, const char* const* argv) {
   UseOwnResources();
   StartRunLog(m_settings, argc, argv, LogRole::kSetup);
-  if (!CloseRunningCopies(true)) return StopForRunningCopies();
+  switch (CloseRunningCopies(true)) {
+    case RunningCopiesOutcome::kGoOn:
+      break;
+    case RunningCopiesOutcome::kDeclined:
+      return StopForRunningCopies();
+    case RunningCopiesOutcome::kLeftRunning:
+      return StopForRunningCopiesLeftOpen(m_settings);
+  }
   // The wizard's folder browser, the shortcuts and the web pages opened
   // through the shell need this thread in a single-threaded apartment, from
   // the start.
@@ -104,7 +123,7 @@ ExitStatus CSetupApp::RunUninstaller(int argc, const char* const* argv) {
     LogLine("The uninstall was declined");
     return kExitUserStopped;
   }
-  if (!CloseRunningCopies(false)) return StopForRunningCopies();
+  if (CloseRunningCopies(false) != RunningCopiesOutcome::kGoOn) return StopForRunningCopies();
 
   StartSelfRemoval(m_settings);
   // Only a copy that could not be started comes back here.

@@ -8,6 +8,7 @@
 #include "app/VersionQuestion.h"
 #include "core/Elevation.h"
 #include "core/FileVersion.h"
+#include "core/FolderWriteProbe.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/PathExists.h"
@@ -88,8 +89,24 @@ bool IsOwnPathUnspellable() {
 }
 
 ExitStatus EndUnspellableFolder(const CSetupSettings& settings) {
-  if (!settings.m_bSilent) AfxMessageBox(IDS_FOLDER_NOT_SPELLABLE, MB_OK | MB_ICONHAND);
+  CString path;
+  GetOwnProgramPath(path);
+  LogFormat("Setup's own path, as Windows gives it, holds \"?\" for characters the system code page lacks: %s",
+            path.GetString());
+  if (settings.m_bSilent)
+    LogBoxNotShown(AfxLoadString(IDS_FOLDER_NOT_SPELLABLE));
+  else
+    ShowLoggedBox(IDS_FOLDER_NOT_SPELLABLE, MB_OK | MB_ICONHAND);
   return kExitFolderNotSpellable;
+}
+
+// A folder that cannot be written would take the installation halfway, at
+// best: the run is refused before its first change.
+bool CanWriteInstallFolder(const CSetupSettings& settings) {
+  const FolderWriteProbe probe = ProbeFolderWrite(settings.m_strInstallDir);
+  if (probe.CanWrite()) return true;
+  ReportFailure("write a probe file in", probe.m_strFolder, probe.m_nError);
+  return false;
 }
 
 // False when the user left the wizard without Finish.
@@ -169,6 +186,10 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
     if (!MayInstallForScope(settings.m_bAllUsers != 0)) {
       LogLine("An installation for all users needs administrator rights: nothing is installed");
       return kExitNeedsAdministrator;
+    }
+    if (!CanWriteInstallFolder(settings)) {
+      LogLine("The install folder cannot be written: nothing is installed");
+      return kExitFolderNotWritable;
     }
     // A disk that fills halfway leaves half an installation: refused before anything changes.
     if (!MeasureInstallSpace(settings).Fits()) {

@@ -58,14 +58,24 @@ const char* DescribeExitStatus(int status) {
       return "completed";
     case 1:
       return "the setup folder is damaged; nothing was installed";
+    case 5:
+      return "the install folder cannot be written; nothing was changed";
     case 112:
       return "not enough free space on the disk; nothing was installed";
     case 740:
       return "an installation for all users needs administrator rights; nothing was installed";
+    case 1113:
+      return "setup's folder has a name that the system code page cannot spell; nothing was installed";
     case 1602:
       return "stopped by the user; nothing was changed";
     case 1603:
       return "failed";
+    case 1618:
+      return "a running copy of Tessaly 6 was left open (-noclose); nothing was changed, try again later";
+    case 1620:
+      return "the package is damaged or cut short; nothing was unpacked or installed";
+    case 1632:
+      return "the package could not unpack into the temporary folder; nothing was installed";
     case 3010:
       return "completed; the next restart of Windows finishes it";
   }

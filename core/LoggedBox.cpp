@@ -2,6 +2,7 @@
 
 #include "core/SetupLog.h"
 #include "framework/MessageBox.h"
+#include "framework/ResourceString.h"
 
 namespace {
 
@@ -33,3 +34,9 @@ int ShowLoggedBox(const char* text, const char* title, UINT style, bool quiet, i
   LogFormat("Message box answered: %s", NameAnswer(answer));
   return answer;
 }
+
+int ShowLoggedBox(UINT nIDPrompt, UINT style) {
+  return ShowLoggedBox(AfxLoadString(nIDPrompt), nullptr, style, false, IDOK);
+}
+
+void LogBoxNotShown(const char* text) { LogFormat("Message box not shown (silent run): \"%s\"", text); }

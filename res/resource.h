@@ -77,6 +77,8 @@
 #define IDS_FOLDER_NOT_SPELLABLE 40
 // The installation does not fit on the destination's volume
 #define IDS_NOT_ENOUGH_SPACE 29
+// The destination, or the nearest folder above it, does not take a new file
+#define IDS_FOLDER_NOT_WRITABLE 41
 #define IDS_HELP_LINK 101
 #define IDS_README_LINK 102
 #define IDS_UNINSTALL_LINK 104

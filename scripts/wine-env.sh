@@ -70,10 +70,15 @@ wine_env_stop() {
     wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
     WINE_ENV_XVFB_PID=
   fi
-  # The small drive of the end-to-end tests, should a run have ended
-  # before its fixture took it away (tests/e2e/small-drive.sh).
+  # The small and the read-only drive of the end-to-end tests, should a run
+  # have ended before its fixture took them away (tests/e2e/small-drive.sh,
+  # tests/e2e/read-only-drive.sh).
   if [ -n "${WINEPREFIX:-}" ] && mountpoint -q "$(dirname "$WINEPREFIX")/small-drive" 2>/dev/null; then
     rm -f "$WINEPREFIX/dosdevices/t:"
     umount "$(dirname "$WINEPREFIX")/small-drive" || true
+  fi
+  if [ -n "${WINEPREFIX:-}" ] && mountpoint -q "$(dirname "$WINEPREFIX")/read-only-drive" 2>/dev/null; then
+    rm -f "$WINEPREFIX/dosdevices/r:"
+    umount "$(dirname "$WINEPREFIX")/read-only-drive" || true
   fi
 }

@@ -149,6 +149,12 @@ void StartSelfRemoval(const CSetupSettings& settings) {
     return;
   }
 
+  // A script that changed into the install folder first would have this
+  // stage, and the copy that inherits it, hold the folder as their current
+  // one until the end: the folder could not be removed.
+  if (!SetCurrentDirectoryA(temporaryFolder))
+    ReportFailure("leave the current folder for", temporaryFolder, GetLastError());
+
   ReportPipe pipe;
   const bool wait = settings.m_bWait != 0;
   if (wait && !MakeReportPipe(pipe)) ReportFailure("make the report pipe", temporaryPath, GetLastError());

@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include "core/Elevation.h"
+#include "core/LoggedBox.h"
 #include "core/ProductNames.h"
 #include "core/Registry.h"
-#include "framework/MessageBox.h"
+#include "framework/ResourceString.h"
 #include "res/resource.h"
 
 bool LacksRightsToUninstall() {
@@ -14,6 +15,9 @@ bool LacksRightsToUninstall() {
 }
 
 ExitStatus RefuseUninstallWithoutRights(const CSetupSettings& settings) {
-  if (!settings.m_bSilent) AfxMessageBox(IDS_UNINSTALL_NEEDS_ADMIN, MB_OK | MB_ICONEXCLAMATION);
+  if (settings.m_bSilent)
+    LogBoxNotShown(AfxLoadString(IDS_UNINSTALL_NEEDS_ADMIN));
+  else
+    ShowLoggedBox(IDS_UNINSTALL_NEEDS_ADMIN, MB_OK | MB_ICONEXCLAMATION);
   return kExitNeedsAdministrator;
 }

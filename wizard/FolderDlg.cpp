@@ -3,9 +3,12 @@
 #include <shlobj.h>
 
 #include "core/Elevation.h"
+#include "core/FolderWriteProbe.h"
+#include "core/LoggedBox.h"
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "framework/Handles.h"
 #include "framework/MessageBox.h"
@@ -59,7 +62,15 @@ BOOL CFolderDlg::DestroyWindow() {
 bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
   UpdateData(TRUE);
   if (!MayInstallForScope(m_nInstallFor == 1)) {
-    AfxMessageBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+    ShowLoggedBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
+    return false;
+  }
+  const FolderWriteProbe probe = ProbeFolderWrite(m_settings.m_strInstallDir);
+  if (!probe.CanWrite()) {
+    ReportFailure("write a probe file in", probe.m_strFolder, probe.m_nError);
+    CString text;
+    text.Format(static_cast<const char*>(AfxLoadString(IDS_FOLDER_NOT_WRITABLE)), probe.m_strFolder.GetString());
+    ShowLoggedBox(text, nullptr, MB_OK, false, IDOK);
     return false;
   }
   if (measureSpace == nullptr) return true;
@@ -68,7 +79,7 @@ bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
   CString needed, free, text;
   FormatSpaceFigures(space.m_nNeeded, space.m_nFree, needed, free);
   text.Format(static_cast<const char*>(AfxLoadString(IDS_NOT_ENOUGH_SPACE)), needed.GetString(), free.GetString());
-  AfxMessageBox(text, MB_OK);
+  ShowLoggedBox(text, nullptr, MB_OK, false, IDOK);
   return false;
 }
 
@@ -109,7 +120,7 @@ void CFolderDlg::OnBrowse() {
 bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
   // The chosen folder is the user's, even an empty one: it is left as it is.
   if (PathExists(JoinPath(strFolder, kVersion4ProgramName)) || PathExists(JoinPath(strFolder, kVersion5ProgramName))) {
-    AfxMessageBox(IDS_OLD_VERSION_FOLDER, MB_OK);
+    ShowLoggedBox(IDS_OLD_VERSION_FOLDER, MB_OK);
     return false;
   }
   if (!PathExists(JoinPath(strFolder, kMainProgramName)) && CountFolderEntries(strFolder) > 0)
@@ -128,7 +139,7 @@ int CALLBACK CFolderDlg::BrowseCallback(HWND hWnd, UINT message, LPARAM, LPARAM 
                      reinterpret_cast<LPARAM>(page.m_settings.m_strInstallDir.GetString()));
       return 0;
     case BFFM_VALIDATEFAILEDA:
-      AfxMessageBox(IDS_INVALID_FOLDER, MB_OK);
+      ShowLoggedBox(IDS_INVALID_FOLDER, MB_OK);
       return 1;  // keeps the browser open
     default:
       return 0;

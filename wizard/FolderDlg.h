@@ -21,8 +21,9 @@ class CFolderDlg : public CDialog {
   // Stores the scope; the page never refuses to be left.
   BOOL DestroyWindow() override;
 
-  // On Next: an installation for all users needs administrator rights, and
-  // the installation must fit on the destination's volume (when a routine
+  // On Next: an installation for all users needs administrator rights, the
+  // destination (or the nearest folder above it that exists) must take a
+  // new file, and the installation must fit on its volume (when a routine
   // is given to count it); otherwise the user is told so and stays on the
   // page. False then.
   bool MayGoOn(SpaceRoutine measureSpace = nullptr);

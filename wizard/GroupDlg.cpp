@@ -1,5 +1,6 @@
 #include "wizard/GroupDlg.h"
 
+#include "core/LoggedBox.h"
 #include "core/SetupSettings.h"
 #include "core/ShellFolders.h"
 #include "framework/MessageBox.h"
@@ -40,7 +41,7 @@ BOOL CGroupDlg::DestroyWindow() {
   m_strGroup.TrimLeft();
   m_strGroup.TrimRight();
   if (m_strGroup.GetLength() < 3) {
-    AfxMessageBox(IDS_GROUP_TOO_SHORT, MB_OK);
+    ShowLoggedBox(IDS_GROUP_TOO_SHORT, MB_OK);
     return FALSE;
   }
   CString strLowerGroup = m_strGroup;
@@ -49,7 +50,7 @@ BOOL CGroupDlg::DestroyWindow() {
   const CString strUserStartup = LowerLastComponent(ReadShellFolder(ShellFolder::kStartup, false));
   const CString strCommonStartup = LowerLastComponent(ReadShellFolder(ShellFolder::kStartup, true));
   if (strLowerGroup == strUserStartup || strLowerGroup == strCommonStartup) {
-    AfxMessageBox(IDS_GROUP_IS_STARTUP, MB_OK);
+    ShowLoggedBox(IDS_GROUP_IS_STARTUP, MB_OK);
     return FALSE;
   }
   m_settings.m_bAutoStart = m_nAutoStartCheck;

@@ -1,5 +1,6 @@
 #include "wizard/SetupDlg.h"
 
+#include "core/LoggedBox.h"
 #include "core/SetupSettings.h"
 #include "framework/CommonControls.h"
 #include "framework/MessageBox.h"
@@ -112,7 +113,7 @@ void CSetupDlg::OnBack() {
 void CSetupDlg::OnCancel() {
   // Once the installation has run, Finish is the only way out.
   if (!::IsWindowEnabled(m_btnCancel.m_hWnd)) return;
-  if (AfxMessageBox(IDS_CANCEL_QUESTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) CDialog::OnCancel();
+  if (ShowLoggedBox(IDS_CANCEL_QUESTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) CDialog::OnCancel();
 }
 
 bool CSetupDlg::Advance() {

@@ -208,6 +208,9 @@ using namespace uninstall_e2e;
 
 struct WaitCase {
   const char* m_pszTestName;
+  const char* m_pszOptions;  // "-s -wait" or "-quiet", which implies both
+  bool m_bLog;               // with "-log": the status is the same without it
+  bool m_bFromInstallFolder;  // started with the install folder as its current one, as a script may
   bool m_bHoldManual;        // TslyCap6.chm held open without sharing
   bool m_bLeftoverForRestart;  // a moved-aside file that the restart deletes
   DWORD m_nStatus;
@@ -243,7 +246,9 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
   const CString logPath = m_scratch.GetPathOf("uninstall log.txt");
 
   CTestProcess uninstaller;
-  ASSERT_TRUE(uninstaller.Start(InstallPath("TslUnInst.exe"), "-s -wait -log \"" + logPath + "\"", m_strTempDir))
+  const CString arguments = CString(c.m_pszOptions) + (c.m_bLog ? " -log \"" + logPath + "\"" : CString());
+  ASSERT_TRUE(uninstaller.Start(InstallPath("TslUnInst.exe"), arguments,
+                                c.m_bFromInstallFolder ? m_strInstallDir : m_strTempDir))
       << "error " << uninstaller.GetStartError();
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
@@ -271,6 +276,10 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
     EXPECT_EQ(c.m_remaining, left);
   }
   if (c.m_bLeftoverForRestart) RemovePendingOperationsUnder(m_strInstallDir.Str());
+  if (!c.m_bLog) {
+    EXPECT_FALSE(PathExists(logPath));
+    return;
+  }
 
   // Both stages' lines in the one file, the first stage's end last but for
   // what the copy does after it.
@@ -288,22 +297,25 @@ TEST_P(WaitingUninstallTest, ReturnsWhenTheRemovalIsDoneWithItsStatus) {
       << log;
 }
 
+const std::vector<std::string> kGoneLines = {
+    " removal stage: Removal done but for the uninstaller and its folder: status 0"};
+const std::vector<std::string> kHeldOpenLines = {" removal stage: FAILED: delete file \"", "TslyCap6.chm\": error 32 (",
+                                                 "Removal done but for the uninstaller and its folder: status 1603"};
+const std::vector<std::string> kRestartLines = {" removal stage: Left until the next restart, which deletes it: ",
+                                                "Removal done but for the uninstaller and its folder: status 3010"};
+
 INSTANTIATE_TEST_SUITE_P(
     Deployment, WaitingUninstallTest,
     testing::Values(
-        WaitCase{"ProductGone", false, false, 0, {}, {" removal stage: Removal done but for the uninstaller and its folder: status 0"}},
-        WaitCase{"FileHeldOpen",
-                 true,
-                 false,
-                 1603,
-                 {"TslyCap6.chm"},
-                 {" removal stage: FAILED: delete file \"", "TslyCap6.chm\": error 32 (",
-                  "Removal done but for the uninstaller and its folder: status 1603"}},
-        WaitCase{"LeftUntilRestart",
-                 false,
-                 true,
-                 3010,
-                 {"TslyCap6.exe.old"},
-                 {" removal stage: Left until the next restart, which deletes it: ",
-                  "Removal done but for the uninstaller and its folder: status 3010"}}),
+        WaitCase{"ProductGone", "-s -wait", true, false, false, false, 0, {}, kGoneLines},
+        WaitCase{"ProductGoneQuietWithoutLog", "-quiet", false, false, false, false, 0, {}, {}},
+        // A script that changed into the install folder first: the folder
+        // goes all the same, and the status says so.
+        WaitCase{"ProductGoneStartedInItsFolder", "-quiet", false, true, false, false, 0, {}, {}},
+        WaitCase{"ProductGoneStartedInItsFolderWithLog", "-s -wait", true, true, false, false, 0, {}, kGoneLines},
+        WaitCase{"FileHeldOpen", "-s -wait", true, false, true, false, 1603, {"TslyCap6.chm"}, kHeldOpenLines},
+        WaitCase{"FileHeldOpenQuietWithoutLog", "-quiet", false, false, true, false, 1603, {"TslyCap6.chm"}, {}},
+        WaitCase{"LeftUntilRestart", "-s -wait", true, false, false, true, 3010, {"TslyCap6.exe.old"}, kRestartLines},
+        WaitCase{"LeftUntilRestartQuietWithoutLog", "-quiet", false, false, false, true, 3010, {"TslyCap6.exe.old"},
+                 {}}),
     [](const testing::TestParamInfo<WaitCase>& info) { return info.param.m_pszTestName; });

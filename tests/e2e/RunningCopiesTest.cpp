@@ -252,6 +252,80 @@ TEST_F(RunningCopiesTest, QuietSetupShowsNoWindowAndLogsTheAnswersTaken) {
   }
 }
 
+// "-noclose": an administrator's run ends no running copy. With one running,
+// setup stops before anything changes with 1618, which deployment tools try
+// again later; someone at the screen is told to close it first (string 3).
+// With none running, the run goes on as without the option (here into the
+// damaged-setup end, since no package lies beside setup.exe).
+struct NoCloseCase {
+  const char* m_pszTestName;
+  const char* m_pszArguments;
+  bool m_bCopyRuns;
+  bool m_bTells;  // string 3 is shown
+  DWORD m_nStatus;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoCloseCase& c) { return out << c.m_pszArguments; }
+
+class NoCloseOptionTest : public RunningCopiesTest, public testing::WithParamInterface<NoCloseCase> {};
+
+TEST_P(NoCloseOptionTest, EndsNoRunningCopy) {
+  const NoCloseCase& c = GetParam();
+  StandIn* standIn = c.m_bCopyRuns ? &StartStandIn() : nullptr;
+  const CString logPath = m_folder.GetPathOf("setup run.log");
+  CTestProcess setup;
+  ASSERT_NO_FATAL_FAILURE(StartSetup(setup, "setup.exe", CString(c.m_pszArguments) + " -log \"" + logPath + "\""));
+  const FolderSnapshot before = TakeSnapshot(m_folder.GetPathOf("pkg"));
+
+  if (c.m_bTells) {
+    HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
+    ASSERT_NE(nullptr, box) << "nobody was told";
+    const MessageBoxContent content = ReadMessageBox(box, kPaintTimeoutMs);
+    SCOPED_TRACE(DescribeMessageBox(content).Str());
+    EXPECT_EQ(kTitle, content.m_strTitle.Str());
+    EXPECT_EQ(kAborted, content.m_strText.Str());
+    EXPECT_EQ((std::vector<int>{IDOK}), content.GetButtonIds());
+    EXPECT_EQ(BoxIcon::Information, content.m_icon);
+    ASSERT_TRUE(PressButton(box, IDOK, kEndTimeoutMs));
+  } else {
+    CString shown;
+    EXPECT_TRUE(WaitForExitShowingNothing(setup, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  }
+  ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs)) << "setup did not end";
+  EXPECT_EQ(c.m_nStatus, setup.GetExitCode());
+
+  const std::string log = ReadFileBytes(logPath);
+  if (standIn != nullptr) {
+    EXPECT_TRUE(standIn->m_process.IsRunning()) << "the running copy was ended";
+    // Setup joined the list and left it; nothing asked the copy to close.
+    EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()),
+                                        Line(kInstanceRemoved, 0, setup.GetId())}),
+              WaitForReceived(*standIn, 2));
+    EXPECT_EQ(before, TakeSnapshot(m_folder.GetPathOf("pkg")));
+    EXPECT_NE(std::string::npos, log.find("Running copies found: 1")) << log;
+    EXPECT_NE(std::string::npos, log.find("A running copy is left open (-noclose): setup stops; nothing was changed"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("The setup folder is damaged")) << "the flow ran\n" << log;
+    EXPECT_NE(std::string::npos, log.find(c.m_bTells ? "Message box shown: \"Setup of Tessaly aborted."
+                                                     : "Message box not shown (silent run): \"Setup of Tessaly aborted."))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("==== Exit status 1618: a running copy of Tessaly 6 was left open")) << log;
+  } else {
+    EXPECT_NE(std::string::npos, log.find("Running copies found: 0")) << log;
+    EXPECT_EQ(std::string::npos, log.find("left open")) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunningCopies, NoCloseOptionTest,
+    testing::Values(NoCloseCase{"QuietWithACopy", "-quiet -noclose", true, false, 1618},
+                    NoCloseCase{"SilentWithACopy", "-s -NoClose", true, false, 1618},
+                    // The form that answers the question without asking.
+                    NoCloseCase{"NoQuestionFormWithACopy", "x /s -noclose", true, true, 1618},
+                    NoCloseCase{"WizardWithACopy", "-noclose", true, true, 1618},
+                    NoCloseCase{"QuietWithoutACopy", "-quiet -noclose", false, false, 1}),
+    [](const testing::TestParamInfo<NoCloseCase>& info) { return info.param.m_pszTestName; });
+
 // "/s" or "-s" from the second argument on: no question. "-s" alone makes
 // the run silent but is no answer to the question.
 struct OptionCase {

@@ -70,9 +70,11 @@ TEST_P(UnspellableFolderTest, RefusesWithItsOwnMessageAndStatusAndInstallsNothin
   std::wstring folder;
   ASSERT_TRUE(CopySetupFolderInto(setup, &folder));
 
+  const CString logPath = records.GetPathOf("setup.log");
+  const std::wstring arguments =
+      std::wstring(GetParam().m_pszArguments) + L" -log \"" + WidePathOf(logPath.Str()) + L"\"";
   CTestProcess process;
-  ASSERT_TRUE(process.StartWide(folder + L"\\setup.exe", GetParam().m_pszArguments))
-      << "error " << process.GetStartError();
+  ASSERT_TRUE(process.StartWide(folder + L"\\setup.exe", arguments.c_str())) << "error " << process.GetStartError();
   if (bSilent) {
     CString shown;
     ASSERT_TRUE(WaitForExitShowingNothing(process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
@@ -97,6 +99,16 @@ TEST_P(UnspellableFolderTest, RefusesWithItsOwnMessageAndStatusAndInstallsNothin
   EXPECT_TRUE(pages.GetPages().empty()) << "a web page was opened: " << pages.GetPages()[0].Str();
   EXPECT_FALSE(PathExists(GetDefaultInstallDir())) << "something was installed";
   EXPECT_FALSE(AnyProductKeyLeft(kInstalledKeys));
+
+  // The log tells why, with the message shown or left out, and the status's meaning.
+  const std::string log = ReadFileBytes(logPath);
+  for (const std::string piece :
+       {std::string("Setup's own path, as Windows gives it, holds \"?\" for characters the system code page lacks: "),
+        std::string(bSilent ? "Message box not shown (silent run): \"Setup cannot run from this folder: "
+                            : "Message box shown: \"Setup cannot run from this folder: "),
+        std::string(bSilent ? "" : "Message box answered: OK"),
+        std::string("==== Exit status 1113: setup's folder has a name that the system code page cannot spell")})
+    EXPECT_NE(std::string::npos, log.find(piece)) << piece << "\n--- log:\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupFolder, UnspellableFolderTest,

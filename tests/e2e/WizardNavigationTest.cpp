@@ -65,7 +65,8 @@ std::string CancelName(const testing::TestParamInfo<CancelCase>& info) { return 
 class WizardCancelTest : public WizardFixture, public testing::WithParamInterface<CancelCase> {};
 
 TEST_P(WizardCancelTest, NoStaysOnThePageAndYesEndsWithNothingInstalled) {
-  ASSERT_NO_FATAL_FAILURE(StartWizard());
+  const CString logPath = m_records.GetPathOf("setup.log");
+  ASSERT_NO_FATAL_FAILURE(StartWizard(SetupFolderContents(), "-log \"" + logPath + "\""));
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(GetParam().m_page));
   const FrameLook look = ReadLook();
 
@@ -79,6 +80,19 @@ TEST_P(WizardCancelTest, NoStaysOnThePageAndYesEndsWithNothingInstalled) {
   ExpectNothingInstalled();
   ASSERT_TRUE(m_pages->WaitUntilSettled(kStepTimeoutMs)) << "a page recorder did not end";
   EXPECT_TRUE(m_pages->GetPages().empty()) << "a web page was opened";
+
+  // The question inside the wizard goes to the log each time, with its answer.
+  const std::string log = ReadFileBytes(logPath);
+  const std::string shown = std::string("Message box shown: \"") + kCancelQuestion + "\"";
+  const size_t first = log.find(shown);
+  ASSERT_NE(std::string::npos, first) << log;
+  const size_t no = log.find("Message box answered: No", first);
+  const size_t second = log.find(shown, first + 1);
+  EXPECT_NE(std::string::npos, no) << log;
+  EXPECT_NE(std::string::npos, second) << log;
+  EXPECT_LT(no, second) << log;
+  EXPECT_NE(std::string::npos, log.find("Message box answered: Yes", second)) << log;
+  EXPECT_NE(std::string::npos, log.find("==== Exit status 1602: stopped by the user")) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Wizard, WizardCancelTest,

@@ -22,7 +22,8 @@ class WizardStandardUserTest : public WizardFixture {};
 TEST_F(WizardStandardUserTest, AllUsersIsRefusedOnNextAndCurrentUserInstalls) {
   SetupFolderContents contents;
   contents.m_strSetupProgram = GetBuiltStandardUserSetupPath();
-  ASSERT_NO_FATAL_FAILURE(StartWizard(contents));
+  const CString logPath = m_records.GetPathOf("setup.log");
+  ASSERT_NO_FATAL_FAILURE(StartWizard(contents, "-log \"" + logPath + "\""));
   ASSERT_NO_FATAL_FAILURE(GoForwardTo(WizardPage::Folder));
   ASSERT_TRUE(m_wizard.SetPageCheck(kAllUsersRadio, true, kStepTimeoutMs));
 
@@ -44,6 +45,14 @@ TEST_F(WizardStandardUserTest, AllUsersIsRefusedOnNextAndCurrentUserInstalls) {
   EXPECT_TRUE(PathExists(InstallDir() + "\\TslyCap6.exe"));
   EXPECT_TRUE(PathExists(CString(UserPrograms().c_str()) + "\\Tessaly 6\\Tessaly 6.lnk"));
   EXPECT_EQ("A", ReadMachineValue(kProductKeyPath, "AllUsers").Str());
+
+  // The refusal inside the wizard is in the log with its answer.
+  std::string text;  // a box's line breaks are written as "\n"
+  for (const char* p = kNeedsAdministrator; *p != '\0'; ++p) text += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+  const std::string log = ReadFileBytes(logPath);
+  const size_t shown = log.find("Message box shown: \"" + text + "\"");
+  ASSERT_NE(std::string::npos, shown) << log;
+  EXPECT_NE(std::string::npos, log.find("Message box answered: OK", shown)) << log;
 }
 
 }  // namespace

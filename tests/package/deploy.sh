@@ -108,6 +108,14 @@ print("ok: each of the %d ExpectedReturnCodes is a status of the README" % len(e
 missing = documented - {0} - expected
 print("ok: every status of the README but 0 has its ExpectedReturnCodes entry" if not missing
       else "FAILED: statuses of the README without an ExpectedReturnCodes entry: %s" % sorted(missing))
+# The other lists of the statuses: where setup ends with each
+# (docs/exit-status.md) and what a deployment tool makes of each
+# (docs/deployment.md) hold the README's statuses, and no other.
+for doc in ("docs/exit-status.md", "docs/deployment.md"):
+    with open(os.path.join(os.path.dirname(readme), doc)) as f:
+        listed = {int(m.group(1)) for m in (re.match(r"^\| *(\d+) *\|", line) for line in f) if m}
+    print("ok: %s lists every status of the README and no other" % doc if listed == documented
+          else "FAILED: %s lists %s; the README %s" % (doc, sorted(listed), sorted(documented)))
 for name, settings in (("intune.json", intune), ("configmgr.json", configmgr)):
     codes = {c["returnCode"] for c in settings["returnCodes"]}
     print("ok: %s names every status of the README and no other" % name if codes == documented

@@ -59,28 +59,36 @@ TEST(CommandLineTest, SilentFlagFromAnyArgumentInAnyCase) {
   }
 }
 
-TEST(CommandLineTest, QuietAndWaitFromAnyArgumentInAnyCase) {
+TEST(CommandLineTest, QuietWaitAndNoCloseFromAnyArgumentInAnyCase) {
   struct Case {
     std::vector<std::string> words;
     bool quiet;
     bool wait;
+    bool noClose;
   };
   const Case cases[] = {
-      {{}, false, false},
-      {{"-s"}, false, false},
-      {{"-quiet"}, true, false},
-      {{"-install", "-Quiet"}, true, false},
-      {{"-wait"}, false, true},
-      {{"-s", "-WAIT"}, false, true},
-      {{"-quiet", "-wait"}, true, true},
-      {{"-q"}, false, false},
-      {{"-waiting"}, false, false},
-      {{"/wait"}, false, false},
+      {{}, false, false, false},
+      {{"-s"}, false, false, false},
+      {{"-quiet"}, true, false, false},
+      {{"-install", "-Quiet"}, true, false, false},
+      {{"-wait"}, false, true, false},
+      {{"-s", "-WAIT"}, false, true, false},
+      {{"-quiet", "-wait"}, true, true, false},
+      {{"-q"}, false, false, false},
+      {{"-waiting"}, false, false, false},
+      {{"/wait"}, false, false, false},
+      {{"-noclose"}, false, false, true},
+      {{"-quiet", "-NoClose"}, true, false, true},
+      {{"-install", "-s", "-NOCLOSE"}, false, false, true},
+      {{"-noclosing"}, false, false, false},
+      {{"/noclose"}, false, false, false},
+      {{"-no", "close"}, false, false, false},
   };
   for (const Case& c : cases) {
     Args args(c.words);
     EXPECT_EQ(c.quiet, HasQuietOption(args.argc(), args.argv())) << Describe(c.words);
     EXPECT_EQ(c.wait, HasWaitOption(args.argc(), args.argv())) << Describe(c.words);
+    EXPECT_EQ(c.noClose, HasNoCloseOption(args.argc(), args.argv())) << Describe(c.words);
   }
 }
 

@@ -58,6 +58,9 @@ TEST(DeployFilesTest, TheManifestsCarryThePackagesFacts) {
       "  - InstallerReturnCode: 1\n    ReturnResponse: contactSupport\n",
       "  - InstallerReturnCode: 112\n    ReturnResponse: diskFull\n",
       "  - InstallerReturnCode: 1602\n    ReturnResponse: cancelledByUser\n",
+      // "-noclose" met a running copy: winget tells the user to close it.
+      "  - InstallerReturnCode: 1618\n    ReturnResponse: packageInUse\n",
+      "  - InstallerReturnCode: 5\n    ReturnResponse: blockedByPolicy\n",
       "  - InstallerReturnCode: 1620\n    ReturnResponse: contactSupport\n",
       "  - InstallerReturnCode: 3010\n    ReturnResponse: rebootRequiredToFinish\n",
   };
@@ -85,6 +88,8 @@ TEST(DeployFilesTest, IntuneAndConfigMgrGetTheCommandsAndTheDetectionRule) {
       "{\"returnCode\": 3010, \"type\": \"softReboot\"",
       "{\"returnCode\": 0, \"type\": \"success\"",
       "{\"returnCode\": 1603, \"type\": \"failed\"",
+      // Intune tries a running copy's refusal again later.
+      "{\"returnCode\": 1618, \"type\": \"retry\"",
   };
   for (const char* part : intuneParts) EXPECT_NE(std::string::npos, intune.find(part)) << part;
   const char* configMgrParts[] = {
@@ -93,6 +98,7 @@ TEST(DeployFilesTest, IntuneAndConfigMgrGetTheCommandsAndTheDetectionRule) {
       "\"keyName\": \"SOFTWARE\\\\Corvantis\\\\Tessaly 6\", \"valueName\": \"Path\"",
       "\"is64Bit\": false",
       "{\"returnCode\": 3010, \"type\": \"SoftReboot\"",
+      "{\"returnCode\": 1618, \"type\": \"FastRetry\"",
   };
   for (const char* part : configMgrParts) EXPECT_NE(std::string::npos, configMgr.find(part)) << part;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/tslpack/ReturnCodes.h"
+
 namespace {
 
 const LogTime kTime = {2026, 3, 7, 9, 5, 2, 41};
@@ -55,9 +57,21 @@ TEST(LogFormatTest, EveryDocumentedStatusHasItsMeaning) {
       {1, "the setup folder is damaged; nothing was installed"},
       {740, "an installation for all users needs administrator rights; nothing was installed"},
       {1602, "stopped by the user; nothing was changed"},
+      {5, "the install folder cannot be written; nothing was changed"},
+      {1113, "setup's folder has a name that the system code page cannot spell; nothing was installed"},
       {1603, "failed"},
+      {1618, "a running copy of Tessaly 6 was left open (-noclose); nothing was changed, try again later"},
       {3010, "completed; the next restart of Windows finishes it"},
       {42, "unknown status"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(c.meaning), DescribeExitStatus(c.status)) << c.status;
+}
+
+// The deploy tool's list is the README's table (tests/package/deploy.sh holds
+// the two together): no status that setup, the uninstaller or the package
+// ends with reads "unknown" in the log.
+TEST(LogFormatTest, EveryStatusTheDeployToolListsHasAMeaningInTheLog) {
+  ASSERT_FALSE(ListReturnCodes().empty());
+  for (const ReturnCode& code : ListReturnCodes())
+    EXPECT_NE(std::string("unknown status"), DescribeExitStatus(code.m_nStatus)) << code.m_nStatus;
 }

@@ -518,6 +518,9 @@ const ExpectedString kStrings[] = {
     {IDS_NOT_ENOUGH_SPACE,
      "There is not enough free space on the drive of this folder to install Tessaly 6.\n\nSpace needed: %s\nSpace "
      "free: %s\n\nPlease free some space on the drive, or select a different folder."},
+    {IDS_FOLDER_NOT_WRITABLE,
+     "Setup cannot write to the folder %s, so Tessaly 6 cannot be installed there.\n\nPlease select a different "
+     "folder."},
     {IDS_HELP_LINK, "Tessaly 6 Help"},
     {IDS_README_LINK, "Read about Tessaly 6"},
     {IDS_UNINSTALL_LINK, "Uninstall Tessaly 6"},

@@ -6,6 +6,9 @@ const std::vector<ReturnCode>& ListReturnCodes() {
       {1, "contactSupport", "failed", "Failure",
        "the setup folder in the package is damaged (no payload list or no versioned TslyCap6.exe); nothing was "
        "installed"},
+      // Mostly a folder this account may not write; a read-only drive too.
+      {5, "blockedByPolicy", "failed", "Failure",
+       "the install folder cannot be written (access denied or a read-only drive); nothing was changed"},
       {112, "diskFull", "failed", "Failure",
        "not enough free space on the disk of the install folder; nothing was installed"},
       // Only a process without administrator rights ends so; winget's
@@ -19,6 +22,9 @@ const std::vector<ReturnCode>& ListReturnCodes() {
       {1603, "contactSupport", "failed", "Failure",
        "failed: not every file could be placed, the uninstaller could not start its temporary copy, or the list "
        "of running Tessaly programs could not be locked"},
+      // "-noclose": a user works in Tessaly 6; the next attempt may find it closed.
+      {1618, "packageInUse", "retry", "FastRetry",
+       "Tessaly 6 is running and -noclose was given; nothing was changed; try again later"},
       {1620, "contactSupport", "failed", "Failure",
        "the package is damaged or cut short; nothing was unpacked or installed"},
       {1632, "contactSupport", "failed", "Failure",
