@@ -212,6 +212,9 @@ const std::vector<FormatCase>& FormatCases() {
        {"http://www.corvantis.com"}},
       {"STRING IDS_NOT_ENOUGH_SPACE", [](const char* f) { CString s; s.Format(f, "12.5 MB", "3.1 MB"); return s; },
        {"12.5 MB", "3.1 MB"}},
+      {"STRING IDS_FOLDER_NOT_WRITABLE",
+       [](const char* f) { CString s; s.Format(f, "C:\\Program Files (x86)\\Tessaly 6"); return s; },
+       {"C:\\Program Files (x86)\\Tessaly 6"}},
       {"IDD_INTO IDC_VERSION 0", [](const char* f) { CString s; s.Format(f, 6, 2, 1, "Beta 3"); return s; },
        {"6.02.01 Beta 3"}},
   };
