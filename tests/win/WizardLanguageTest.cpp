@@ -84,6 +84,7 @@ TEST_F(WizardLanguageTest, ShowsTheChosenLanguageOnEveryPage) {
 
   CWizardRun wizard(m_settings, [](CSetupSettings&, CInstallProgress*) { return InstallOutcome(); });
   const auto frame = TemplateTexts(IDD_SETUP_DIALOG, language);
+  for (int id : {IDOK, IDCANCEL, IDC_BACK}) ASSERT_EQ(1u, frame.count(id)) << "the frame's button " << id;
   const std::string next = frame.at(IDOK).front(), back = frame.at(IDC_BACK).front();
   const std::string cancel = frame.at(IDCANCEL).front();
 
