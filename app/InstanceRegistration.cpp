@@ -37,3 +37,7 @@ const bool g_bListMutexesChecked = EnsureListMutexes();
 RunningCopiesOutcome CloseRunningCopies(bool setupMode) {
   return CloseRunningCopies(g_instanceManager, setupMode, AfxArgc(), AfxArgv());
 }
+
+void LeaveInstanceList() { g_instanceManager.RemoveInstance(GetCurrentProcessId()); }
+
+void RejoinInstanceList() { g_instanceManager.AddInstance(GetCurrentProcessId()); }

@@ -6,7 +6,9 @@
 
 #include "app/GroupRecovery.h"
 #include "core/PathHelpers.h"
+#include "core/Elevation.h"
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "core/ShellFolders.h"
 
@@ -20,15 +22,26 @@ bool CanOpen(const CString& path) {
 }
 }  // namespace
 
-CString FindPreviousInstallFolder() {
-  CString folder = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kPathValue);
-  if (folder.IsEmpty()) {
-    const CString appPath = ReadRegistryString(HKEY_LOCAL_MACHINE, kAppPathKey, "");
-    const int program = appPath.Find(CString("\\") + kMainProgramName);
-    folder = program >= 0 ? appPath.Left(program) : CString();
+PreviousInstall FindPreviousInstall() {
+  PreviousInstall found;
+  // A process without the rights registers under the user's own key: there
+  // is the installation it can upgrade. With the rights, the machine's
+  // entries alone, as ever.
+  if (!IsProcessElevated()) {
+    found.m_strFolder = FindInstallFolderRegisteredIn(HKEY_CURRENT_USER);
+    if (!found.m_strFolder.IsEmpty()) {
+      found.m_hRoot = HKEY_CURRENT_USER;
+      return found;
+    }
   }
-  if (folder.EndsWith('\\')) folder = folder.Left(folder.GetLength() - 1);
-  return folder;
+  found.m_strFolder = FindInstallFolderRegisteredIn(HKEY_LOCAL_MACHINE);
+  return found;
+}
+
+CString FindPreviousInstallFolder() { return FindPreviousInstall().m_strFolder; }
+
+bool WasPreviousInstallForAllUsers(const PreviousInstall& previous) {
+  return ReadRegistryString(previous.m_hRoot, kProductKey, kAllUsersValue) == "B";
 }
 
 void RecoverEarlierGroup(CSetupSettings& settings) {

@@ -14,3 +14,9 @@ RunningCopiesOutcome CloseRunningCopies(bool setupMode);
 
 // The same on a given list, with the program's arguments.
 RunningCopiesOutcome CloseRunningCopies(COXInstanceManager& list, bool setupMode, int argc, const char* const* argv);
+
+// Takes this process off the program's own list, and puts it back: while
+// a setup that it started waits its turn, it is no running copy for that
+// setup to close.
+void LeaveInstanceList();
+void RejoinInstanceList();

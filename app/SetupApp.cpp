@@ -7,6 +7,7 @@
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/SetupLog.h"
+#include "core/SystemPaths.h"
 #include "framework/ComApartment.h"
 #include "framework/ResourceString.h"
 #include "res/resource.h"
@@ -115,7 +116,7 @@ ExitStatus CSetupApp::RunUninstaller(int argc, const char* const* argv) {
 
   // Before the question and before any running copy is ended: nothing of
   // the installation is touched.
-  if (LacksRightsToUninstall()) {
+  if (LacksRightsToUninstall(GetModuleDir())) {
     LogLine("An uninstall for all users needs administrator rights: nothing is removed");
     return RefuseUninstallWithoutRights(m_settings);
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/ClosingPage.h"
+#include "app/ElevatedStart.h"
 #include "app/PreviousInstall.h"
 #include "app/SetupOptions.h"
 #include "app/VersionQuestion.h"
@@ -14,6 +15,7 @@
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "core/SetupLog.h"
 #include "core/SetupSettings.h"
@@ -111,7 +113,7 @@ bool CanWriteInstallFolder(const CSetupSettings& settings) {
 
 // False when the user left the wizard without Finish.
 bool RunWizard(CSetupSettings& settings, InstallOutcome& outcome) {
-  CSetupDlg wizard(settings, RunInstall, MeasureInstallSpace);
+  CSetupDlg wizard(settings, RunInstall, MeasureInstallSpace, StartElevatedSetup);
   AfxGetApp()->m_pMainWnd = &wizard;
   const INT_PTR result = wizard.DoModal();
   AfxGetApp()->m_pMainWnd = nullptr;
@@ -144,29 +146,46 @@ void StartApplication(const CSetupSettings& settings) {
   }
 }
 
+// A process without administrator rights installs for its user alone, into
+// that user's own programs folder, which it may write; so does "-currentuser".
+// Everything else goes below Program Files, as ever.
+CString ChooseDefaultInstallDir(const CSetupSettings& settings) {
+  const bool forUserAlone = !settings.m_bAllUsers && (settings.m_bCurrentUser || !IsProcessElevated());
+  const CString userPrograms = forUserAlone ? GetUserProgramsDir() : CString();
+  if (forUserAlone && userPrograms.IsEmpty()) LogLine("The user's programs folder is unknown: Program Files is proposed");
+  return JoinPath(userPrograms.IsEmpty() ? GetProgramFilesDir() : userPrograms, kProductFolderName);
+}
+
 }  // namespace
 
 ExitStatus RunSetupFlow(CSetupSettings& settings) {
   // Not the damaged-setup message: the files are there, setup cannot name them.
   if (IsOwnPathUnspellable()) return EndUnspellableFolder(settings);
 
-  // Folders, the default one, and the command line's options.
-  settings.m_strInstallDir = FindPreviousInstallFolder();
+  // Folders, the command line's options, and the default folder.
+  const PreviousInstall previous = FindPreviousInstall();
+  settings.m_strInstallDir = previous.m_strFolder;
   settings.m_strSourceDir = GetModuleDir();
   if (settings.m_strInstallDir.IsEmpty()) {
     LogLine("No earlier installation found: a first installation");
-    settings.m_strInstallDir = JoinPath(GetProgramFilesDir(), kProductFolderName);
     settings.m_bFreshInstall = 1;
   } else {
-    LogFormat("Earlier installation found in %s", settings.m_strInstallDir.GetString());
+    LogFormat("Earlier installation found in %s (registered under %s)", settings.m_strInstallDir.GetString(),
+              NameRegistryRoot(previous.m_hRoot));
   }
   ReadSetupOptions(AfxArgc(), AfxArgv(), settings, PathExists);
+  // Chosen on the folder page of the setup that asked for this start, as a Browse there.
+  if (!settings.m_strChosenDir.IsEmpty()) settings.m_strInstallDir = settings.m_strChosenDir;
+  // Only where "-instdir" named none.
+  if (settings.m_strInstallDir.IsEmpty()) settings.m_strInstallDir = ChooseDefaultInstallDir(settings);
   settings.m_strGroupName = kProductFolderName;
   LogFormat("Install folder: %s", settings.m_strInstallDir.GetString());
 
   if (!settings.m_bFreshInstall) {
     if (!CompareWithEarlierInstallation(settings)) return kExitUserStopped;
-    settings.m_bAllUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
+    settings.m_bAllUsers = WasPreviousInstallForAllUsers(previous) ? 1 : 0;
+    // The person chose all users before this start was asked for.
+    if (settings.m_bElevatedStart) settings.m_bAllUsers = 1;
     RecoverEarlierGroup(settings);
     LogFormat("The earlier installation was for %s; program group \"%s\"",
               settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
@@ -179,7 +198,7 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
 
   InstallOutcome outcome;
   if (settings.m_bSilent) {
-    if (settings.m_bFreshInstall) settings.m_bAllUsers = 1;
+    if (settings.m_bFreshInstall) settings.m_bAllUsers = settings.m_bCurrentUser ? 0 : 1;
     LogFormat("Silent %s for %s", settings.m_bFreshInstall ? "first installation" : "upgrade",
               settings.m_bAllUsers ? "all users" : "the current user");
     // Half an installation for all users would be worse than none.
@@ -198,6 +217,10 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
     }
     outcome = RunInstall(settings);
   } else if (!RunWizard(settings, outcome)) {
+    if (settings.m_bHandedOver) {
+      LogLine("The installation for all users goes on in the elevated setup: nothing is installed here");
+      return WaitForElevatedSetup();
+    }
     LogLine("The wizard was left without Finish");
     return kExitUserStopped;
   }

@@ -9,3 +9,11 @@ CString ChooseProgramFilesDir(const CString& registered, const CString& windowsD
   if (dir.EndsWith('\\')) dir = dir.Left(dir.GetLength() - 1);
   return dir;
 }
+
+CString ChooseUserProgramsDir(const CString& knownFolder, const CString& localAppData) {
+  CString dir = knownFolder;
+  if (dir.IsEmpty() && !localAppData.IsEmpty())
+    dir = (localAppData.EndsWith('\\') ? localAppData : localAppData + "\\") + "Programs";
+  if (dir.EndsWith('\\')) dir = dir.Left(dir.GetLength() - 1);
+  return dir;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The registry entries of an installation, all under HKEY_LOCAL_MACHINE, in
+// The registry entries of an installation, all under one root (HKEY_LOCAL_MACHINE,
+// or HKEY_CURRENT_USER for a process without administrator rights), in
 // the order they are written: REG_SZ texts, and one REG_DWORD, the size
 // that Windows' list of installed programs shows (it reads no other type).
 #include <vector>

@@ -14,6 +14,15 @@ struct CSetupSettings {
   CString m_strLogPath;  // the run log's file ("-log"); empty: no log
   int m_bDesktopIcon = 1;
   int m_bAllUsers = 0;
+  int m_bCurrentUser = 0;  // "-currentuser": a silent first installation is for this user alone
+  // Started through the elevation prompt by a setup without administrator
+  // rights ("-elevated"), with the folder chosen there (empty: none); such a
+  // start never asks for elevation again.
+  int m_bElevatedStart = 0;
+  CString m_strChosenDir;
+  // The wizard handed the installation over to such a start; this run
+  // installs nothing and ends with that setup's status.
+  int m_bHandedOver = 0;
   int m_bAutoStart = 0;
   int m_bRunAfter = 0;
   int m_bFreshInstall = 0;

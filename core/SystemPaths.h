@@ -7,3 +7,8 @@ CString GetModuleDir();
 
 // The Program Files folder that Windows gives a 32-bit program.
 CString GetProgramFilesDir();
+
+// The current user's own programs folder (normally
+// "%LOCALAPPDATA%\Programs"), whether or not it exists yet; empty when
+// Windows names none or its name cannot be spelled in the system code page.
+CString GetUserProgramsDir();

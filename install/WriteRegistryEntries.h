@@ -1,5 +1,6 @@
 #pragma once
-// Writes every registry entry of the installation that settings describes.
+// Writes every registry entry of the installation that settings describes,
+// under the root of this process's rights (GetOwnRegistrationRoot).
 // Failures stay silent, as with every registry write.
 #include "core/SetupSettings.h"
 

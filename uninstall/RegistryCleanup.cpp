@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "core/SetupLog.h"
 #include "uninstall/FixedNamePaths.h"
@@ -15,23 +16,17 @@ namespace {
 const char* const kUninstallEntry = kProductFolderName;
 const char* const kAppPathEntry = kMainProgramName;
 
+const char kUserClassesKey[] = "Software\\Classes";
 const char kFileExtsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 const char kFileExtsValue[] = "Application";
 const char* const kImageExtensions[] = {".bmp", ".dib", ".gif", ".jpg", ".jpeg", ".tif",
                                         ".tiff", ".png", ".cmp", ".tga", ".wpg"};
 constexpr int kImageExtensionCount = sizeof kImageExtensions / sizeof kImageExtensions[0];
 
-const char* NameRoot(HKEY root) {
-  if (root == HKEY_LOCAL_MACHINE) return "HKLM";
-  if (root == HKEY_CURRENT_USER) return "HKCU";
-  if (root == HKEY_CLASSES_ROOT) return "HKCR";
-  return "HKU\\<profile>";
-}
-
 // A key that is not there is no news; one that stays is a failure.
 void TellKeyDeletion(bool deleted, HKEY root, const char* path) {
   const DWORD error = GetLastError();
-  const CString subject = CString(NameRoot(root)) + "\\" + path;
+  const CString subject = CString(NameRegistryRoot(root)) + "\\" + path;
   if (deleted)
     LogFormat("Key deleted: %s", subject.GetString());
   else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
@@ -40,24 +35,65 @@ void TellKeyDeletion(bool deleted, HKEY root, const char* path) {
 
 void RemoveProductKey(HKEY root) { TellKeyDeletion(DeleteKeyTree(root, kProductKey), root, kProductKey); }
 
-void RemoveSettingsOf(HKEY user) {
+// A user's settings key that registers that user's own installation in
+// another folder is that installation's, not this one's.
+bool RegistersAnotherInstallation(HKEY user, const CString& installDir) {
+  if (installDir.IsEmpty()) return false;
+  const CString registered = FindInstallFolderRegisteredIn(user);
+  return !registered.IsEmpty() && !RegistersInstallFolder(user, installDir);
+}
+
+void RemoveSettingsOf(HKEY user, const CString& installDir) {
+  if (RegistersAnotherInstallation(user, installDir)) {
+    LogFormat("Settings key kept: it registers the user's own installation in %s",
+              FindInstallFolderRegisteredIn(user).GetString());
+    return;
+  }
   RemoveProductKey(user);
   DeleteKeyIfNoSubkeys(user, kMakerKey);
 }
 
-void RemoveSettingsOfLoadedProfiles() {
+void RemoveSettingsOfLoadedProfiles(const CString& installDir) {
   CString profile;
   for (DWORD index = 0; EnumSubkeyName(HKEY_USERS, index, profile); ++index) {
     UniqueRegKey user = OpenKeyFullAccess(HKEY_USERS, profile);
-    if (user) RemoveSettingsOf(user.Get());
+    if (user) RemoveSettingsOf(user.Get(), installDir);
   }
 }
 
 // An entry that holds only values goes with one delete; one that has grown
 // subkeys stays.
-void DeleteEntryUnder(const char* list, const char* entry) {
-  UniqueRegKey key = OpenKeyFullAccess(HKEY_LOCAL_MACHINE, list);
-  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), HKEY_LOCAL_MACHINE, CString(list) + "\\" + entry);
+void DeleteEntryUnder(HKEY root, const char* list, const char* entry) {
+  UniqueRegKey key = OpenKeyFullAccess(root, list);
+  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), root, CString(list) + "\\" + entry);
+}
+
+// The entries of an installation for all users, or of one made with
+// administrator rights: the machine's, and the settings of every user but
+// one whose own installation lies elsewhere.
+void RemoveMachineRegistration(const CString& installDir) {
+  // A later setup finds the folder by "Path", else by App Paths, and its
+  // scope beside "Path": App Paths goes first, so that a removal ended at any
+  // key never leaves the folder findable without its scope.
+  DeleteEntryUnder(HKEY_LOCAL_MACHINE, kAppPathList, kAppPathEntry);
+  RemoveProductKey(HKEY_LOCAL_MACHINE);
+  DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
+  RemoveSettingsOf(HKEY_CURRENT_USER, installDir);
+  RemoveSettingsOfLoadedProfiles(installDir);
+  TellKeyDeletion(DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
+  DeleteEntryUnder(HKEY_LOCAL_MACHINE, kUninstallList, kUninstallEntry);
+}
+
+// The entries of an installation made without administrator rights: the
+// user's own, all under HKEY_CURRENT_USER. The machine's entries and other
+// users' belong to other installations.
+void RemoveUserRegistration() {
+  DeleteEntryUnder(HKEY_CURRENT_USER, kAppPathList, kAppPathEntry);
+  RemoveProductKey(HKEY_CURRENT_USER);
+  DeleteKeyIfNoSubkeys(HKEY_CURRENT_USER, kMakerKey);
+  const CString userDocumentType = CString(kUserClassesKey) + "\\" + kDocumentType;
+  TellKeyDeletion(DeleteKeyTree(HKEY_CURRENT_USER, userDocumentType), HKEY_CURRENT_USER, userDocumentType);
+  DeleteEntryUnder(HKEY_CURRENT_USER, kUninstallList, kUninstallEntry);
 }
 
 // Where the types' associations live, and the value that holds each one
@@ -110,19 +146,14 @@ bool GiveBackAssociation(const AssociationRoot& root, const char* extension, con
 
 }  // namespace
 
-void RemoveRegistryEntries() {
-  // A later setup finds the folder by "Path", else by App Paths, and its
-  // scope beside "Path": App Paths goes first, so that a removal ended at any
-  // key never leaves the folder findable without its scope.
-  DeleteEntryUnder(kAppPathList, kAppPathEntry);
-  RemoveProductKey(HKEY_LOCAL_MACHINE);
-  RemoveProductKey(HKEY_CURRENT_USER);
-  DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
-  DeleteKeyIfNoSubkeys(HKEY_CURRENT_USER, kMakerKey);
-  RemoveSettingsOfLoadedProfiles();
-  TellKeyDeletion(DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
-  DeleteEntryUnder(kUninstallList, kUninstallEntry);
+void RemoveRegistryEntries(HKEY registrationRoot, const CString& installDir) {
+  if (registrationRoot == HKEY_CURRENT_USER)
+    RemoveUserRegistration();
+  else
+    RemoveMachineRegistration(installDir);
 }
+
+void RemoveRegistryEntries() { RemoveRegistryEntries(HKEY_LOCAL_MACHINE, CString()); }
 
 bool RestoreOwnedAssociations() {
   const AssociationRoot root = OpenAssociationRoot();

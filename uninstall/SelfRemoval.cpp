@@ -202,7 +202,7 @@ ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstall
     return kExitInstallFailed;
   }
   // A copy started by hand meets the same refusal as the installed uninstaller.
-  if (LacksRightsToUninstall()) {
+  if (LacksRightsToUninstall(installDir)) {
     LogLine("An uninstall for all users needs administrator rights: nothing is removed");
     return RefuseUninstallWithoutRights(settings);
   }

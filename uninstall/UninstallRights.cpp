@@ -5,11 +5,14 @@
 #include "core/Elevation.h"
 #include "core/LoggedBox.h"
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "framework/ResourceString.h"
 #include "res/resource.h"
 
-bool LacksRightsToUninstall() {
+bool LacksRightsToUninstall(const CString& installDir) {
+  // The user's own installation, registered under the user's own key.
+  if (FindRegistrationRootOf(installDir) == HKEY_CURRENT_USER) return false;
   const bool allUsers = ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, kAllUsersValue) == "B";
   return !MayInstallForScope(allUsers);
 }

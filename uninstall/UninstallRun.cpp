@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ProductNames.h"
+#include "core/Registration.h"
 #include "core/Registry.h"
 #include "core/SetupLog.h"
 #include "core/ShellFolders.h"
@@ -77,8 +78,9 @@ void RemoveAllUsersShortcuts() {
 }
 
 // The uninstaller's own profile is as trusted as the uninstaller; every
-// other one is another user's to write.
-void RemoveLoadedProfilesShortcuts() {
+// other one is another user's to write. An installation of the user alone
+// (userAlone) has nothing in other profiles.
+void RemoveLoadedProfilesShortcuts(bool userAlone) {
   CString ownSid;
   const bool knowsOwn = GetOwnUserSid(ownSid);
   CString profile;
@@ -89,7 +91,7 @@ void RemoveLoadedProfilesShortcuts() {
     if (!shellFolders) continue;
     if (knowsOwn && profile.CompareNoCase(ownSid) == 0)
       RemoveFixedNameShortcuts(std::move(shellFolders), false);
-    else
+    else if (!userAlone)
       RemoveForeignProfileShortcuts(std::move(shellFolders), profile);
   }
 }
@@ -107,9 +109,13 @@ void RunUninstall(const char* installDirWithBackslash) {
   const CString earlierLog = installDir + kEarlierInstallLogName;
   const CString log = installDir + kInstallLogName;
   const CString baseFolder = BaseFolderOf(installDir);
-  LogFormat("Uninstalling from %s", installDir.GetString());
+  // Read before anything goes: the user's own entries name the folder of an
+  // installation made without administrator rights.
+  const HKEY registrationRoot = FindRegistrationRootOf(baseFolder);
+  const bool userAlone = registrationRoot == HKEY_CURRENT_USER;
+  LogFormat("Uninstalling from %s (registered under %s)", installDir.GetString(), NameRegistryRoot(registrationRoot));
 
-  RemoveRegistryEntries();
+  RemoveRegistryEntries(registrationRoot, baseFolder);
   RestoreImageAssociations();
 
   // Shortcuts and group folders first, while the logs still name them.
@@ -123,6 +129,8 @@ void RunUninstall(const char* installDirWithBackslash) {
   SetCurrentDirectoryA("\\");
   RemoveFolderAndTell(installDir);
 
-  RemoveAllUsersShortcuts();
-  RemoveLoadedProfilesShortcuts();
+  // The all-users folders and other users' profiles hold another
+  // installation's shortcuts, never those of the user's own.
+  if (!userAlone) RemoveAllUsersShortcuts();
+  RemoveLoadedProfilesShortcuts(userAlone);
 }

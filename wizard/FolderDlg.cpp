@@ -26,14 +26,31 @@ struct ItemListTraits {
   }
 };
 using UniqueItemList = UniqueResource<LPITEMIDLIST, ItemListTraits>;
+
+// BCM_SETSHIELD, which the headers of the Windows we build for leave out:
+// the elevation shield on a button, as Windows' own dialogs show it on the
+// button that needs administrator rights (Vista on; older Windows ignores it).
+constexpr UINT kSetShield = 0x160C;
+
+void SetNextShield(const CWnd& page, bool shown) {
+  const HWND next = ::GetDlgItem(::GetParent(page.GetSafeHwnd()), IDOK);
+  if (next != nullptr) ::SendMessageA(next, kSetShield, 0, shown ? TRUE : FALSE);
+}
 }  // namespace
 
-CFolderDlg::CFolderDlg(CSetupSettings& settings) : CDialog(IDD_FOLDER), m_settings(settings) {}
+CFolderDlg::CFolderDlg(CSetupSettings& settings, ElevationRoutine startElevated)
+    : CDialog(IDD_FOLDER),
+      m_settings(settings),
+      m_startElevated(startElevated),
+      m_bFolderChosen(!settings.m_strChosenDir.IsEmpty()) {}
 
 CFolderDlg::~CFolderDlg() = default;
 
 const AFX_MSGMAP* CFolderDlg::GetMessageMap() const {
-  static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(IDC_BROWSE, &CFolderDlg::OnBrowse), {0, nullptr}};
+  static const AFX_MSGMAP_ENTRY entries[] = {OnCommandEntry(IDC_BROWSE, &CFolderDlg::OnBrowse),
+                                             OnCommandEntry(IDC_CURRENT_USER, &CFolderDlg::UpdateNextShield),
+                                             OnCommandEntry(IDC_ALL_USERS, &CFolderDlg::UpdateNextShield),
+                                             {0, nullptr}};
   static const AFX_MSGMAP map = {CDialog::GetMessageMap(), entries};
   return &map;
 }
@@ -50,18 +67,37 @@ BOOL CFolderDlg::OnInitDialog() {
   m_wndFolder.SetWindowText(m_settings.m_strInstallDir);
   m_nInstallFor = m_settings.m_bAllUsers;
   UpdateData(FALSE);
+  UpdateNextShield();
   return TRUE;
 }
 
 BOOL CFolderDlg::DestroyWindow() {
   UpdateData(TRUE);
   m_settings.m_bAllUsers = m_nInstallFor == 1 ? 1 : 0;
+  SetNextShield(*this, false);
   return CDialog::DestroyWindow();
+}
+
+bool CFolderDlg::OffersElevation() const {
+  return m_startElevated != nullptr && !m_settings.m_bElevatedStart && !IsProcessElevated();
+}
+
+void CFolderDlg::UpdateNextShield() {
+  const CWnd* allUsers = GetDlgItem(IDC_ALL_USERS);
+  const bool allUsersChosen =
+      allUsers != nullptr && ::SendMessageA(allUsers->GetSafeHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  SetNextShield(*this, allUsersChosen && OffersElevation());
 }
 
 bool CFolderDlg::MayGoOn(SpaceRoutine measureSpace) {
   UpdateData(TRUE);
   if (!MayInstallForScope(m_nInstallFor == 1)) {
+    // Once only: a start through the prompt that still lacks the rights says so.
+    if (OffersElevation() &&
+        m_startElevated(m_settings, m_bFolderChosen ? m_settings.m_strInstallDir : CString(), ::GetParent(m_hWnd))) {
+      m_settings.m_bHandedOver = 1;
+      return false;
+    }
     ShowLoggedBox(IDS_ALL_USERS_NEEDS_ADMIN, MB_OK);
     return false;
   }
@@ -126,6 +162,7 @@ bool CFolderDlg::TakeBrowsedFolder(CString strFolder) {
   if (!PathExists(JoinPath(strFolder, kMainProgramName)) && CountFolderEntries(strFolder) > 0)
     strFolder = JoinPath(strFolder, kProductFolderName);
   m_settings.m_strInstallDir = strFolder;
+  m_bFolderChosen = true;
   m_wndFolder.SetWindowText(strFolder);
   UpdateFolderNote();
   return true;

@@ -12,9 +12,17 @@
 // much it has. The wizard does not know how to count: its owner tells it.
 using SpaceRoutine = InstallSpace (*)(const CSetupSettings& settings);
 
+// Starts setup again with administrator rights, through Windows' prompt,
+// with the choices in settings and the folder chosen on the page (empty:
+// none); true when it started. The wizard does not know how: its owner
+// tells it.
+using ElevationRoutine = bool (*)(const CSetupSettings& settings, const CString& chosenFolder, HWND owner);
+
 class CFolderDlg : public CDialog {
  public:
-  explicit CFolderDlg(CSetupSettings& settings);
+  // startElevated, when given, is offered to a person without administrator
+  // rights who chooses "Install for All Users".
+  explicit CFolderDlg(CSetupSettings& settings, ElevationRoutine startElevated = nullptr);
   ~CFolderDlg() override;
 
   const AFX_MSGMAP* GetMessageMap() const override;
@@ -25,8 +33,16 @@ class CFolderDlg : public CDialog {
   // destination (or the nearest folder above it that exists) must take a
   // new file, and the installation must fit on its volume (when a routine
   // is given to count it); otherwise the user is told so and stays on the
-  // page. False then.
+  // page. False then. Without the rights, setup is first started again
+  // elevated where that is offered; when it started, m_bHandedOver is set
+  // and the wizard is to end.
   bool MayGoOn(SpaceRoutine measureSpace = nullptr);
+
+  // Elevation is offered: a routine is given, this process lacks the
+  // rights, and it is no start through the prompt already.
+  bool OffersElevation() const;
+  // Next carries the shield while "All Users" is chosen and elevation is offered.
+  void UpdateNextShield();
 
   void OnBrowse();
   // Takes a folder the browser returned as the destination, unless it holds
@@ -46,4 +62,6 @@ class CFolderDlg : public CDialog {
   CStatic m_wndFolder;
   int m_nInstallFor = -1;
   CSetupSettings& m_settings;
+  ElevationRoutine m_startElevated = nullptr;
+  bool m_bFolderChosen = false;  // by Browse, or before a start through the prompt
 };

@@ -67,8 +67,13 @@ UINT InstallResultText(const InstallOutcome& outcome) {
 }
 }  // namespace
 
-CSetupDlg::CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace)
-    : CDialog(IDD_SETUP_DIALOG), m_runInstall(runInstall), m_measureSpace(measureSpace), m_settings(settings) {}
+CSetupDlg::CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace,
+                     ElevationRoutine startElevated)
+    : CDialog(IDD_SETUP_DIALOG),
+      m_settings(settings),
+      m_runInstall(runInstall),
+      m_measureSpace(measureSpace),
+      m_startElevated(startElevated) {}
 
 CSetupDlg::~CSetupDlg() = default;
 
@@ -93,6 +98,9 @@ BOOL CSetupDlg::OnInitDialog() {
   FitPictureControl();
   m_btnNext.GetWindowText(m_strNextCaption);
   m_btnCancel.GetWindowText(m_strCancelCaption);
+  // Started through the elevation prompt: the person has read the welcome
+  // and accepted the agreement already, and goes on where they were.
+  if (m_settings.m_bElevatedStart) m_nPage = kAgreement;
   Advance();
   return FALSE;  // Advance has given Next the focus
 }
@@ -100,7 +108,11 @@ BOOL CSetupDlg::OnInitDialog() {
 void CSetupDlg::OnOK() {
   // Back may always leave the folder page; Next only with the rights for the
   // scope and room for the installation.
-  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn(m_measureSpace)) return;
+  if (m_nPage == kFolder && !static_cast<CFolderDlg&>(*m_pPage).MayGoOn(m_measureSpace)) {
+    // The elevated setup goes on in this one's place.
+    if (m_settings.m_bHandedOver) EndDialog(kHandedOverResult);
+    return;
+  }
   Advance();
 }
 
@@ -144,7 +156,7 @@ bool CSetupDlg::Advance() {
       KeepSeparatorOverPage();
       break;
     case kFolder:
-      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings);
+      m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings, m_startElevated);
       ShowPlacedPage();
       break;
     case kGroup:

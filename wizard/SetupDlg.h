@@ -23,7 +23,13 @@ class CSetupDlg : public CDialog {
   // The pages fill in settings, which the installation then runs on; the
   // record must outlive the wizard. measureSpace, when given, lets the
   // folder page refuse a destination that the installation does not fit.
-  CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace = nullptr);
+  // startElevated, when given, is offered on the folder page to a person
+  // without administrator rights who chooses "Install for All Users"; once
+  // it has started setup again, the wizard ends with kHandedOverResult.
+  CSetupDlg(CSetupSettings& settings, InstallRoutine runInstall, SpaceRoutine measureSpace = nullptr,
+            ElevationRoutine startElevated = nullptr);
+
+  static constexpr int kHandedOverResult = IDABORT;
   ~CSetupDlg() override;
 
   // What the installation on the ready page achieved; read after Finish.
@@ -64,5 +70,6 @@ class CSetupDlg : public CDialog {
   CSetupSettings& m_settings;
   InstallRoutine m_runInstall;
   SpaceRoutine m_measureSpace;
+  ElevationRoutine m_startElevated;
   InstallOutcome m_outcome;
 };

@@ -35,7 +35,7 @@ class CCleanStart : public testing::Environment {
       WaitForSingleObject(left.Get(), 5000);
     }
     ASSERT_TRUE(saved_values::RestoreJournaled()) << "values that an earlier test changed could not be put back";
-    ASSERT_TRUE(CleanProductKeys(kInstalledKeys | kUserVendorKey)) << "the product's keys could not be removed";
+    ASSERT_TRUE(CleanProductKeys(kInstalledKeys | kUserVendorKey | kUserEntries)) << "the product's keys could not be removed";
   }
 };
 

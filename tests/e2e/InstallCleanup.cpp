@@ -48,17 +48,28 @@ CString GetDefaultInstallDir() {
   return programFiles + "\\Tessaly 6";
 }
 
+CString GetUserDefaultInstallDir() {
+  char localAppData[MAX_PATH] = "";
+  const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData);
+  if (length == 0 || length >= sizeof localAppData) return CString();
+  return CString(localAppData) + "\\Programs\\Tessaly 6";
+}
+
 CString ReadShellFolder(bool allUsers, const char* name) {
   if (allUsers) return ReadText(HKEY_LOCAL_MACHINE, kShellFoldersKey, CString("Common ") + name);
   return ReadText(HKEY_CURRENT_USER, kShellFoldersKey, name);
 }
 
-CInstallCleanup::CInstallCleanup() : m_folders{GetDefaultInstallDir()}, m_groups{"Tessaly 6"} { Clear(); }
+CInstallCleanup::CInstallCleanup() : m_folders{GetDefaultInstallDir()}, m_groups{"Tessaly 6"} {
+  const CString userDefault = GetUserDefaultInstallDir();
+  if (!userDefault.IsEmpty()) m_folders.push_back(userDefault);
+  Clear();
+}
 
 CInstallCleanup::~CInstallCleanup() { Clear(); }
 
 bool CInstallCleanup::Clear() const {
-  bool clear = CleanProductKeys(kInstalledKeys | kUserVendorKey);
+  bool clear = CleanProductKeys(kInstalledKeys | kUserVendorKey | kUserEntries);
   for (const CString& folder : m_folders) clear &= RemoveFolderTree(folder);
   for (const bool allUsers : {false, true}) {
     const CString programs = ReadShellFolder(allUsers, "Programs");

@@ -11,6 +11,10 @@
 // folder + "\Tessaly 6".
 CString GetDefaultInstallDir();
 
+// The folder a first installation without administrator rights proposes:
+// the user's own programs folder, "%LOCALAPPDATA%\Programs", + "\Tessaly 6".
+CString GetUserDefaultInstallDir();
+
 // A "Shell Folders" value as setup reads it: "Programs", "Desktop" or
 // "Startup" of the current user, or their "Common " forms for all users.
 CString ReadShellFolder(bool allUsers, const char* name);

@@ -8,6 +8,9 @@
 
 // "<missing>" when the key or value cannot be read.
 CString ReadMachineValue(const char* key, const char* name);
+// The same under HKEY_CURRENT_USER, where an installation without
+// administrator rights is registered.
+CString ReadUserValue(const char* key, const char* name);
 
 inline const char kProductKeyPath[] = "SOFTWARE\\Corvantis\\Tessaly 6";
 inline const char kAppPathKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TslyCap6.exe";

@@ -34,6 +34,12 @@ bool CTestProcess::StartWide(const std::wstring& program, const std::wstring& ar
   return TakeStarted(started, info);
 }
 
+bool CTestProcess::Adopt(DWORD id) {
+  m_process.Reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, id));
+  m_nId = m_process ? id : 0;
+  return m_process.IsValid();
+}
+
 bool CTestProcess::TakeStarted(BOOL started, const PROCESS_INFORMATION& info) {
   if (!started) {
     m_nStartError = GetLastError();

@@ -21,6 +21,8 @@ class CTestProcess {
   // The same by wide path, for a folder whose name the code page cannot spell.
   bool StartWide(const std::wstring& program, const std::wstring& arguments);
   DWORD GetStartError() const { return m_nStartError; }
+  // A process that another one started, taken over by its id.
+  bool Adopt(DWORD id);
 
   DWORD GetId() const { return m_nId; }
   HANDLE GetHandle() const { return m_process.Get(); }

@@ -21,16 +21,27 @@ bool EqualsNoCase(const std::string& a, const char* b) {
   return true;
 }
 
-bool AnyArgument(const std::vector<std::string>& args, const char* option) {
+// The arguments that follow an "-elevated" (exact case) that is itself
+// looked at: its folder, which is no option.
+std::vector<bool> TakenByElevated(const std::vector<std::string>& args) {
+  std::vector<bool> taken(args.size(), false);
   for (size_t i = 1; i < args.size(); ++i)
-    if (EqualsNoCase(args[i], option)) return true;
+    if (args[i] == "-elevated" && i + 1 < args.size()) taken[++i] = true;
+  return taken;
+}
+
+bool AnyArgument(const std::vector<std::string>& args, const char* option) {
+  const std::vector<bool> taken = TakenByElevated(args);
+  for (size_t i = 1; i < args.size(); ++i)
+    if (!taken[i] && EqualsNoCase(args[i], option)) return true;
   return false;
 }
 
 // Whether the install folder can have come from the argument after an "-instdir".
 bool IsCandidate(const std::vector<std::string>& args, const std::string& installDir) {
+  const std::vector<bool> taken = TakenByElevated(args);
   for (size_t i = 1; i + 1 < args.size(); ++i) {
-    if (args[i] != "-instdir") continue;
+    if (taken[i] || args[i] != "-instdir") continue;
     const std::string& next = args[i + 1];
     if (next == installDir) return true;
     if (next.size() == installDir.size() + 1 && next.compare(0, installDir.size(), installDir) == 0 &&
@@ -75,7 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(settings.m_bFreshInstall == data[1] >> 7, "fresh install flag untouched");
   FuzzCheck(settings.m_bSilent == 0, "silent flag untouched");
   FuzzCheck(settings.m_bRunAfter == (AnyArgument(args, "-runafter") ? 1 : 0), "-runafter");
-  FuzzCheck(settings.m_bAllUsers == (AnyArgument(args, "-allusers") ? 1 : 0), "-allusers");
+  const bool currentUser = AnyArgument(args, "-currentuser");
+  FuzzCheck(settings.m_bCurrentUser == (currentUser ? 1 : 0), "-currentuser");
+  FuzzCheck(settings.m_bAllUsers == (AnyArgument(args, "-allusers") && !currentUser ? 1 : 0),
+            "-allusers, unless -currentuser");
+  const std::vector<bool> taken = TakenByElevated(args);
+  bool elevated = false;
+  for (size_t i = 1; i < args.size(); ++i) elevated = elevated || taken[i];
+  FuzzCheck(settings.m_bElevatedStart == (elevated ? 1 : 0), "-elevated with its folder");
   FuzzCheck(settings.m_bAutoStart == (AnyArgument(args, "-autostart") ? 1 : 0), "-autostart");
   FuzzCheck(settings.m_bDesktopIcon == (AnyArgument(args, "-nodeskico") ? 0 : 1), "-nodeskico");
   const std::string& installDir = settings.m_strInstallDir.Str();
@@ -83,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "install folder is the default or a candidate");
   size_t instdirWithFollower = 0;
   for (size_t i = 1; i + 1 < args.size(); ++i)
-    if (args[i] == "-instdir") ++instdirWithFollower;
+    if (!taken[i] && args[i] == "-instdir") ++instdirWithFollower;
   FuzzCheck(asked.size() == instdirWithFollower, "one existence test per candidate");
   return 0;
 }

@@ -82,9 +82,16 @@ with open(os.path.join(out, "intune.json")) as f:
     intune = json.load(f)
 with open(os.path.join(out, "configmgr.json")) as f:
     configmgr = json.load(f)
+with open(os.path.join(out, "intune-user.json")) as f:
+    intune_user = json.load(f)
+with open(os.path.join(out, "configmgr-user.json")) as f:
+    configmgr_user = json.load(f)
 shas = {"installer manifest": installer["Installers"][0]["InstallerSha256"].upper(),
+        "installer manifest's entry for the user": installer["Installers"][1]["InstallerSha256"].upper(),
         "intune.json": intune["fileHash"]["value"].upper(),
-        "configmgr.json": configmgr["contentSha256"].upper()}
+        "configmgr.json": configmgr["contentSha256"].upper(),
+        "intune-user.json": intune_user["fileHash"]["value"].upper(),
+        "configmgr-user.json": configmgr_user["contentSha256"].upper()}
 for where, sha in shas.items():
     print("ok: the SHA-256 in the %s is the package's" % where if sha == digest
           else "FAILED: the %s gives SHA-256 %s, the package's is %s" % (where, sha, digest))
@@ -108,6 +115,16 @@ print("ok: each of the %d ExpectedReturnCodes is a status of the README" % len(e
 missing = documented - {0} - expected
 print("ok: every status of the README but 0 has its ExpectedReturnCodes entry" if not missing
       else "FAILED: statuses of the README without an ExpectedReturnCodes entry: %s" % sorted(missing))
+# winget's "--scope user" finds an entry of its own, whose switches install
+# for the current user.
+scopes = sorted(i.get("Scope", installer.get("Scope")) for i in installer["Installers"])
+user_entries = [i for i in installer["Installers"] if i.get("Scope") == "user"]
+print("ok: the installer manifest has an entry for the machine and one for the user" if scopes == ["machine", "user"]
+      else "FAILED: the installer entries' scopes are %s" % scopes)
+if user_entries and "-currentuser" in user_entries[0].get("InstallerSwitches", {}).get("Silent", ""):
+    print("ok: the user's entry installs silently for the current user")
+else:
+    print("FAILED: the user's entry has no silent switch with -currentuser")
 # The other lists of the statuses: where setup ends with each
 # (docs/exit-status.md) and what a deployment tool makes of each
 # (docs/deployment.md) hold the README's statuses, and no other.
@@ -116,7 +133,8 @@ for doc in ("docs/exit-status.md", "docs/deployment.md"):
         listed = {int(m.group(1)) for m in (re.match(r"^\| *(\d+) *\|", line) for line in f) if m}
     print("ok: %s lists every status of the README and no other" % doc if listed == documented
           else "FAILED: %s lists %s; the README %s" % (doc, sorted(listed), sorted(documented)))
-for name, settings in (("intune.json", intune), ("configmgr.json", configmgr)):
+for name, settings in (("intune.json", intune), ("configmgr.json", configmgr),
+                       ("intune-user.json", intune_user), ("configmgr-user.json", configmgr_user)):
     codes = {c["returnCode"] for c in settings["returnCodes"]}
     print("ok: %s names every status of the README and no other" % name if codes == documented
           else "FAILED: %s names %s; the README %s" % (name, sorted(codes), sorted(documented)))
@@ -195,6 +213,54 @@ else
   pass "after the uninstall the detection rule fails:
 $(cat "$work/removed.txt")"
 fi
+
+# --- The user-context deployment, as a person without administrator rights --------
+# The package made around the build that answers "not elevated", installed
+# with the switches of the user's winget entry; the rule that
+# intune-user.json gives (the user's "Path" value) holds, then fails after
+# the uninstall, and the machine's rule never holds.
+user_rule=$(python3 - "$out/intune-user.json" "$out/Corvantis.Tessaly6.installer.yaml" <<'PYTHON'
+import json, sys, yaml
+rules = json.load(open(sys.argv[1]))["detectionRules"]
+registry = [r for r in rules if r["@odata.type"].endswith("RegistryRule")][0]
+assert registry["operationType"] == "exists" and registry["keyPath"].startswith("HKEY_CURRENT_USER\\")
+entry = [i for i in yaml.safe_load(open(sys.argv[2]))["Installers"] if i.get("Scope") == "user"][0]
+print(registry["keyPath"])
+print(registry["valueName"])
+print(entry["InstallerSwitches"]["Silent"])
+PYTHON
+) || fail "intune-user.json has no registry detection rule, or the manifest no user entry"
+mapfile -t user_rule <<<"$user_rule"
+user_key=${user_rule[0]:-} user_value=${user_rule[1]:-} user_switches=${user_rule[2]:-}
+user_holds() { timeout 60 "$WINE64" reg query "$user_key" /v "$user_value" </dev/null >"$work/user-reg.txt" 2>&1; }
+
+"$tslpack" make "$work/application" -o "$work/user-setup" --setup "$win64/standard-user-setup.exe" >/dev/null ||
+  fail "tslpack make (standard user's build)"
+user_package="$work/download/Tessaly6SetupUser.exe"
+"$tslpack" sfx "$work/user-setup" -o "$user_package" --stub "$root/release64/sfx.exe" >/dev/null ||
+  fail "tslpack sfx (standard user's build)"
+user_holds && fail "the user's detection rule holds before the installation"
+# shellcheck disable=SC2086  # the switches are words of their own
+status=$(run_status "$(windows_path "$user_package")" $user_switches)
+[ "$status" = 0 ] && pass "the package installs for the current user with \"$user_switches\", status 0" ||
+  fail "the installation for the current user ended with status '$status'"
+if user_holds; then
+  pass "after it the user's detection rule holds: $(tr -d '\r' <"$work/user-reg.txt" | grep -F "$user_value" | sed 's/^ *//')"
+else
+  fail "after the installation for the current user the user's detection rule fails: $(cat "$work/user-reg.txt")"
+fi
+timeout 60 "$WINE64" reg query "$key" /v "$value" "/reg:$key_view" </dev/null >/dev/null 2>&1 &&
+  fail "the installation for the current user wrote the machine's value $key"
+user_dir=$(tr -d '\r' <"$work/user-reg.txt" | sed -n "s/^ *$user_value *REG_SZ *//p")
+unix_user_uninstaller=$(timeout 60 "$WINE64" winepath -u "$user_dir\\TslUnInst.exe" 2>/dev/null)
+status=$(run_status "$user_dir\\TslUnInst.exe" -quiet)
+[ "$status" = 0 ] && pass "its uninstaller ends with status 0" || fail "its uninstaller ended with status '$status'"
+for _ in $(seq 1 300); do
+  [ -e "$unix_user_uninstaller" ] || break
+  sleep 0.1
+done
+user_holds && fail "after the uninstall the user's detection rule still holds" ||
+  pass "after the uninstall the user's detection rule fails"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "deploy: the winget manifests validate; SHA-256, return codes and the detection rule hold"

@@ -26,6 +26,10 @@ std::vector<KeyPlace> PlacesOf(unsigned scope) {
     places.push_back({HKEY_LOCAL_MACHINE, kUninstallList, kProductFolderName});
   }
   if (scope & kUserVendorKey) places.push_back({HKEY_CURRENT_USER, software, vendor});
+  if (scope & kUserEntries) {
+    places.push_back({HKEY_CURRENT_USER, kAppPathList, kMainProgramName});
+    places.push_back({HKEY_CURRENT_USER, kUninstallList, kProductFolderName});
+  }
   if (scope & kProfileVendorKeys)
     for (const char* profile : {".DEFAULT", "S-1-5-21-0-0-0-1000"})
       places.push_back({HKEY_USERS, std::string(profile) + "\\" + software, vendor});

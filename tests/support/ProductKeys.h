@@ -14,11 +14,14 @@ enum ProductKeyScope : unsigned {
   kProfileVendorKeys = 1u << 3,
   // HKEY_CLASSES_ROOT\TY6.Document.
   kDocumentTypeKey = 1u << 4,
+  // The App Paths entry and the Uninstall entry of HKEY_CURRENT_USER, where
+  // an installation without administrator rights registers.
+  kUserEntries = 1u << 5,
 
   // What an installation writes: as before a first installation.
   kInstalledKeys = kMachineVendorKey | kMachineEntries,
   // Also what the program's runs and earlier versions leave elsewhere.
-  kEveryProductKey = kInstalledKeys | kUserVendorKey | kProfileVendorKeys | kDocumentTypeKey,
+  kEveryProductKey = kInstalledKeys | kUserVendorKey | kUserEntries | kProfileVendorKeys | kDocumentTypeKey,
 };
 
 // Removes the keys of `scope` with everything below them; true when none of

@@ -103,6 +103,55 @@ TEST(DeployFilesTest, IntuneAndConfigMgrGetTheCommandsAndTheDetectionRule) {
   for (const char* part : configMgrParts) EXPECT_NE(std::string::npos, configMgr.find(part)) << part;
 }
 
+// winget's "--scope user" takes the second entry: the same package, its
+// switches asking for an installation for the current user.
+TEST(DeployFilesTest, TheInstallerManifestHasAnEntryForTheCurrentUser) {
+  const std::string installer = FileNamed(ComposeDeployFiles(SampleFacts()), "Corvantis.Tessaly6.installer.yaml");
+  const std::string machine =
+      "  - Architecture: x86\n    InstallerUrl: \"https://download.example/Tessaly6Setup.exe\"\n"
+      "    InstallerSha256: \"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"\n";
+  const std::string user =
+      "  - Architecture: x86\n    Scope: user\n    InstallerUrl: \"https://download.example/Tessaly6Setup.exe\"\n"
+      "    InstallerSha256: \"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"\n"
+      "    InstallerSwitches:\n      Silent: \"-quiet -currentuser\"\n      SilentWithProgress: \"-s -currentuser\"\n"
+      "      Log: \"-log \\\"<LOGPATH>\\\"\"\n";
+  const size_t installers = installer.find("Installers:\n");
+  ASSERT_NE(std::string::npos, installers);
+  EXPECT_EQ(installers + 12, installer.find(machine)) << installer;
+  EXPECT_EQ(installers + 12 + machine.size(), installer.find(user)) << installer;
+  // Everything before the user's entry, the machine's entry with it, keeps
+  // the manifest's own scope and switches.
+  EXPECT_NE(std::string::npos, installer.find("Scope: machine\n"));
+  EXPECT_EQ(std::string::npos, installer.substr(0, installers + 12 + machine.size()).find("-currentuser"));
+}
+
+TEST(DeployFilesTest, AUserContextDeploymentRunsAndDetectsAsTheUser) {
+  DeployFacts facts = SampleFacts();
+  facts.m_strPackageName = "Tessaly 6 Setup.exe";
+  const std::vector<DeployFile> files = ComposeDeployFiles(facts);
+  const std::string intune = FileNamed(files, "intune-user.json");
+  const std::string configMgr = FileNamed(files, "configmgr-user.json");
+  const char* intuneParts[] = {
+      "\"installCommandLine\": \"\\\"Tessaly 6 Setup.exe\\\" -quiet -currentuser\"",
+      "\"uninstallCommandLine\": \"\\\"%LOCALAPPDATA%\\\\Programs\\\\Tessaly 6\\\\TslUnInst.exe\\\" -quiet\"",
+      "\"runAsAccount\": \"user\"",
+      "\"keyPath\": \"HKEY_CURRENT_USER\\\\SOFTWARE\\\\Corvantis\\\\Tessaly 6\", \"valueName\": \"Path\", "
+      "\"operationType\": \"exists\"",
+      "{\"returnCode\": 3010, \"type\": \"softReboot\"",
+      "\"value\": \"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"",
+  };
+  for (const char* part : intuneParts) EXPECT_NE(std::string::npos, intune.find(part)) << part;
+  EXPECT_EQ(std::string::npos, intune.find("HKEY_LOCAL_MACHINE"));
+  const char* configMgrParts[] = {
+      "\"installCommand\": \"\\\"Tessaly 6 Setup.exe\\\" -quiet -currentuser\"",
+      "\"installationBehaviorType\": \"InstallForUser\"",
+      "\"logonRequirementType\": \"OnlyWhenUserLoggedOn\"",
+      "\"hive\": \"CurrentUser\", \"keyName\": \"SOFTWARE\\\\Corvantis\\\\Tessaly 6\", \"valueName\": \"Path\"",
+  };
+  for (const char* part : configMgrParts) EXPECT_NE(std::string::npos, configMgr.find(part)) << part;
+  EXPECT_EQ(std::string::npos, configMgr.find("LocalMachine"));
+}
+
 TEST(DeployFilesTest, FactsThatAManifestOrCommandCannotCarryAreRefused) {
   struct Case {
     const char* what;

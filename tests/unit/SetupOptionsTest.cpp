@@ -108,6 +108,33 @@ TEST_F(SetupOptionsTest, FlagsInAnyCase) {
   EXPECT_EQ(CString(kDefaultDir), m_settings.m_strInstallDir);
 }
 
+// "-currentuser" names the user's own scope; it wins over "-allusers" in
+// either order, and leaves the folder alone.
+TEST_F(SetupOptionsTest, CurrentUserInAnyCaseOutweighsAllUsers) {
+  struct Case {
+    std::vector<std::string> words;
+    int currentUser;
+    int allUsers;
+  };
+  const Case cases[] = {
+      {{"-currentuser"}, 1, 0},
+      {{"-CurrentUser"}, 1, 0},
+      {{"-allusers", "-currentuser"}, 1, 0},
+      {{"-currentuser", "-ALLUSERS"}, 1, 0},
+      {{"-allusers"}, 0, 1},
+      {{"-currentusers"}, 0, 0},
+      {{"/currentuser"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    m_settings = CSetupSettings();
+    m_settings.m_strInstallDir = kDefaultDir;
+    Read(c.words);
+    EXPECT_EQ(c.currentUser, m_settings.m_bCurrentUser) << Describe(c.words);
+    EXPECT_EQ(c.allUsers, m_settings.m_bAllUsers) << Describe(c.words);
+    EXPECT_EQ(CString(kDefaultDir), m_settings.m_strInstallDir) << Describe(c.words);
+  }
+}
+
 TEST_F(SetupOptionsTest, NearMissesAndTheProgramNameChangeNothing) {
   std::vector<const char*> argv{"-runafter", "/runafter", "runafter", "-runafter ", "-allusersx", "--autostart",
                                 "-nodesk", "-s", "-install"};

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/Elevation.h"
+#include "tests/win/InProcessBoxWatcher.h"
 #include "tests/win/WizardPageFixture.h"
 #include "tests/win/WizardRun.h"
 #include "wizard/FolderEntries.h"
@@ -68,6 +70,132 @@ TEST_F(WizardFolderTest, OpensOnTheStoredScopeAndFolder) {
   ASSERT_TRUE(currentUser.Create(IDD_FOLDER, &m_host));
   EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(currentUser.m_hWnd, IDC_CURRENT_USER));
   EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(currentUser.m_hWnd, IDC_ALL_USERS));
+}
+
+// ---------------------------------------------------------------------------
+// The elevation offered to a person without administrator rights: the
+// shield on the frame's Next while "All Users" is chosen, and Next handing
+// the installation over to the routine that starts setup elevated.
+
+bool AnswerNotElevated() { return false; }
+
+// The shield states that BCM_SETSHIELD gave the frame's Next button, in order.
+std::vector<LPARAM> g_shieldStates;
+WNDPROC g_nextButtonProc = nullptr;
+
+LRESULT CALLBACK RecordShield(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 0x160C) g_shieldStates.push_back(lParam);  // BCM_SETSHIELD
+  return CallWindowProcA(g_nextButtonProc, window, message, wParam, lParam);
+}
+
+struct ElevationRequest {
+  std::string chosenFolder;
+  bool allUsers = false;
+  HWND owner = nullptr;
+};
+std::vector<ElevationRequest> g_requests;
+bool g_bElevationStarts = false;
+
+bool StartElevatedStandIn(const CSetupSettings& settings, const CString& chosenFolder, HWND owner) {
+  g_requests.push_back({chosenFolder.Str(), settings.m_bAllUsers != 0, owner});
+  return g_bElevationStarts;
+}
+
+class WizardElevationOfferTest : public WizardFolderTest {
+ protected:
+  void SetUp() override {
+    WizardFolderTest::SetUp();
+    g_shieldStates.clear();
+    g_requests.clear();
+    const HWND next = GetDlgItem(m_host.m_hWnd, IDOK);
+    ASSERT_NE(nullptr, next);
+    g_nextButtonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(next, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordShield)));
+  }
+  void TearDown() override {
+    SetWindowLongPtrA(GetDlgItem(m_host.m_hWnd, IDOK), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_nextButtonProc));
+    SetElevationAnswer(nullptr);
+  }
+  void Click(const CFolderDlg& page, int id) { SendMessageA(GetDlgItem(page.m_hWnd, id), BM_CLICK, 0, 0); }
+};
+
+TEST_F(WizardElevationOfferTest, NextCarriesTheShieldWhileAllUsersNeedsTheOfferedElevation) {
+  struct Case {
+    const char* what;
+    bool elevated;  // the token's own answer, which under Wine is elevated
+    bool routine;
+    int elevatedStart;
+    std::vector<LPARAM> shields;  // opened on the current user, then all users, current user, left
+  };
+  const Case cases[] = {
+      {"offered", false, true, 0, {FALSE, TRUE, FALSE, FALSE}},
+      {"with the rights", true, true, 0, {FALSE, FALSE, FALSE, FALSE}},
+      {"no routine", false, false, 0, {FALSE, FALSE, FALSE, FALSE}},
+      {"started through the prompt", false, true, 1, {FALSE, FALSE, FALSE, FALSE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_shieldStates.clear();
+    SetElevationAnswer(c.elevated ? nullptr : AnswerNotElevated);
+    m_settings.m_bAllUsers = 0;
+    m_settings.m_bElevatedStart = c.elevatedStart;
+    CFolderDlg page{m_settings, c.routine ? StartElevatedStandIn : nullptr};
+    ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
+    Click(page, IDC_ALL_USERS);
+    Click(page, IDC_CURRENT_USER);
+    EXPECT_TRUE(page.DestroyWindow());
+    EXPECT_EQ(c.shields, g_shieldStates);
+  }
+}
+
+TEST_F(WizardElevationOfferTest, NextWithAllUsersAsksForTheStartOnceAndHandsOverOrSaysWhy) {
+  SetElevationAnswer(AnswerNotElevated);
+  for (const bool starts : {false, true}) {
+    SCOPED_TRACE(starts ? "started" : "declined");
+    g_requests.clear();
+    g_bElevationStarts = starts;
+    m_settings.m_bHandedOver = 0;
+    CFolderDlg page{m_settings, StartElevatedStandIn};
+    ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
+    Click(page, IDC_ALL_USERS);
+    std::vector<in_process::BoxView> seen;
+    {
+      in_process::CBoxAnswerer watcher;
+      EXPECT_FALSE(page.MayGoOn());
+      seen = watcher.Seen();
+    }
+    ASSERT_EQ(1u, g_requests.size());
+    EXPECT_EQ("", g_requests[0].chosenFolder) << "no folder was browsed to";
+    EXPECT_EQ(m_host.m_hWnd, g_requests[0].owner) << "the prompt belongs to the wizard";
+    EXPECT_EQ(starts ? 1 : 0, m_settings.m_bHandedOver);
+    if (starts) {
+      EXPECT_TRUE(seen.empty()) << seen.front().text;
+    } else {
+      ASSERT_EQ(1u, seen.size());
+      EXPECT_EQ(StringOf(IDS_ALL_USERS_NEEDS_ADMIN), seen[0].text);
+    }
+    EXPECT_TRUE(page.DestroyWindow());
+  }
+
+  // A folder chosen with Browse goes with the request; the current user
+  // never asks.
+  g_requests.clear();
+  g_bElevationStarts = false;
+  ASSERT_TRUE(m_tree.MakeFolders("chosen"));
+  CFolderDlg page{m_settings, StartElevatedStandIn};
+  ASSERT_TRUE(page.Create(IDD_FOLDER, &m_host));
+  ASSERT_TRUE(page.TakeBrowsedFolder(m_tree.PathOf("chosen").c_str()));
+  Click(page, IDC_CURRENT_USER);
+  EXPECT_TRUE(page.MayGoOn());
+  EXPECT_TRUE(g_requests.empty());
+  Click(page, IDC_ALL_USERS);
+  {
+    in_process::CBoxAnswerer watcher;
+    EXPECT_FALSE(page.MayGoOn());
+  }
+  ASSERT_EQ(1u, g_requests.size());
+  EXPECT_EQ(m_tree.PathOf("chosen"), g_requests[0].chosenFolder);
+  EXPECT_TRUE(page.DestroyWindow());
 }
 
 TEST_F(WizardFolderTest, NoteWarnsOfAPreviousCopyOnlyWhenSetupFoundAnEarlierInstallation) {

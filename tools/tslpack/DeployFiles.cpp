@@ -31,6 +31,11 @@ const char kLogSwitch[] = "-log \"<LOGPATH>\"";
 // Where a silent first installation goes: the 32-bit Program Files folder.
 const char kDefaultFolderOn64Bit[] = "%ProgramFiles(x86)%\\Tessaly 6";
 const char kProgramFilesFolder[] = "%ProgramFiles%\\Tessaly 6";
+// A user-context deployment: a first installation for the current user
+// alone, into that user's programs folder, registered under
+// HKEY_CURRENT_USER.
+const char kCurrentUserSwitch[] = "-currentuser";
+const char kUserFolder[] = "%LOCALAPPDATA%\\Programs\\Tessaly 6";
 
 std::string Escaped(const std::string& text, bool json) {
   std::string out = "\"";
@@ -99,6 +104,16 @@ std::string LocaleManifest(const DeployFacts& facts, const Written& written) {
          Yaml("Screen-capture tool") + "\n" + ManifestTail("defaultLocale");
 }
 
+// The same package for "winget install --scope user": its own switches make
+// a first installation one for the current user.
+std::string UserScopeInstaller(const DeployFacts& facts) {
+  const std::string currentUser = std::string(" ") + kCurrentUserSwitch;
+  return "  - Architecture: x86\n    Scope: user\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
+         "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n    InstallerSwitches:\n      Silent: " +
+         Yaml(kSilentSwitch + currentUser) + "\n      SilentWithProgress: " +
+         Yaml(kSilentWithProgressSwitch + currentUser) + "\n      Log: " + Yaml(kLogSwitch) + "\n";
+}
+
 std::string InstallerManifest(const DeployFacts& facts, const Written& written) {
   std::string text = ManifestHead("installer", facts);
   text += "InstallerType: exe\nScope: machine\n";
@@ -122,6 +137,7 @@ std::string InstallerManifest(const DeployFacts& facts, const Written& written) 
           "\n    ProductCode: " + Yaml(written.productCode) + "\n";
   text += "Installers:\n  - Architecture: x86\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
           "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n";
+  text += UserScopeInstaller(facts);
   return text + ManifestTail("installer");
 }
 
@@ -200,6 +216,58 @@ std::string ConfigMgrSettings(const DeployFacts& facts, const Written& written) 
   return text;
 }
 
+// A user-context deployment: the same package run as the signed-in user,
+// who needs no administrator rights, installs for that user alone and is
+// detected by the user's own "Path" value. One app of its own beside the
+// device-context one: an app runs in one context.
+std::string UserInstallCommand(const DeployFacts& facts) { return InstallCommand(facts) + " " + kCurrentUserSwitch; }
+
+std::string UserUninstallCommand() {
+  return "\"" + std::string(kUserFolder) + "\\" + kUninstallerName + "\" " + kSilentSwitch;
+}
+
+std::string UserProductKey() { return std::string("HKEY_CURRENT_USER\\") + kProductKey; }
+
+std::string IntuneUserSettings(const DeployFacts& facts, const Written& written) {
+  std::string text = "{\n";
+  text += "  \"displayName\": " + Json(std::string(kDisplayName) + " (current user)") + ",\n";
+  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
+  text += "  \"displayVersion\": " + Json(written.displayVersion) + ",\n";
+  text += "  \"setupFilePath\": " + Json(facts.m_strPackageName) + ",\n";
+  text += "  \"fileHash\": {\"algorithm\": \"SHA-256\", \"value\": " + Json(facts.m_strSha256) + "},\n";
+  text += "  \"installCommandLine\": " + Json(UserInstallCommand(facts)) + ",\n";
+  text += "  \"uninstallCommandLine\": " + Json(UserUninstallCommand()) + ",\n";
+  text += "  \"installExperience\": {\"runAsAccount\": \"user\", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
+  text += ReturnCodesJson(true);
+  text += "  \"detectionRules\": [\n";
+  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
+          "\"check32BitOn64System\": false, \"keyPath\": " + Json(UserProductKey()) + ", \"valueName\": " +
+          Json(written.pathValue) + ", \"operationType\": \"exists\"}\n";
+  text += "  ]\n}\n";
+  return text;
+}
+
+std::string ConfigMgrUserSettings(const DeployFacts& facts, const Written& written) {
+  std::string text = "{\n";
+  text += "  \"applicationName\": " + Json(std::string(kDisplayName) + " (current user)") + ",\n";
+  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
+  text += "  \"softwareVersion\": " + Json(written.displayVersion) + ",\n";
+  text += "  \"contentFile\": " + Json(facts.m_strPackageName) + ",\n";
+  text += "  \"contentSha256\": " + Json(facts.m_strSha256) + ",\n";
+  text += "  \"installCommand\": " + Json(UserInstallCommand(facts)) + ",\n";
+  text += "  \"uninstallCommand\": " + Json(UserUninstallCommand()) + ",\n";
+  text += "  \"installationBehaviorType\": \"InstallForUser\",\n";
+  text += "  \"logonRequirementType\": \"OnlyWhenUserLoggedOn\",\n";
+  text += "  \"userInteractionMode\": \"Hidden\",\n";
+  text += "  \"rebootBehavior\": \"BasedOnExitCode\",\n";
+  text += ReturnCodesJson(false);
+  text += "  \"detectionClauses\": [\n";
+  text += "    {\"type\": \"RegistryKeyValue\", \"hive\": \"CurrentUser\", \"keyName\": " + Json(kProductKey) +
+          ", \"valueName\": " + Json(written.pathValue) + ", \"propertyType\": \"String\", \"existence\": true}\n";
+  text += "  ]\n}\n";
+  return text;
+}
+
 bool IsIdentifierPart(const std::string& part) {
   if (part.empty() || part.size() > 32) return false;
   for (unsigned char ch : part)
@@ -263,6 +331,8 @@ std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts) {
       {facts.m_strId + ".installer.yaml", InstallerManifest(facts, written)},
       {"intune.json", IntuneSettings(facts, written)},
       {"configmgr.json", ConfigMgrSettings(facts, written)},
+      {"intune-user.json", IntuneUserSettings(facts, written)},
+      {"configmgr-user.json", ConfigMgrUserSettings(facts, written)},
   };
 }
 

@@ -27,7 +27,9 @@ struct DeployFile {
 std::string CheckDeployFacts(const DeployFacts& facts);
 
 // The three winget manifests (version, defaultLocale, installer; schema
-// 1.10.0), intune.json and configmgr.json.
+// 1.10.0; the installer manifest with one entry for the machine and one for
+// the current user), intune.json and configmgr.json, and the same two for a
+// deployment in the user's context, intune-user.json and configmgr-user.json.
 std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts);
 
 // Reads the facts from the setup folder and the package and writes the

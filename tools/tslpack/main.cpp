@@ -20,6 +20,7 @@
 //   tslpack deploy <setup folder> --package <package.exe> --url <address> -o <folder>
 //                [--id <winget identifier>]
 //       the winget manifests, intune.json and configmgr.json for the package
+//       (and intune-user.json, configmgr-user.json for a user-context deployment)
 //   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
 //       what an installation will do, from the installer's own plan
 #include <cstdio>
@@ -273,7 +274,8 @@ int RunDeploy(int argc, char** argv) {
     std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
     return 1;
   }
-  std::printf("%s: winget manifests, intune.json and configmgr.json\n", output.c_str());
+  std::printf("%s: winget manifests, intune.json and configmgr.json, intune-user.json and configmgr-user.json\n",
+              output.c_str());
   return 0;
 }
 
