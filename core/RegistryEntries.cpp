@@ -5,6 +5,17 @@
 #include "core/Vendor.h"
 #include "core/Version.h"
 
+namespace {
+
+// A number as the table holds it: REG_DWORD, its decimal text beside it.
+RegistryEntry NumberEntry(const char* key, const char* valueName, unsigned long number) {
+  CString text;
+  text.Format("%lu", number);
+  return {key, valueName, text, true, number};
+}
+
+}  // namespace
+
 unsigned long GetEstimatedSizeKb(unsigned long long bytes) {
   const unsigned long long kb = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
   return kb > 0xFFFFFFFFull ? 0xFFFFFFFFul : static_cast<unsigned long>(kb);
@@ -34,5 +45,9 @@ std::vector<RegistryEntry> ListRegistryEntries(const CSetupSettings& settings, c
       {kUninstallKey, "InstallLocation", settings.m_strInstallDir},
       {kUninstallKey, "DisplayIcon", "\"" + JoinPath(settings.m_strInstallDir, kMainProgramName) + "\""},
       {kUninstallKey, "EstimatedSize", sizeText, true, sizeKb},
+      // The two parts of the version that DisplayVersion shows as numbers,
+      // which the App Certification Kit expects of a non-MSI installer.
+      NumberEntry(kUninstallKey, "VersionMajor", static_cast<unsigned long>(settings.m_nVerMajor)),
+      NumberEntry(kUninstallKey, "VersionMinor", static_cast<unsigned long>(settings.m_nVerMinor)),
   };
 }

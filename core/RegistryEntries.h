@@ -1,8 +1,9 @@
 #pragma once
 // The registry entries of an installation, all under one root (HKEY_LOCAL_MACHINE,
 // or HKEY_CURRENT_USER for a process without administrator rights), in
-// the order they are written: REG_SZ texts, and one REG_DWORD, the size
-// that Windows' list of installed programs shows (it reads no other type).
+// the order they are written: REG_SZ texts, and REG_DWORD numbers: the size
+// that Windows' list of installed programs shows (it reads no other type)
+// and the major and minor version.
 #include <vector>
 
 #include "core/SetupSettings.h"

@@ -4,6 +4,7 @@
 #include "core/RestartOperations.h"
 #include "framework/Handles.h"
 #include "framework/String.h"
+#include "install/MarkOfTheWeb.h"
 
 namespace {
 
@@ -86,7 +87,11 @@ CString MakeCopyBeside(const CString& source, const CString& target) {
   const CString copy = FolderOf(target) + kNewCopyName;
   if (copy.GetLength() >= MAX_PATH) return CString();
   DiscardCopy(copy);  // what a run cut short left of it
-  if (CopyBytes(source, copy)) return copy;
+  if (CopyBytes(source, copy)) {
+    // The copy becomes the placed file, now or at the restart.
+    RemoveMarkOfTheWeb(copy);
+    return copy;
+  }
   DiscardCopy(copy);
   return CString();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The release build's setup.exe and the package stub sfx.exe: PE32 GUI
-# programs (check-pe.sh), at most 384 KB (with its ten translations) and 64 KB, their debug information
+# programs (check-pe.sh) that pass BinSkim's binary rules
+# (check-binskim.py), at most 384 KB (with its ten translations) and 64 KB, their debug information
 # beside them and named by a debug link, and the same bytes when the same
 # source is built again in another folder.
 # Usage: check-release.sh <release build folder>
@@ -23,6 +24,21 @@ check_program() {
 }
 check_program setup.exe $((384 * 1024))
 check_program sfx.exe $((64 * 1024))
+
+# BinSkim's binary rules for a 32-bit desktop program, read from the headers.
+for exe in setup.exe sfx.exe; do
+  "$top/scripts/check-binskim.py" "$build/$exe" || fail "$exe misses a rule of Microsoft's binary checks"
+done
+# The image says it registers no SEH handler: true only while no instruction
+# of it reaches the thread's handler list, the first field of its TEB at
+# %fs:0 (%fs:0x18, the TEB's own address, is not that list). Every handler
+# registration on i386 goes through that field.
+for exe in setup.exe sfx.exe; do
+  seh=$(i686-w64-mingw32-objdump -d "$build/$exe" | grep -E '%fs:(0x0\b|0\b|\()' || true)
+  [ -z "$seh" ] || fail "$exe is marked as registering no SEH handler, yet its code reaches %fs:0:
+$seh"
+  echo "check-release: $exe: no instruction reaches %fs:0, the SEH handler list; it is marked NO_SEH by right"
+done
 # The shipped program looks IsWow64Process up by name at start-up; a name
 # spelt otherwise would find nothing on any Windows, and plain 32-bit
 # Windows (make test32) would not show it. The name must be there whole.

@@ -65,6 +65,8 @@ ctest_in "$root/native" "native tests" -j "$(nproc)"
 
 stage "tslpack sign with a key on a token (SoftHSM 2), and make release with it"
 "$top/tests/package/token-sign.sh" "$root" || failing "token signing"
+stage "tslpack's warnings of unsigned programs and packages, and of a key Smart App Control refuses"
+"$top/tests/package/signature-warnings.sh" "$root" || failing "signature warnings"
 stage "the mutation campaign's mutations still apply (make mutants runs them)"
 "$top/scripts/mutants.py" --check || failing "mutations of make mutants"
 
@@ -80,6 +82,8 @@ stage "the self-extracting package: built, signed, verified, installed, and refu
 "$top/tests/package/sfx.sh" "$root" || failing "self-extracting package"
 stage "tslpack explain end to end: three packages, first and over an earlier installation"
 "$top/tests/package/explain-and-install.sh" "$root" || failing "tslpack explain"
+stage "the docs' commands, pasted as they stand: the signature check, trying it by hand"
+"$top/tests/package/doc-commands.sh" "$root" || failing "the docs' commands"
 stage "tslpack deploy: winget manifests against their schemas, the detection rule against an installation"
 "$top/tests/package/deploy.sh" "$root" || failing "tslpack deploy"
 stage "end-to-end tests on the x86_64 build made with the release flags"

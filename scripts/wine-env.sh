@@ -5,6 +5,39 @@
 WINE64="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64"
 WINESERVER=/usr/lib/wine/wineserver
 
+# wine_prefix_make: makes the prefix $WINEPREFIX (wineboot) and gives it what
+# 64-bit Windows shows a 32-bit program and this Wine leaves out: the 32-bit
+# Program Files folder and the all-users shell folders in the 32-bit view,
+# and Windows' dialog font. Also for trying the product by hand
+# (docs/building-and-testing.md).
+wine_prefix_make() {
+  # Wine makes the prefix's folder, not its parents.
+  mkdir -p "$(dirname "$WINEPREFIX")" || return 1
+  "$WINE64" wineboot -i || { echo "wineboot failed" >&2; return 1; }
+  # 64-bit Windows registers the 32-bit Program Files folder in the 32-bit
+  # view; this Wine leaves it out.
+  "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
+    /v ProgramFilesDir /t REG_SZ /d 'C:\Program Files (x86)' || return 1
+  # The all-users shell folders, as Windows lists them for a 32-bit program;
+  # this Wine writes them only once something asks for them.
+  local shell_folders='HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+  local start_menu='C:\ProgramData\Microsoft\Windows\Start Menu'
+  local name value
+  for name in 'Common Programs' 'Common Startup' 'Common Desktop'; do
+    case $name in
+      'Common Programs') value="$start_menu\Programs" ;;
+      'Common Startup') value="$start_menu\Programs\StartUp" ;;
+      'Common Desktop') value='C:\users\Public\Desktop' ;;
+    esac
+    "$WINE64" reg add "$shell_folders" /reg:32 /f /v "$name" /t REG_SZ /d "$value" || return 1
+  done
+  mkdir -p "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp" \
+    "$WINEPREFIX/drive_c/users/Public/Desktop" || return 1
+  # Windows' dialog font and caption glyphs: the prefix names them but lacks the files,
+  # and a stand-in font gives dialog units of another height.
+  cp /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+}
+
 wine_env_start() {
   local root=$1
   export WINEPREFIX="$root/wineprefix"
@@ -28,29 +61,7 @@ wine_env_start() {
 
   "$WINESERVER" -f -p >"$root/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!
-  "$WINE64" wineboot -i >"$root/wineboot.log" 2>&1 || { echo "wineboot failed" >&2; return 1; }
-  # 64-bit Windows registers the 32-bit Program Files folder in the 32-bit
-  # view; this Wine leaves it out.
-  "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
-    /v ProgramFilesDir /t REG_SZ /d 'C:\Program Files (x86)' >>"$root/wineboot.log" 2>&1 || return 1
-  # The all-users shell folders, as Windows lists them for a 32-bit program;
-  # this Wine writes them only once something asks for them.
-  local shell_folders='HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
-  local start_menu='C:\ProgramData\Microsoft\Windows\Start Menu'
-  local name value
-  for name in 'Common Programs' 'Common Startup' 'Common Desktop'; do
-    case $name in
-      'Common Programs') value="$start_menu\Programs" ;;
-      'Common Startup') value="$start_menu\Programs\StartUp" ;;
-      'Common Desktop') value='C:\users\Public\Desktop' ;;
-    esac
-    "$WINE64" reg add "$shell_folders" /reg:32 /f /v "$name" /t REG_SZ /d "$value" >>"$root/wineboot.log" 2>&1 || return 1
-  done
-  mkdir -p "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp" \
-    "$WINEPREFIX/drive_c/users/Public/Desktop" || return 1
-  # Windows' dialog font and caption glyphs: the prefix names them but lacks the files,
-  # and a stand-in font gives dialog units of another height.
-  cp /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  wine_prefix_make >"$root/wineboot.log" 2>&1 || { echo "the prefix could not be made, see $root/wineboot.log" >&2; return 1; }
   # There is no window manager on the display: unmanaged windows spare each
   # hide or destroy of a visible window a wait of about two seconds.
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /f /v Managed /t REG_SZ /d N >>"$root/wineboot.log" 2>&1 || return 1

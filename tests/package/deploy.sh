@@ -2,9 +2,10 @@
 # tslpack deploy end to end: for the sample package, every winget manifest
 # validates against winget's own schemas (../shared/winget-schemas, or
 # $TSL_WINGET_SCHEMAS), the SHA-256 is the package's, the return codes are
-# the statuses the README documents, and the detection rule that intune.json
-# gives holds after a silent installation under wine64 and fails after the
-# uninstall. Needs the Wine environment of scripts/wine-env.sh and the
+# the statuses the README documents, intune.json is a win32LobApp by Graph's
+# own type definitions (../shared/graph-schemas, or $TSL_GRAPH_SCHEMAS), and
+# the detection rule that it gives holds after a silent installation under
+# wine64 and fails after the uninstall. Needs the Wine environment of scripts/wine-env.sh and the
 # native, win64 and release64 builds. Usage: deploy.sh <build root>
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -31,8 +32,39 @@ package="$work/download/Tessaly6Setup.exe"
 mkdir -p "$work/download"
 "$tslpack" sfx "$work/setup" -o "$package" --stub "$root/release64/sfx.exe" >/dev/null || fail "tslpack sfx"
 out="$work/deploy"
+# The vendor's facts from a file, one given over it as an option.
+printf 'License: Site licence\nLicenseUrl: https://vendor.example/licence\nPublisherUrl: https://vendor.example/\n' \
+  >"$work/vendor.txt"
 "$tslpack" deploy "$work/setup" --package "$package" --url https://download.example/tessaly/Tessaly6Setup.exe \
-  -o "$out" || fail "tslpack deploy"
+  --metadata "$work/vendor.txt" --support-url https://vendor.example/support -o "$out" 2>"$work/deploy-warnings.txt" ||
+  fail "tslpack deploy: $(cat "$work/deploy-warnings.txt")"
+grep -q "Tessaly6Setup.exe is not signed" "$work/deploy-warnings.txt" &&
+  pass "deploy warns of the unsigned package" || fail "deploy says nothing of the unsigned package"
+grep -q "setup.exe is not signed, and it is installed as the uninstaller" "$work/deploy-warnings.txt" &&
+  pass "deploy warns of the unsigned setup.exe" || fail "deploy says nothing of the unsigned setup.exe"
+# Without a licence there is nothing true to write.
+if "$tslpack" deploy "$work/setup" --package "$package" --url https://download.example/T.exe -o "$work/no-licence" \
+  2>"$work/no-licence.txt"; then
+  fail "deploy wrote manifests without a licence"
+else
+  grep -q "no licence" "$work/no-licence.txt" && pass "deploy asks for the licence" ||
+    fail "deploy without a licence: $(cat "$work/no-licence.txt")"
+fi
+
+# --- intune.json and intune-user.json against Graph's own definitions ------------
+graph=${TSL_GRAPH_SCHEMAS:-$top/../shared/graph-schemas}/win32LobApp.csdl.xml
+if [ -f "$graph" ]; then
+  for body in intune.json intune-user.json; do
+    while IFS= read -r line; do
+      case $line in
+        ok:*) pass "${line#ok: }" ;;
+        *) fail "$body: $line" ;;
+      esac
+    done < <(python3 "$top/tests/package/graph-check.py" "$graph" "$out/$body" microsoft.graph.win32LobApp 2>&1)
+  done
+else
+  fail "no Graph definitions in $graph"
+fi
 
 # --- Schemas, SHA-256 and return codes ------------------------------------------
 # Prints one line per finding; "ok: ..." for what holds.
@@ -86,11 +118,14 @@ with open(os.path.join(out, "intune-user.json")) as f:
     intune_user = json.load(f)
 with open(os.path.join(out, "configmgr-user.json")) as f:
     configmgr_user = json.load(f)
+def notes_sha(settings):
+    found = re.search(r"SHA-256 ([0-9A-Fa-f]{64})", settings.get("notes", ""))
+    return found.group(1).upper() if found else "none"
 shas = {"installer manifest": installer["Installers"][0]["InstallerSha256"].upper(),
         "installer manifest's entry for the user": installer["Installers"][1]["InstallerSha256"].upper(),
-        "intune.json": intune["fileHash"]["value"].upper(),
+        "intune.json's notes": notes_sha(intune),
         "configmgr.json": configmgr["contentSha256"].upper(),
-        "intune-user.json": intune_user["fileHash"]["value"].upper(),
+        "intune-user.json's notes": notes_sha(intune_user),
         "configmgr-user.json": configmgr_user["contentSha256"].upper()}
 for where, sha in shas.items():
     print("ok: the SHA-256 in the %s is the package's" % where if sha == digest
@@ -115,6 +150,17 @@ print("ok: each of the %d ExpectedReturnCodes is a status of the README" % len(e
 missing = documented - {0} - expected
 print("ok: every status of the README but 0 has its ExpectedReturnCodes entry" if not missing
       else "FAILED: statuses of the README without an ExpectedReturnCodes entry: %s" % sorted(missing))
+# The architecture is the stub's: the x86_64 build's stub here.
+architectures = sorted({i["Architecture"] for i in installer["Installers"]})
+print("ok: the installer's architecture is the stub's, x64, and Intune's %s" % intune["applicableArchitectures"]
+      if architectures == ["x64"] and intune["applicableArchitectures"] == "x64"
+      else "FAILED: the architectures are %s (Intune: %s), the stub is x64" % (architectures, intune["applicableArchitectures"]))
+locale = manifests["defaultLocale"]
+vendor = {"License": "Site licence", "LicenseUrl": "https://vendor.example/licence",
+          "PublisherUrl": "https://vendor.example/", "PublisherSupportUrl": "https://vendor.example/support"}
+wrong = {k: locale.get(k) for k, v in vendor.items() if locale.get(k) != v}
+print("ok: the vendor's facts, from the file and an option, stand in the defaultLocale manifest" if not wrong
+      else "FAILED: the defaultLocale manifest gives %s" % wrong)
 # winget's "--scope user" finds an entry of its own, whose switches install
 # for the current user.
 scopes = sorted(i.get("Scope", installer.get("Scope")) for i in installer["Installers"])
@@ -150,7 +196,7 @@ done <"$work/checks.txt"
 # The rule as intune.json gives it: key, value, view, file and version.
 rule=$(python3 - "$out/intune.json" <<'PYTHON'
 import json, sys
-rules = json.load(open(sys.argv[1]))["detectionRules"]
+rules = [r for r in json.load(open(sys.argv[1]))["rules"] if r["ruleType"] == "detection"]
 registry = [r for r in rules if r["@odata.type"].endswith("RegistryRule")][0]
 file = [r for r in rules if r["@odata.type"].endswith("FileSystemRule")][0]
 assert registry["operationType"] == "exists" and file["operationType"] == "version"
@@ -221,7 +267,7 @@ fi
 # the uninstall, and the machine's rule never holds.
 user_rule=$(python3 - "$out/intune-user.json" "$out/Corvantis.Tessaly6.installer.yaml" <<'PYTHON'
 import json, sys, yaml
-rules = json.load(open(sys.argv[1]))["detectionRules"]
+rules = [r for r in json.load(open(sys.argv[1]))["rules"] if r["ruleType"] == "detection"]
 registry = [r for r in rules if r["@odata.type"].endswith("RegistryRule")][0]
 assert registry["operationType"] == "exists" and registry["keyPath"].startswith("HKEY_CURRENT_USER\\")
 entry = [i for i in yaml.safe_load(open(sys.argv[2]))["Installers"] if i.get("Scope") == "user"][0]

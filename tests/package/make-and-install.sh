@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tslpack end to end: a folder of application files made into a setup folder
-# by `tslpack make`, checked without a problem, installed silently by its
+# by `tslpack make`, checked without a problem (beyond what an unsigned
+# x86_64 test build is told), installed silently by its
 # setup.exe under wine64 (status 0, every file in place), and removed again
 # by the installed uninstaller. Needs the Wine environment of
 # scripts/wine-env.sh; usage: make-and-install.sh <build root>
@@ -15,6 +16,7 @@ app="$work/application"
 mkdir -p "$app/Samples/Dark"
 cp "$root/win64/demo/6.2.1.0/TslyCap6.exe" "$app/"
 printf 'Tessaly 6 read me.\r\n' >"$app/readme.txt"
+printf 'the manual\r\n' >"$app/TslyCap6Man.chm"
 printf 'Tessaly 6 licence agreement.\r\n' >"$app/agreement.txt"
 printf '[InternetShortcut]\r\nURL=http://www.corvantis.com/tspro/InstScript.asp?src=pack\r\n' >"$app/HomePage.url"
 printf 'one' >"$app/Samples/one.png"
@@ -23,7 +25,11 @@ printf 'two' >"$app/Samples/Dark/two.png"
 package="$work/package"
 output=$("$root/native/tslpack" make "$app" -o "$package" --setup "$root/win64/setup.exe") ||
   fail "tslpack make failed: $output"
-[ -z "$output" ] || fail "tslpack make reported problems: $output"
+# What an unsigned x86_64 build of the tests is warned of, and nothing else:
+# the shipped build is i686 and signed.
+unexpected=$(grep -v -e ': warning: installs 64-bit (PE32+) files on 32-bit Windows too' \
+  -e ': warning: not signed: TslyCap6.exe, setup.exe;' <<<"$output")
+[ -z "$unexpected" ] || fail "tslpack make reported problems: $unexpected"
 
 install_dir="$WINEPREFIX/drive_c/tslpack e2e"
 rm -rf "$install_dir"

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -20,6 +23,9 @@ DeployFacts SampleFacts() {
   facts.m_strSha256 = kSha;
   facts.m_strPackageName = "Tessaly6Setup.exe";
   facts.m_strUrl = "https://download.example/Tessaly6Setup.exe";
+  facts.m_metadata.m_strLicense = "Proprietary, see the licence agreement";
+  facts.m_nPackageBytes = 3 * 1024 * 1024;
+  facts.m_nSetupFolderBytes = 5 * 1024 * 1024 + 1;
   return facts;
 }
 
@@ -82,16 +88,29 @@ TEST(DeployFilesTest, IntuneAndConfigMgrGetTheCommandsAndTheDetectionRule) {
       "\"uninstallCommandLine\": \"\\\"%ProgramFiles(x86)%\\\\Tessaly 6\\\\TslUnInst.exe\\\" -quiet\"",
       "\"runAsAccount\": \"system\"",
       "\"check32BitOn64System\": true, \"keyPath\": \"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Corvantis\\\\Tessaly 6\", "
-      "\"valueName\": \"Path\", \"operationType\": \"exists\"",
+      "\"valueName\": \"Path\", \"operationType\": \"exists\", \"operator\": \"notConfigured\"",
+      "\"@odata.type\": \"#microsoft.graph.win32LobApp\"",
+      "\"applicableArchitectures\": \"x86,x64\"",
+      "\"minimumSupportedWindowsRelease\": \"1607\"",
+      // The unpacked package and the installation beside it: 2 x 5 MB and a
+      // byte, and the 3 MB package.
+      "\"minimumFreeDiskSpaceInMB\": 14",
+      "\"size\": 3145728",
+      "\"fileName\": \"Tessaly 6 Setup.intunewin\"",
+      "\"setupFilePath\": \"Tessaly 6 Setup.exe\"",
       "\"fileOrFolderName\": \"TslyCap6.exe\", \"operationType\": \"version\", \"operator\": \"greaterThanOrEqual\", "
       "\"comparisonValue\": \"6.5.0.3\"",
-      "{\"returnCode\": 3010, \"type\": \"softReboot\"",
-      "{\"returnCode\": 0, \"type\": \"success\"",
-      "{\"returnCode\": 1603, \"type\": \"failed\"",
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", \"returnCode\": 3010, \"type\": \"softReboot\"}",
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", \"returnCode\": 0, \"type\": \"success\"}",
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", \"returnCode\": 1603, \"type\": \"failed\"}",
       // Intune tries a running copy's refusal again later.
-      "{\"returnCode\": 1618, \"type\": \"retry\"",
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", \"returnCode\": 1618, \"type\": \"retry\"}",
   };
   for (const char* part : intuneParts) EXPECT_NE(std::string::npos, intune.find(part)) << part;
+  // Graph's win32LobApp has none of these (tests/package/deploy.sh checks
+  // every property against Graph's own type definitions).
+  for (const char* absent : {"\"detectionRules\"", "\"fileHash\"", "\"displayVersion\"", "\"meaning\""})
+    EXPECT_EQ(std::string::npos, intune.find(absent)) << absent;
   const char* configMgrParts[] = {
       "\"installCommand\": \"\\\"Tessaly 6 Setup.exe\\\" -quiet\"",
       "\"installationBehaviorType\": \"InstallForSystem\"",
@@ -137,11 +156,16 @@ TEST(DeployFilesTest, AUserContextDeploymentRunsAndDetectsAsTheUser) {
       "\"runAsAccount\": \"user\"",
       "\"keyPath\": \"HKEY_CURRENT_USER\\\\SOFTWARE\\\\Corvantis\\\\Tessaly 6\", \"valueName\": \"Path\", "
       "\"operationType\": \"exists\"",
-      "{\"returnCode\": 3010, \"type\": \"softReboot\"",
-      "\"value\": \"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"",
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", \"returnCode\": 3010, \"type\": \"softReboot\"}",
+      "SHA-256 0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF",
+      "\"@odata.type\": \"#microsoft.graph.win32LobApp\"",
+      "\"displayName\": \"Tessaly 6 (current user)\"",
+      "\"check32BitOn64System\": false",
   };
   for (const char* part : intuneParts) EXPECT_NE(std::string::npos, intune.find(part)) << part;
   EXPECT_EQ(std::string::npos, intune.find("HKEY_LOCAL_MACHINE"));
+  for (const char* absent : {"\"detectionRules\"", "\"fileHash\"", "\"displayVersion\"", "\"meaning\""})
+    EXPECT_EQ(std::string::npos, intune.find(absent)) << absent;
   const char* configMgrParts[] = {
       "\"installCommand\": \"\\\"Tessaly 6 Setup.exe\\\" -quiet -currentuser\"",
       "\"installationBehaviorType\": \"InstallForUser\"",
@@ -182,6 +206,75 @@ TEST(DeployFilesTest, FactsThatAManifestOrCommandCannotCarryAreRefused) {
     facts.m_strPackageName = c.name;
     EXPECT_EQ(c.accepted, CheckDeployFacts(facts).empty()) << c.what;
   }
+  DeployFacts arm = SampleFacts();
+  arm.m_strArchitecture = "arm64";
+  EXPECT_NE(std::string::npos, CheckDeployFacts(arm).find("Intune has no architecture")) << CheckDeployFacts(arm);
+}
+
+// The vendor's facts reach the defaultLocale manifest and intune.json;
+// without them only what is true of every package stands there, and the
+// licence, which only the vendor knows, is asked for.
+TEST(DeployFilesTest, TheVendorsFactsFromOptionsOrAFile) {
+  DeployFacts facts = SampleFacts();
+  facts.m_metadata = VendorMetadata();
+  EXPECT_NE(std::string::npos, CheckDeployFacts(facts).find("no licence")) << CheckDeployFacts(facts);
+
+  CScratchFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  const std::string file = folder.Path() + "/vendor.txt";
+  std::ofstream(file, std::ios::binary) << "# Tessaly 6 for Example Ltd.\r\n\r\nLicense: Site licence\r\n"
+                                          "LicenseUrl: https://example.test/licence\r\n"
+                                          "PublisherSupportUrl:  https://example.test/support \r\n";
+  ASSERT_EQ("", ReadVendorMetadataFile(file, facts.m_metadata));
+  ASSERT_EQ("", SetVendorField(facts.m_metadata, "--publisher-url", "https://example.test/"));
+  ASSERT_EQ("", SetVendorField(facts.m_metadata, "--short-description", "Captures the screen"));
+  EXPECT_EQ("", CheckDeployFacts(facts));
+  const std::vector<DeployFile> files = ComposeDeployFiles(facts);
+  const std::string locale = FileNamed(files, "Corvantis.Tessaly6.locale.en-US.yaml");
+  for (const char* line : {"Publisher: \"Corvantis Technology LLC\"\nPublisherUrl: \"https://example.test/\"\n"
+                           "PublisherSupportUrl: \"https://example.test/support\"\n",
+                           "PackageName: \"Tessaly 6\"\nLicense: \"Site licence\"\n"
+                           "LicenseUrl: \"https://example.test/licence\"\n",
+                           "ShortDescription: \"Captures the screen\"\n"})
+    EXPECT_NE(std::string::npos, locale.find(line)) << line << locale;
+  for (const char* absent : {"Proprietary", "corvantis.com", "PrivacyUrl", "Copyright"})
+    EXPECT_EQ(std::string::npos, locale.find(absent)) << absent;
+  const std::string intune = FileNamed(files, "intune.json");
+  EXPECT_NE(std::string::npos, intune.find("\"informationUrl\": \"https://example.test/support\"")) << intune;
+  EXPECT_NE(std::string::npos, intune.find("\"description\": \"Captures the screen\""));
+
+  struct Broken {
+    const char* field;
+    std::string value;
+  };
+  for (const Broken& b : {Broken{"--license-url", "www.example.test/licence"}, Broken{"--support-url", "https://a b/"},
+                          Broken{"--short-description", "ab"}, Broken{"--publisher", ""},
+                          Broken{"--description", "two\nlines"}, Broken{"--license", std::string(513, 'l')}}) {
+    DeployFacts broken = facts;
+    ASSERT_EQ("", SetVendorField(broken.m_metadata, b.field, b.value));
+    EXPECT_FALSE(CheckDeployFacts(broken).empty()) << b.field;
+  }
+  EXPECT_NE("", SetVendorField(facts.m_metadata, "--licence", "x"));
+  std::ofstream(file, std::ios::binary) << "License: a\nLicence: b\n";
+  EXPECT_NE(std::string::npos, ReadVendorMetadataFile(file, facts.m_metadata).find("vendor.txt:2: \"Licence\""));
+}
+
+// The installer's architecture is the stub's, and a version that the
+// uninstall entry cannot tell from another is warned of.
+TEST(DeployFilesTest, ArchitectureAndVersionsThatLookAlike) {
+  DeployFacts facts = SampleFacts();
+  facts.m_strArchitecture = "x64";
+  const std::vector<DeployFile> files = ComposeDeployFiles(facts);
+  const std::string installer = FileNamed(files, "Corvantis.Tessaly6.installer.yaml");
+  EXPECT_NE(std::string::npos, installer.find("  - Architecture: x64\n    InstallerUrl:")) << installer;
+  EXPECT_NE(std::string::npos, installer.find("  - Architecture: x64\n    Scope: user\n")) << installer;
+  EXPECT_EQ(std::string::npos, installer.find("Architecture: x86")) << installer;
+  EXPECT_NE(std::string::npos, FileNamed(files, "intune.json").find("\"applicableArchitectures\": \"x64\""));
+
+  EXPECT_EQ("", VersionWarning({6, 2, 1, 0}));
+  const std::string warning = VersionWarning({6, 2, 1, 3});
+  EXPECT_NE(std::string::npos, warning.find("6.2.1.3 differs from 6.2.1.0 only in its fourth part")) << warning;
+  EXPECT_NE(std::string::npos, warning.find("\"6.02.01\"")) << warning;
 }
 
 }  // namespace

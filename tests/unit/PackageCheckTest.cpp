@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/unit/PeImageBytes.h"
 
 namespace {
 
@@ -26,19 +27,26 @@ class PackageCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_folder.IsValid());
+    Populate(m_folder.Path());
+  }
+
+  // The folder done right, in `root`, which the helpers below then use.
+  void Populate(const std::string& root) {
+    m_strRoot = root;
     Write("setup.exe", "MZ setup");
     Write("TslyCap6.exe", ProgramWithVersion());
     Write("readme.txt", "read me");
+    Write("TslyCap6Man.chm", "manual");
     Write("agreement.txt", "licence");
     Write("HomePage.url", "[InternetShortcut]\nURL=http://www.corvantis.com/\n");
-    ASSERT_EQ(0, mkdir((m_folder.Path() + "/plugins").c_str(), 0755));
+    ASSERT_EQ(0, mkdir((root + "/plugins").c_str(), 0755));
     Write("plugins/jpeg.dll", "MZ jpeg");
     Write("plugins/tiff.dll", "MZ tiff");
     Write("msvcr.dll", "MZ runtime");
   }
 
   void Write(const std::string& relative, const std::string& bytes) const {
-    std::ofstream(m_folder.Path() + "/" + relative, std::ios::binary) << bytes;
+    std::ofstream(m_strRoot + "/" + relative, std::ios::binary) << bytes;
   }
   void WriteList(const std::vector<std::string>& lines) const {
     std::string text;
@@ -47,17 +55,19 @@ class PackageCheckTest : public ::testing::Test {
   }
   std::vector<std::string> Check() const {
     std::vector<std::string> lines;
-    for (const PackageProblem& problem : CheckSetupFolder(m_folder.Path())) lines.push_back(FormatProblem(problem));
+    for (const PackageProblem& problem : CheckSetupFolder(m_strRoot)) lines.push_back(FormatProblem(problem));
     return lines;
   }
 
   static std::vector<std::string> GoodList() {
     return {"File Copy: TslyCap6.exe",  "File Copy: setup.exe > TslUnInst.exe", "File Copy: readme.txt",
+            "File Copy: TslyCap6Man.chm",
             "File Copy: HomePage.url",  "File Copy ind: msvcr.dll",             "Make Dir: plugins",
             "File Copy: plugins\\*.dll", "", "Made Dir: C:\\x", "Shell Link: C:\\x\\a.lnk"};
   }
 
   CScratchFolder m_folder;
+  std::string m_strRoot;
 };
 
 TEST_F(PackageCheckTest, AFolderDoneRightHasNoProblem) {
@@ -136,6 +146,71 @@ TEST_F(PackageCheckTest, EachBrokenListIsToldWithItsLine) {
   for (const BrokenListCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteList(c.lines);
+    // These short lists leave most of the folder uninstalled; what the check
+    // says of the folder's files is the subject of FolderContentsAreChecked.
+    std::vector<std::string> problems;
+    for (const std::string& problem : Check())
+      if (problem.find("no record installs it and setup does not read it") == std::string::npos &&
+          problem.find("every installation makes the shortcut") == std::string::npos)
+        problems.push_back(problem);
+    EXPECT_EQ(c.problems, problems);
+  }
+}
+
+// What the folder holds beside the list: a file nothing installs or reads,
+// the missing targets of the shortcuts every installation makes, programs
+// and libraries without a signature, and PE files for the other machine
+// than their record gives them.
+TEST_F(PackageCheckTest, FolderContentsAreChecked) {
+  const std::string x86 = PeImageBytes(0x14C, false, false), x64 = PeImageBytes(0x8664, true, false);
+  const std::string signedX86 = PeImageBytes(0x14C, false, true), signedX64 = PeImageBytes(0x8664, true, true);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> extraLines;
+    std::vector<std::string> removed;
+    std::vector<std::string> problems;
+  };
+  const std::string unsignedTail =
+      "; Smart App Control and App Control for Business judge every installed program and library, and "
+      "Microsoft's App Certification Kit asks for each to be signed: sign them before the package is made";
+  const Case cases[] = {
+      {"a file of an earlier run", {{"leftover-notes.txt", "notes"}, {"plugins/old.flt", "old"}}, {}, {},
+       {"TslUnInst.log:0: warning: \"leftover-notes.txt\" is in the setup folder, but no record installs it and "
+        "setup does not read it; it would only be shipped",
+        "TslUnInst.log:0: warning: \"plugins\\old.flt\" is in the setup folder, but no record installs it and "
+        "setup does not read it; it would only be shipped"}},
+      {"no manual and no read-me", {}, {}, {"TslyCap6Man.chm", "readme.txt"},
+       {"TslUnInst.log:3: error: \"readme.txt\" is missing from the setup folder",
+        "TslUnInst.log:4: error: \"TslyCap6Man.chm\" is missing from the setup folder",
+        "TslUnInst.log:0: warning: every installation makes the shortcut \"Tessaly 6 Help\" to TslyCap6Man.chm, "
+        "which no record installs: it would point at nothing",
+        "TslUnInst.log:0: warning: every installation makes the shortcut \"Read about Tessaly 6\" to readme.txt, "
+        "which no record installs: it would point at nothing"}},
+      {"signed files of the right machine", {{"plugins/jpeg.dll", signedX86}, {"bin64/hook.dll", signedX64}},
+       {"Make Dir: bin64", "File Copy x64: bin64\\hook.dll"}, {}, {}},
+      {"unsigned programs and libraries",
+       {{"setup.exe", x86}, {"plugins/jpeg.dll", x86}, {"plugins/tiff.dll", signedX86}}, {}, {},
+       {"TslUnInst.log:0: warning: not signed: plugins\\jpeg.dll, setup.exe" + unsignedTail}},
+      {"64-bit libraries for every Windows, a 32-bit one for 64-bit Windows only",
+       {{"plugins/jpeg.dll", signedX64}, {"plugins/tiff.dll", signedX64}, {"bin64/hook.dll", signedX86}},
+       {"Make Dir: bin64", "File Copy x64: bin64\\hook.dll"}, {},
+       {"TslUnInst.log:8: warning: installs 64-bit (PE32+) files on 32-bit Windows too, which cannot load them: "
+        "plugins\\jpeg.dll, plugins\\tiff.dll; give them a \"File Copy x64: \" record",
+        "TslUnInst.log:10: warning: installs 32-bit (PE32) files only on 64-bit Windows: bin64\\hook.dll; a 32-bit "
+        "file belongs in a \"File Copy: \" record"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    Populate(folder.Path());
+    for (const std::string& name : c.removed) ASSERT_EQ(0, std::remove((m_strRoot + "/" + name).c_str()));
+    ASSERT_EQ(0, mkdir((m_strRoot + "/bin64").c_str(), 0755));
+    for (const auto& file : c.files) Write(file.first, file.second);
+    std::vector<std::string> list = GoodList();
+    list.insert(list.begin() + 8, c.extraLines.begin(), c.extraLines.end());
+    WriteList(list);
     EXPECT_EQ(c.problems, Check());
   }
 }
@@ -172,7 +247,7 @@ TEST_F(PackageCheckTest, MadeSetupFolderHasAWorkingOrderAndPassesTheCheck) {
   ASSERT_EQ(0, mkdir((app + "/Samples/Dark").c_str(), 0755));
   for (const auto& file : std::vector<std::pair<std::string, std::string>>{
            {"TslyCap6.exe", ProgramWithVersion()}, {"agreement.txt", "licence"},
-           {"HomePage.url", "[InternetShortcut]\n"}, {"readme.txt", "r"}, {"capx64.dll", "MZ 64"},
+           {"HomePage.url", "[InternetShortcut]\n"}, {"readme.txt", "r"}, {"TslyCap6Man.chm", "m"}, {"capx64.dll", "MZ 64"},
            {"msvcr.dll", "MZ runtime"}, {"Samples/one.png", "1"}, {"Samples/Dark/two.png", "2"}})
     std::ofstream(app + "/" + file.first, std::ios::binary) << file.second;
   PackageOptions options;
@@ -184,8 +259,9 @@ TEST_F(PackageCheckTest, MadeSetupFolderHasAWorkingOrderAndPassesTheCheck) {
   ASSERT_EQ("", MakeSetupFolder(app, made.Path() + "/package", options));
   std::ifstream list(made.Path() + "/package/TslUnInst.log", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
-  EXPECT_EQ("File Copy: TslyCap6.exe\r\nFile Copy: setup.exe > TslUnInst.exe\r\nFile Copy ind: msvcr.dll\r\n"
-            "File Copy: HomePage.url\r\nFile Copy: agreement.txt\r\nFile Copy x64: capx64.dll\r\n"
+  EXPECT_EQ("File Copy: TslyCap6.exe\r\nFile Copy: setup.exe > TslUnInst.exe\r\n"
+            "File Copy: HomePage.url\r\nFile Copy: TslyCap6Man.chm\r\nFile Copy: agreement.txt\r\n"
+            "File Copy x64: capx64.dll\r\nFile Copy ind: msvcr.dll\r\n"
             "File Copy: readme.txt\r\nMake Dir: Samples\r\nFile Copy: Samples\\one.png\r\n"
             "Make Dir: Samples\\Dark\r\nFile Copy: Samples\\Dark\\two.png\r\nMake Dir: Samples\r\n"
             "File Del: old.hlp\r\n",

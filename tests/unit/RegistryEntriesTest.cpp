@@ -35,6 +35,8 @@ TEST(RegistryEntriesTest, TableInWritingOrder) {
       {uninstall, "InstallLocation", "C:\\Apps\\Tessaly 6"},
       {uninstall, "DisplayIcon", "\"C:\\Apps\\Tessaly 6\\TslyCap6.exe\""},
       {uninstall, "EstimatedSize", "3"},
+      {uninstall, "VersionMajor", "6"},
+      {uninstall, "VersionMinor", "2"},
   };
   ASSERT_EQ(std::size(expected), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -43,10 +45,36 @@ TEST(RegistryEntriesTest, TableInWritingOrder) {
               std::string(entries[i].valueName ? entries[i].valueName : "<default>"))
         << i;
     EXPECT_EQ(std::string(expected[i].data), entries[i].data.Str()) << i;
-    // Windows reads the size as a DWORD only; everything else is text.
-    EXPECT_EQ(std::string(expected[i].name ? expected[i].name : "") == "EstimatedSize", entries[i].isNumber) << i;
+    // Windows reads the size and the version parts as DWORDs only;
+    // everything else is text.
+    const std::string name = expected[i].name ? expected[i].name : "";
+    const bool number = name == "EstimatedSize" || name == "VersionMajor" || name == "VersionMinor";
+    EXPECT_EQ(number, entries[i].isNumber) << i;
+    if (number) {
+      EXPECT_EQ(std::stoul(expected[i].data), entries[i].number) << i;
+    }
   }
-  EXPECT_EQ(3ul, entries.back().number);
+}
+
+// The numbers are the parts that DisplayVersion shows, not the file's
+// fourth part, and a minor part shown with a leading zero is its value.
+TEST(RegistryEntriesTest, VersionNumbersAreTheShownParts) {
+  CSetupSettings settings;
+  settings.m_nVerMajor = 7;
+  settings.m_nVerMinor = 5;
+  settings.m_nVerBuild = 9;
+  settings.m_nVerRevision = 4;
+  unsigned long major = 99, minor = 99;
+  std::string shown;
+  for (const RegistryEntry& entry : ListRegistryEntries(settings, "x")) {
+    const std::string name = entry.valueName ? entry.valueName : "";
+    if (name == "VersionMajor") major = entry.number;
+    if (name == "VersionMinor") minor = entry.number;
+    if (name == "DisplayVersion") shown = entry.data.Str();
+  }
+  EXPECT_EQ("7.05.09", shown);
+  EXPECT_EQ(7ul, major);
+  EXPECT_EQ(5ul, minor);
 }
 
 TEST(RegistryEntriesTest, EstimatedSizeInWholeKilobytesRoundedUp) {

@@ -47,15 +47,22 @@ TEST_F(RegistryEntriesTest, EveryValueExactInThe32BitView) {
   EXPECT_EQ("\"C:\\Program Files (x86)\\Tessaly 6\\TslUnInst.exe\" -quiet", Value(kUninstall, "QuietUninstallString"));
   EXPECT_EQ("C:\\Program Files (x86)\\Tessaly 6", Value(kUninstall, "InstallLocation"));
   EXPECT_EQ("\"C:\\Program Files (x86)\\Tessaly 6\\TslyCap6.exe\"", Value(kUninstall, "DisplayIcon"));
-  // A DWORD, the only type Windows reads the size from.
   UniqueRegKey entry;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kWowSoftware) + kUninstall).c_str(), 0,
                                          KEY_READ | KEY_WOW64_64KEY, entry.Receive()));
-  DWORD type = 0, kb = 0, bytes = sizeof kb;
-  ASSERT_EQ(ERROR_SUCCESS,
-            RegQueryValueExA(entry.Get(), "EstimatedSize", nullptr, &type, reinterpret_cast<BYTE*>(&kb), &bytes));
-  EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type);
-  EXPECT_EQ(5u, kb);
+  // DWORDs, the only type Windows and the App Certification Kit read these from.
+  struct Number {
+    const char* name;
+    DWORD value;
+  };
+  for (const Number& number : {Number{"EstimatedSize", 5}, Number{"VersionMajor", 6}, Number{"VersionMinor", 5}}) {
+    DWORD type = 0, value = 0, bytes = sizeof value;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(entry.Get(), number.name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes))
+        << number.name;
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type) << number.name;
+    EXPECT_EQ(number.value, value) << number.name;
+  }
   // Nothing lands in the 64-bit view.
   EXPECT_EQ("<missing>", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path"));
 }

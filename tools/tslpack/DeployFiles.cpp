@@ -12,6 +12,8 @@
 #include "core/RegistryEntries.h"
 #include "core/SetupSettings.h"
 #include "core/Vendor.h"
+#include "tools/tslpack/FolderFiles.h"
+#include "tools/tslpack/PeFacts.h"
 #include "tools/tslpack/PeVersion.h"
 #include "tools/tslpack/ReturnCodes.h"
 
@@ -97,18 +99,21 @@ std::string VersionManifest(const DeployFacts& facts) {
   return ManifestHead("version", facts) + "DefaultLocale: " + kLocale + "\n" + ManifestTail("version");
 }
 
-std::string LocaleManifest(const DeployFacts& facts, const Written& written) {
-  return ManifestHead("defaultLocale", facts) + "PackageLocale: " + kLocale + "\nPublisher: " +
-         Yaml(written.publisher) + "\nPublisherUrl: " + Yaml(kVendorWebSite) + "\nPackageName: " +
-         Yaml(kDisplayName) + "\nLicense: " + Yaml("Proprietary") + "\nShortDescription: " +
-         Yaml("Screen-capture tool") + "\n" + ManifestTail("defaultLocale");
+// The vendor's facts in the order of winget's schema; those not given left out.
+std::string LocaleManifest(const DeployFacts& facts) {
+  std::string text = ManifestHead("defaultLocale", facts) + "PackageLocale: " + kLocale + "\n";
+  for (const VendorField& field : ListVendorFields()) {
+    const std::string& value = facts.m_metadata.*field.m_pMember;
+    if (!value.empty()) text += std::string(field.m_pszField) + ": " + Yaml(value) + "\n";
+  }
+  return text + ManifestTail("defaultLocale");
 }
 
 // The same package for "winget install --scope user": its own switches make
 // a first installation one for the current user.
 std::string UserScopeInstaller(const DeployFacts& facts) {
   const std::string currentUser = std::string(" ") + kCurrentUserSwitch;
-  return "  - Architecture: x86\n    Scope: user\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
+  return "  - Architecture: " + facts.m_strArchitecture + "\n    Scope: user\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
          "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n    InstallerSwitches:\n      Silent: " +
          Yaml(kSilentSwitch + currentUser) + "\n      SilentWithProgress: " +
          Yaml(kSilentWithProgressSwitch + currentUser) + "\n      Log: " + Yaml(kLogSwitch) + "\n";
@@ -135,7 +140,7 @@ std::string InstallerManifest(const DeployFacts& facts, const Written& written) 
   text += "AppsAndFeaturesEntries:\n  - DisplayName: " + Yaml(kDisplayName) + "\n    Publisher: " +
           Yaml(written.publisher) + "\n    DisplayVersion: " + Yaml(written.displayVersion) +
           "\n    ProductCode: " + Yaml(written.productCode) + "\n";
-  text += "Installers:\n  - Architecture: x86\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
+  text += "Installers:\n  - Architecture: " + facts.m_strArchitecture + "\n    InstallerUrl: " + Yaml(facts.m_strUrl) +
           "\n    InstallerSha256: " + Yaml(facts.m_strSha256) + "\n";
   text += UserScopeInstaller(facts);
   return text + ManifestTail("installer");
@@ -157,35 +162,96 @@ std::string ReturnCodesJson(bool intune) {
   std::string text = "  \"returnCodes\": [\n";
   const auto& codes = ListReturnCodes();
   for (size_t i = 0; i < codes.size(); ++i) {
-    text += "    {\"returnCode\": " + std::to_string(codes[i].m_nStatus) + ", \"type\": " +
-            Json(intune ? codes[i].m_pszIntuneType : codes[i].m_pszConfigMgrType) +
-            ", \"meaning\": " + Json(codes[i].m_pszMeaning) + "}" + (i + 1 < codes.size() ? "," : "") + "\n";
+    text += "    {";
+    if (intune) text += "\"@odata.type\": \"#microsoft.graph.win32LobAppReturnCode\", ";
+    text += "\"returnCode\": " + std::to_string(codes[i].m_nStatus) + ", \"type\": " +
+            Json(intune ? codes[i].m_pszIntuneType : codes[i].m_pszConfigMgrType);
+    // Graph's return code has no room for a meaning.
+    if (!intune) text += ", \"meaning\": " + Json(codes[i].m_pszMeaning);
+    text += std::string("}") + (i + 1 < codes.size() ? "," : "") + "\n";
   }
   return text + "  ],\n";
 }
 
-// Graph's win32LobApp properties, with each return code's meaning beside it.
-std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
+// The architectures Intune offers the package to: a 32-bit stub runs on
+// 64-bit Windows too.
+std::string IntuneArchitectures(const std::string& architecture) {
+  if (architecture == "x86") return "x86,x64";
+  if (architecture == "x64") return "x64";
+  return std::string();
+}
+
+// Room for the unpacked package in the temporary folder and for the
+// installation beside it, in whole MB.
+std::uint64_t FreeSpaceMb(const DeployFacts& facts) {
+  const std::uint64_t bytes = 2 * facts.m_nSetupFolderBytes + facts.m_nPackageBytes;
+  return (bytes + 1024 * 1024 - 1) / (1024 * 1024);
+}
+
+std::string OptionalJson(const char* name, const std::string& value) {
+  return value.empty() ? std::string() : "  \"" + std::string(name) + "\": " + Json(value) + ",\n";
+}
+
+// One Win32 app of Intune: its name, commands, account and detection rules.
+struct IntuneApp {
+  std::string displayName, installCommand, uninstallCommand, runAsAccount;
+  std::vector<std::string> rules;
+};
+
+// The body that Microsoft Graph takes for a win32LobApp (v1.0): every
+// object names its type; what the service sets itself (id, times) is left
+// out. The package is uploaded wrapped as .intunewin (docs/deployment.md).
+std::string IntuneBody(const DeployFacts& facts, const Written& written, const IntuneApp& app) {
+  const VendorMetadata& vendor = facts.m_metadata;
+  const std::string wrapped = facts.m_strPackageName.substr(0, facts.m_strPackageName.rfind('.')) + ".intunewin";
   std::string text = "{\n";
-  text += "  \"displayName\": " + Json(kDisplayName) + ",\n";
-  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
-  text += "  \"displayVersion\": " + Json(written.displayVersion) + ",\n";
+  text += "  \"@odata.type\": \"#microsoft.graph.win32LobApp\",\n";
+  text += "  \"displayName\": " + Json(app.displayName) + ",\n";
+  text += "  \"description\": " +
+          Json(vendor.m_strDescription.empty() ? vendor.m_strShortDescription : vendor.m_strDescription) + ",\n";
+  text += "  \"publisher\": " + Json(vendor.m_strPublisher) + ",\n";
+  text += OptionalJson("developer", vendor.m_strAuthor);
+  text += OptionalJson("informationUrl", vendor.m_strSupportUrl.empty() ? vendor.m_strPublisherUrl : vendor.m_strSupportUrl);
+  text += OptionalJson("privacyInformationUrl", vendor.m_strPrivacyUrl);
+  text += "  \"notes\": " + Json("Version " + DottedVersion(facts.m_version) + " (shown as " + written.displayVersion +
+                                  "); " + facts.m_strPackageName + ", SHA-256 " + facts.m_strSha256) + ",\n";
+  text += "  \"isFeatured\": false,\n";
+  text += "  \"publishingState\": \"notPublished\",\n";
+  text += "  \"fileName\": " + Json(wrapped) + ",\n";
+  text += "  \"size\": " + std::to_string(facts.m_nPackageBytes) + ",\n";
   text += "  \"setupFilePath\": " + Json(facts.m_strPackageName) + ",\n";
-  text += "  \"fileHash\": {\"algorithm\": \"SHA-256\", \"value\": " + Json(facts.m_strSha256) + "},\n";
-  text += "  \"installCommandLine\": " + Json(InstallCommand(facts)) + ",\n";
-  text += "  \"uninstallCommandLine\": " + Json(UninstallCommand()) + ",\n";
-  text += "  \"installExperience\": {\"runAsAccount\": \"system\", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
+  text += "  \"installCommandLine\": " + Json(app.installCommand) + ",\n";
+  text += "  \"uninstallCommandLine\": " + Json(app.uninstallCommand) + ",\n";
+  text += "  \"applicableArchitectures\": " + Json(IntuneArchitectures(facts.m_strArchitecture)) + ",\n";
+  // The oldest release Intune's Win32 apps run on; setup itself asks for less.
+  text += "  \"minimumSupportedWindowsRelease\": \"1607\",\n";
+  text += "  \"minimumFreeDiskSpaceInMB\": " + std::to_string(FreeSpaceMb(facts)) + ",\n";
+  text += "  \"installExperience\": {\"@odata.type\": \"#microsoft.graph.win32LobAppInstallExperience\", "
+          "\"runAsAccount\": " + Json(app.runAsAccount) + ", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
   text += ReturnCodesJson(true);
-  text += "  \"detectionRules\": [\n";
-  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
-          "\"check32BitOn64System\": true, \"keyPath\": " + Json(written.productKey) + ", \"valueName\": " +
-          Json(written.pathValue) + ", \"operationType\": \"exists\"},\n";
-  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppFileSystemRule\", \"ruleType\": \"detection\", "
-          "\"check32BitOn64System\": true, \"path\": " + Json(kProgramFilesFolder) + ", \"fileOrFolderName\": " +
-          Json(kMainProgramName) + ", \"operationType\": \"version\", \"operator\": \"greaterThanOrEqual\", "
-          "\"comparisonValue\": " + Json(DottedVersion(facts.m_version)) + "}\n";
+  text += "  \"rules\": [\n";
+  for (size_t i = 0; i < app.rules.size(); ++i) text += "    " + app.rules[i] + (i + 1 < app.rules.size() ? ",\n" : "\n");
   text += "  ]\n}\n";
   return text;
+}
+
+// A detection rule: the value "Path" under the product key.
+std::string PathValueRule(const std::string& keyPath, bool in32BitView, const Written& written) {
+  return "{\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
+         "\"check32BitOn64System\": " + std::string(in32BitView ? "true" : "false") + ", \"keyPath\": " +
+         Json(keyPath) + ", \"valueName\": " + Json(written.pathValue) +
+         ", \"operationType\": \"exists\", \"operator\": \"notConfigured\"}";
+}
+
+std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
+  const std::string programRule =
+      "{\"@odata.type\": \"#microsoft.graph.win32LobAppFileSystemRule\", \"ruleType\": \"detection\", "
+      "\"check32BitOn64System\": true, \"path\": " + Json(kProgramFilesFolder) + ", \"fileOrFolderName\": " +
+      Json(kMainProgramName) + ", \"operationType\": \"version\", \"operator\": \"greaterThanOrEqual\", "
+      "\"comparisonValue\": " + Json(DottedVersion(facts.m_version)) + "}";
+  return IntuneBody(facts, written,
+                    {facts.m_metadata.m_strPackageName, InstallCommand(facts), UninstallCommand(), "system",
+                     {PathValueRule(written.productKey, true, written), programRule}});
 }
 
 // The script deployment type's settings, by the names of
@@ -193,7 +259,7 @@ std::string IntuneSettings(const DeployFacts& facts, const Written& written) {
 std::string ConfigMgrSettings(const DeployFacts& facts, const Written& written) {
   std::string text = "{\n";
   text += "  \"applicationName\": " + Json(kDisplayName) + ",\n";
-  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
+  text += "  \"publisher\": " + Json(facts.m_metadata.m_strPublisher) + ",\n";
   text += "  \"softwareVersion\": " + Json(written.displayVersion) + ",\n";
   text += "  \"contentFile\": " + Json(facts.m_strPackageName) + ",\n";
   text += "  \"contentSha256\": " + Json(facts.m_strSha256) + ",\n";
@@ -228,29 +294,17 @@ std::string UserUninstallCommand() {
 
 std::string UserProductKey() { return std::string("HKEY_CURRENT_USER\\") + kProductKey; }
 
+// HKEY_CURRENT_USER\Software is one for 32-bit and 64-bit programs.
 std::string IntuneUserSettings(const DeployFacts& facts, const Written& written) {
-  std::string text = "{\n";
-  text += "  \"displayName\": " + Json(std::string(kDisplayName) + " (current user)") + ",\n";
-  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
-  text += "  \"displayVersion\": " + Json(written.displayVersion) + ",\n";
-  text += "  \"setupFilePath\": " + Json(facts.m_strPackageName) + ",\n";
-  text += "  \"fileHash\": {\"algorithm\": \"SHA-256\", \"value\": " + Json(facts.m_strSha256) + "},\n";
-  text += "  \"installCommandLine\": " + Json(UserInstallCommand(facts)) + ",\n";
-  text += "  \"uninstallCommandLine\": " + Json(UserUninstallCommand()) + ",\n";
-  text += "  \"installExperience\": {\"runAsAccount\": \"user\", \"deviceRestartBehavior\": \"basedOnReturnCode\"},\n";
-  text += ReturnCodesJson(true);
-  text += "  \"detectionRules\": [\n";
-  text += "    {\"@odata.type\": \"#microsoft.graph.win32LobAppRegistryRule\", \"ruleType\": \"detection\", "
-          "\"check32BitOn64System\": false, \"keyPath\": " + Json(UserProductKey()) + ", \"valueName\": " +
-          Json(written.pathValue) + ", \"operationType\": \"exists\"}\n";
-  text += "  ]\n}\n";
-  return text;
+  return IntuneBody(facts, written,
+                    {facts.m_metadata.m_strPackageName + " (current user)", UserInstallCommand(facts),
+                     UserUninstallCommand(), "user", {PathValueRule(UserProductKey(), false, written)}});
 }
 
 std::string ConfigMgrUserSettings(const DeployFacts& facts, const Written& written) {
   std::string text = "{\n";
   text += "  \"applicationName\": " + Json(std::string(kDisplayName) + " (current user)") + ",\n";
-  text += "  \"publisher\": " + Json(written.publisher) + ",\n";
+  text += "  \"publisher\": " + Json(facts.m_metadata.m_strPublisher) + ",\n";
   text += "  \"softwareVersion\": " + Json(written.displayVersion) + ",\n";
   text += "  \"contentFile\": " + Json(facts.m_strPackageName) + ",\n";
   text += "  \"contentSha256\": " + Json(facts.m_strSha256) + ",\n";
@@ -320,14 +374,27 @@ std::string CheckDeployFacts(const DeployFacts& facts) {
     name = name && ch >= 0x20 && ch < 0x7f && std::string("\\/:*?\"<>|%").find(static_cast<char>(ch)) == std::string::npos;
   if (!name) return "\"" + facts.m_strPackageName + "\" cannot stand in an install command line";
   if (facts.m_strSha256.size() != 64) return "no SHA-256 of the package";
-  return std::string();
+  if (IntuneArchitectures(facts.m_strArchitecture).empty())
+    return "the package's stub is for " + (facts.m_strArchitecture.empty() ? "an unknown machine" : facts.m_strArchitecture) +
+           ", which Intune has no architecture for";
+  return CheckVendorMetadata(facts.m_metadata);
+}
+
+std::string VersionWarning(const CVersion& version) {
+  if (version.m_nRevision == 0) return std::string();
+  CVersion first = version;
+  first.m_nRevision = 0;
+  return "version " + DottedVersion(version) + " differs from " + DottedVersion(first) +
+         " only in its fourth part, which the uninstall entry does not show (DisplayVersion \"" +
+         ReadWritten(version).displayVersion + "\" for both): once either is installed, winget cannot tell which "
+         "(docs/deployment.md); give a new build a new third part";
 }
 
 std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts) {
   const Written written = ReadWritten(facts.m_version);
   return {
       {facts.m_strId + ".yaml", VersionManifest(facts)},
-      {facts.m_strId + ".locale." + kLocale + ".yaml", LocaleManifest(facts, written)},
+      {facts.m_strId + ".locale." + kLocale + ".yaml", LocaleManifest(facts)},
       {facts.m_strId + ".installer.yaml", InstallerManifest(facts, written)},
       {"intune.json", IntuneSettings(facts, written)},
       {"configmgr.json", ConfigMgrSettings(facts, written)},
@@ -337,20 +404,29 @@ std::vector<DeployFile> ComposeDeployFiles(const DeployFacts& facts) {
 }
 
 std::string WriteDeployFiles(const std::string& setupFolder, const std::string& package, const std::string& url,
-                             const std::string& id, const std::string& outputFolder) {
+                             const std::string& id, const VendorMetadata& metadata, const std::string& outputFolder,
+                             std::vector<std::string>& warnings) {
   DeployFacts facts;
   const std::string program = (fs::path(setupFolder) / kMainProgramName).string();
   if (!ReadPeFileVersion(program, facts.m_version))
     return program + ": no program with version information; setup would refuse the folder as damaged";
+  PeFacts stub;
+  if (!ReadPeFacts(package, stub)) return package + ": no Windows program (its stub has no PE header)";
+  facts.m_strArchitecture = ArchitectureName(stub.m_nMachine);
   std::string failure;
   facts.m_strSha256 = Sha256Of(package, failure);
   if (!failure.empty()) return failure;
+  std::error_code error;
+  facts.m_nPackageBytes = fs::file_size(package, error);
+  for (const FolderFile& file : ListFolderFiles(setupFolder)) facts.m_nSetupFolderBytes += fs::file_size(file.m_path, error);
   facts.m_strPackageName = fs::path(package).filename().string();
   facts.m_strUrl = url;
+  facts.m_metadata = metadata;
   if (!id.empty()) facts.m_strId = id;
   failure = CheckDeployFacts(facts);
   if (!failure.empty()) return failure;
-  std::error_code error;
+  const std::string versionWarning = VersionWarning(facts.m_version);
+  if (!versionWarning.empty()) warnings.push_back(versionWarning);
   fs::create_directories(outputFolder, error);
   if (error) return outputFolder + ": " + error.message();
   for (const DeployFile& file : ComposeDeployFiles(facts)) {

@@ -9,6 +9,9 @@
 #include <set>
 
 #include "core/InstallLog.h"
+#include "core/ProductNames.h"
+#include "tools/tslpack/FolderFiles.h"
+#include "tools/tslpack/PeFacts.h"
 #include "tools/tslpack/Wildcard.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +115,7 @@ class CPayloadChecker {
         Error(0, "no record installs TslUnInst.exe (\"File Copy: setup.exe > TslUnInst.exe\"): the installation "
                  "could never be removed");
     }
+    CheckFolderFiles();
     const fs::path program = InFolder(m_strFolder, "TslyCap6.exe");
     if (!fs::is_regular_file(program, error) || !HasVersionInformation(program))
       Error(0, "there is no TslyCap6.exe with version information; setup would refuse the folder as damaged");
@@ -191,7 +195,7 @@ class CPayloadChecker {
       Error(number, "\"" + argument + "\" leads outside the setup or install folder; nothing is installed");
       return;
     }
-    std::vector<std::string> placed;
+    std::vector<std::string> placed, sources;
     if (HasWildcard(source)) {
       const std::vector<Match> matches = FindMatches(m_strFolder, source);
       if (matches.empty()) Error(number, "\"" + source + "\" matches nothing in the setup folder");
@@ -202,6 +206,7 @@ class CPayloadChecker {
           break;
         }
         placed.push_back((FolderPart(source).empty() ? "" : FolderPart(source) + "\\") + match.name);
+        sources.push_back(placed.back());
       }
     } else {
       const fs::path file = InFolder(m_strFolder, source);
@@ -210,8 +215,10 @@ class CPayloadChecker {
         Error(number, "\"" + source + "\" is missing from the setup folder");
       else if (fs::is_directory(file, error))
         Error(number, "\"" + source + "\" is a folder, not a file");
-      else
+      else {
         placed.push_back(renamed ? installed : source);
+        sources.push_back(source);
+      }
       if (tag == kTagFileCopyInd && fs::is_regular_file(file, error) && !IsLibrary(file))
         Warning(number, "\"" + source + "\" is not a library; \"File Copy ind: \" tests whether Windows can load it");
     }
@@ -220,6 +227,79 @@ class CPayloadChecker {
     if (!folder.empty() && m_madeFolders.count(Lower(folder)) == 0)
       Error(number, "copies into the subfolder \"" + folder + "\" with no earlier \"Make Dir: " + folder + "\"");
     for (const std::string& file : placed) NotePlaced(number, file);
+    for (std::string file : sources) {
+      std::replace(file.begin(), file.end(), '/', '\\');  // as the folder's listing names it
+      m_sources.insert(Lower(file));
+    }
+    CheckMachines(number, tag, sources);
+  }
+
+  // A 64-bit file where 32-bit Windows gets it too, or a 32-bit one that only
+  // 64-bit Windows gets: one warning for the record, naming the files.
+  void CheckMachines(int number, const char* tag, const std::vector<std::string>& sources) {
+    const bool x64Record = tag == kTagFileCopyX64;
+    std::vector<std::string> wrong;
+    for (const std::string& file : sources) {
+      PeFacts facts;
+      if (ReadPeFacts(InFolder(m_strFolder, file).string(), facts) && facts.m_b64Bit != x64Record)
+        wrong.push_back(file);
+    }
+    if (wrong.empty()) return;
+    const std::string which = NameList(wrong);
+    if (x64Record)
+      Warning(number, "installs 32-bit (PE32) files only on 64-bit Windows: " + which +
+                          "; a 32-bit file belongs in a \"File Copy: \" record");
+    else
+      Warning(number, "installs 64-bit (PE32+) files on 32-bit Windows too, which cannot load them: " + which +
+                          "; give them a \"File Copy x64: \" record");
+  }
+
+  // What the folder holds beyond the list: files nothing installs or reads,
+  // programs and libraries without a signature, and the targets of the
+  // shortcuts that every installation makes.
+  void CheckFolderFiles() {
+    std::vector<std::string> unsignedFiles;
+    for (const FolderFile& file : ListFolderFiles(m_strFolder)) {
+      const std::string lower = Lower(file.m_strName);
+      if (m_sources.count(lower) == 0 && !IsReadBySetup(lower))
+        Warning(0, "\"" + file.m_strName + "\" is in the setup folder, but no record installs it and setup does not "
+                   "read it; it would only be shipped");
+      const std::string extension = Lower(fs::path(file.m_strName).extension().string());
+      PeFacts facts;
+      if ((extension == ".exe" || extension == ".dll") && ReadPeFacts(file.m_path.string(), facts) &&
+          !facts.m_bSigned)
+        unsignedFiles.push_back(file.m_strName);
+    }
+    if (!unsignedFiles.empty())
+      Warning(0, "not signed: " + NameList(unsignedFiles) + "; Smart App Control and App Control for Business judge "
+                 "every installed program and library, and Microsoft's App Certification Kit asks for each to be "
+                 "signed: sign them before the package is made");
+    struct Shortcut {
+      const char* link;
+      const char* target;
+    };
+    for (const Shortcut& shortcut : {Shortcut{"Tessaly 6", kMainProgramName}, Shortcut{"Tessaly 6 Help", kManualName},
+                                     Shortcut{"Read about Tessaly 6", kReadmeName}})
+      if (m_placedBy.count(Lower(shortcut.target)) == 0)
+        Warning(0, std::string("every installation makes the shortcut \"") + shortcut.link + "\" to " +
+                       shortcut.target + ", which no record installs: it would point at nothing");
+  }
+
+  // Setup reads its payload list, the licence text, the program's version
+  // and itself from the setup folder.
+  static bool IsReadBySetup(const std::string& lower) {
+    for (const char* name : {"setup.exe", kInstallLogName, kAgreementName, kMainProgramName})
+      if (lower == Lower(name)) return true;
+    return false;
+  }
+
+  // The first few names, then how many more.
+  static std::string NameList(const std::vector<std::string>& names) {
+    constexpr size_t kShown = 5;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i) text += (i > 0 ? ", " : "") + names[i];
+    if (names.size() > kShown) text += " and " + std::to_string(names.size() - kShown) + " more";
+    return text;
   }
 
   void NotePlaced(int number, const std::string& file) {
@@ -240,6 +320,7 @@ class CPayloadChecker {
   std::set<std::string> m_madeFolders;
   std::map<std::string, int> m_pendingParents;  // folder, line of its subfolder's record
   std::map<std::string, int> m_placedBy;
+  std::set<std::string> m_sources;  // setup folder files that a record installs
   bool m_bInstallsUninstaller = false;
 };
 

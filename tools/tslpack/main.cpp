@@ -1,7 +1,7 @@
 // tslpack: the vendor's package tool.
-//   tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]
+//   tslpack make <application folder> -o <setup folder> [--setup <setup.exe>] [--replace]
 //                [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...
-//       writes a setup folder whose payload list works on a first
+//       writes a fresh setup folder whose payload list works on a first
 //       installation, then checks it
 //   tslpack check <setup folder>
 //       every problem of the folder and its payload list; status 1 when
@@ -18,7 +18,8 @@
 //       file or on a token, or through another signer; the password or PIN
 //       from --pass-file or TSL_SIGN_PASS, never from the command line
 //   tslpack deploy <setup folder> --package <package.exe> --url <address> -o <folder>
-//                [--id <winget identifier>]
+//                [--id <winget identifier>] [--metadata <file>] [--license <text>] [--license-url <address>]
+//                [--publisher-url <address>] [--support-url <address>] [...]
 //       the winget manifests, intune.json and configmgr.json for the package
 //       (and intune-user.json, configmgr-user.json for a user-context deployment)
 //   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
@@ -29,19 +30,24 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/tslpack/DeployFiles.h"
 #include "tools/tslpack/PackageExplain.h"
 #include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
 #include "tools/tslpack/SfxPackage.h"
+#include "tools/tslpack/SignerKey.h"
 #include "tools/tslpack/Signing.h"
+#include "tools/tslpack/UnsignedInputs.h"
+#include "tools/tslpack/VendorMetadata.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>]\n"
+               "usage: tslpack make <application folder> -o <setup folder> [--setup <setup.exe>] [--replace]\n"
                "                    [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...\n"
                "       tslpack check <setup folder>\n"
                "       tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]\n"
@@ -52,9 +58,18 @@ int Usage() {
                "                    [--pass-file <file>] [--timestamp <url>]\n"
                "                    (the password or PIN: --pass-file, or the environment's TSL_SIGN_PASS)\n"
                "       tslpack deploy <setup folder> --package <package.exe> --url <address> -o <folder>\n"
-               "                    [--id <winget identifier>]\n"
+               "                    [--id <winget identifier>] [--metadata <file>]\n"
+               "                    [--license <text>] [--license-url <address>] [--short-description <text>]\n"
+               "                    [--description <text>] [--publisher <name>] [--publisher-url <address>]\n"
+               "                    [--support-url <address>] [--privacy-url <address>] [--copyright <text>]\n"
+               "                    [--author <name>] [--package-name <name>]\n"
                "       tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]\n");
   return 2;
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings)
+    if (!warning.empty()) std::fprintf(stderr, "tslpack: warning: %s\n", warning.c_str());
 }
 
 // The shipped build of the same tree, beside the native one.
@@ -101,6 +116,10 @@ int RunMake(int argc, char** argv) {
   options.m_strSetupProgram = BesideReleaseBuild(argv[0], "setup.exe");
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--replace") {
+      options.m_bReplace = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "-o")
@@ -143,6 +162,7 @@ int RunSfx(int argc, char** argv) {
       return Usage();
   }
   if (package.empty() || setupFolder.empty() == cabinetFile.empty()) return Usage();
+  if (!setupFolder.empty()) PrintWarnings(UnsignedSetupWarnings(setupFolder));
   SfxFigures figures;
   std::vector<std::uint8_t> cabinet;
   if (!setupFolder.empty()) {
@@ -247,12 +267,15 @@ int RunSign(int argc, char** argv) {
     std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
     return 1;
   }
+  PrintWarnings({SignerKeyWarning(file)});
   return 0;
 }
 
+// The vendor's facts: --metadata's file first, the options given over it.
 int RunDeploy(int argc, char** argv) {
   const std::string setupFolder = argv[2];
-  std::string package, url, output, id;
+  std::string package, url, output, id, metadataFile;
+  std::vector<std::pair<std::string, std::string>> fields;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -265,11 +288,27 @@ int RunDeploy(int argc, char** argv) {
       output = value;
     else if (option == "--id")
       id = value;
+    else if (option == "--metadata")
+      metadataFile = value;
+    else if (option.compare(0, 2, "--") == 0)
+      fields.emplace_back(option, value);
     else
       return Usage();
   }
   if (package.empty() || url.empty() || output.empty()) return Usage();
-  const std::string failure = WriteDeployFiles(setupFolder, package, url, id, output);
+  VendorMetadata metadata;
+  std::string failure = metadataFile.empty() ? std::string() : ReadVendorMetadataFile(metadataFile, metadata);
+  for (const auto& field : fields)
+    if (failure.empty()) failure = SetVendorField(metadata, field.first, field.second);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
+    return 2;
+  }
+  PrintWarnings(UnsignedSetupWarnings(setupFolder));
+  PrintWarnings({UnsignedPackageWarning(package)});
+  std::vector<std::string> warnings;
+  failure = WriteDeployFiles(setupFolder, package, url, id, metadata, output, warnings);
+  PrintWarnings(warnings);
   if (!failure.empty()) {
     std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
     return 1;
