@@ -6,6 +6,7 @@
 #include "core/FullPath.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
+#include "core/PackageFolder.h"
 #include "core/SetupLog.h"
 #include "core/SystemPaths.h"
 #include "framework/ComApartment.h"
@@ -74,6 +75,7 @@ BOOL CSetupApp::InitInstance() {
   const char* const* argv = AfxArgv();
   m_settings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;
   m_settings.m_bQuiet = HasQuietOption(argc, argv) ? 1 : 0;
+  m_settings.m_bOwnPackageFolder = IsOwnPackageFolder(GetModuleDir()) ? 1 : 0;
 
   CString modulePath;
   GetOwnProgramPath(modulePath);

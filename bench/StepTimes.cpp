@@ -3,7 +3,8 @@
 // process, as setup.exe and TslUnInst.exe meet them (the first shell link
 // pays for loading the shell, the first copy for opening the folders).
 // Beside them, what the same work costs without the product's rules: the
-// files copied by a bare loop, and the install log's one-record appends.
+// files copied by a bare loop, and the install log's one-record appends; and
+// the payload placed from the package's own folder, by moves.
 //
 //   step_times.exe <setup folder> <work folder>
 //
@@ -116,6 +117,18 @@ int main(int argc, char** argv) {
 
   // The same files without the product's rules, and the log's appends.
   Time("bare.copies", [&] { CopyTreePlainly(setupDir, work + "\\plain"); });
+  // The same installation from the package's own folder, whose files are
+  // moved into place (on one volume) rather than copied.
+  CopyTreePlainly(setupDir, work + "\\package");
+  CSetupSettings fromPackage = settings;
+  fromPackage.m_strSourceDir = (work + "\\package").c_str();
+  fromPackage.m_strInstallDir = (work + "\\moved").c_str();
+  fromPackage.m_bOwnPackageFolder = 1;
+  InstallOutcome movedOutcome;
+  Time("install.payload-moved", [&] {
+    TransferPayload(fromPackage, JoinPath(fromPackage.m_strSourceDir, kInstallLogName), &movedOutcome);
+  });
+  if (!movedOutcome.m_bAllPlaced) std::fprintf(stderr, "warning: not every file was moved into place\n");
   const std::string appendsLog = work + "\\appends.log";
   Time("bare.log-appends-1000-opens", [&] {
     for (int i = 0; i < kLogAppends; ++i) AppendLogLine(appendsLog.c_str(), kSampleRecord);

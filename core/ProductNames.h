@@ -25,6 +25,9 @@ inline constexpr char kInstanceListName[] = "Corvantis.Tessaly-Pro.v4";
 // The default folder below Program Files, the default program group, and the
 // fixed name of the group and links that the uninstaller looks for.
 inline constexpr char kProductFolderName[] = "Tessaly 6";
+// Every shortcut that setup makes, of this version and the earlier ones,
+// carries it in its name.
+inline constexpr char kProductFamilyName[] = "Tessaly";
 
 // Registry keys, under HKEY_LOCAL_MACHINE unless said otherwise.
 inline constexpr char kMakerKey[] = "SOFTWARE\\Corvantis";

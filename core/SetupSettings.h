@@ -7,6 +7,9 @@
 struct CSetupSettings {
   CString m_strInstallDir;  // destination folder, no trailing backslash
   CString m_strSourceDir;   // folder of the running setup program
+  // m_strSourceDir is the package's own unpack folder, which the package
+  // deletes after the run: its payload files may be moved, not copied.
+  int m_bOwnPackageFolder = 0;
   CString m_strGroupName;   // program group below the Start menu's Programs
   int m_bSilent = 0;
   int m_bQuiet = 0;  // "-quiet": silent, and no box is shown at all; each goes to the run log

@@ -22,6 +22,15 @@ BOOL CopyBytes(const char* sourcePath, const char* targetPath) {
   return g_copier != nullptr ? g_copier(sourcePath, targetPath) : CopyFileA(sourcePath, targetPath, FALSE);
 }
 
+// The source's bytes under `to`, where nothing of value has that name: moved
+// where a mover is given and can, else copied; without a Mark of the Web.
+BOOL BringBytes(const char* source, const char* to, CFileMover* mover, bool bReplace) {
+  if ((mover == nullptr || !mover->Move(source, to, bReplace)) && !CopyBytes(source, to)) return FALSE;
+  // These bytes become the placed file, now or at the restart.
+  RemoveMarkOfTheWeb(to);
+  return TRUE;
+}
+
 FileReplacer g_replacer = nullptr;
 
 BOOL ReplaceByRename(const char* copyPath, const char* targetPath) {
@@ -73,8 +82,21 @@ CString FolderOf(const CString& path) {
   return path.Left(cut + 1);
 }
 
+// Clean-up after a failed call leaves the error of that call for the log.
+class CLastErrorKept {
+ public:
+  CLastErrorKept() : m_error(GetLastError()) {}
+  ~CLastErrorKept() { SetLastError(m_error); }
+  CLastErrorKept(const CLastErrorKept&) = delete;
+  CLastErrorKept& operator=(const CLastErrorKept&) = delete;
+
+ private:
+  DWORD m_error;
+};
+
 // A copy of the source may carry its read-only bit.
 void DiscardCopy(const char* path) {
+  const CLastErrorKept kept;
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path);
 }
@@ -82,15 +104,18 @@ void DiscardCopy(const char* path) {
 // A complete copy of the source in the target's folder, under the folder's
 // name for new copies; empty, with nothing left behind, when it cannot be
 // made (a source that cannot be read, a full disk, a folder without write
-// access).
-CString MakeCopyBeside(const CString& source, const CString& target) {
+// access). What a run cut short left under that name is overwritten, or
+// cleared first where its read-only bit refuses the copy.
+CString MakeCopyBeside(const CString& source, const CString& target, CFileMover* mover) {
   const CString copy = FolderOf(target) + kNewCopyName;
-  if (copy.GetLength() >= MAX_PATH) return CString();
-  DiscardCopy(copy);  // what a run cut short left of it
-  if (CopyBytes(source, copy)) {
-    // The copy becomes the placed file, now or at the restart.
-    RemoveMarkOfTheWeb(copy);
-    return copy;
+  if (copy.GetLength() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return CString();
+  }
+  if (BringBytes(source, copy, mover, true)) return copy;
+  if (GetLastError() == ERROR_ACCESS_DENIED) {
+    DiscardCopy(copy);
+    if (BringBytes(source, copy, mover, true)) return copy;
   }
   DiscardCopy(copy);
   return CString();
@@ -112,6 +137,7 @@ PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
       return kPlacedNow;
     }
     // The old file takes its name back rather than wait for its deletion.
+    const CLastErrorKept kept;
     MoveFileA(oldName, target);
     DiscardCopy(copy);
     return kNotPlaced;
@@ -131,12 +157,24 @@ PlacementResult ReplaceTargetInUse(const CString& copy, const CString& target) {
   return kNotPlaced;
 }
 
+// No earlier file to protect: the copy goes straight to its name, and one
+// that breaks off is deleted again. (A run killed during that copy leaves a
+// part under the name, which the install log lists for the uninstaller and
+// which the next run replaces like any earlier file.)
+PlacementResult CopyToNewName(const CString& source, const CString& target, CFileMover* mover) {
+  if (BringBytes(source, target, mover, false)) return kPlacedNow;
+  DiscardCopy(target);
+  return kNotPlaced;
+}
+
 PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const char* destDir,
-                             const char* installedName) {
+                             const char* installedName, CFileMover* mover) {
   const CString sourceFolder = WithTrailingSeparator(sourceDir);
   const CString destFolder = WithTrailingSeparator(destDir);
   const bool bSameFolder = sourceFolder.CompareNoCase(destFolder) == 0;
   if (bSameFolder && !installedName) return kPlacedNow;
+  // A renaming copy inside one folder keeps its source.
+  if (bSameFolder) mover = nullptr;
 
   const CString source = sourceFolder + fileName;
   if (!IsPlainFile(source)) return kNotPlaced;
@@ -149,20 +187,19 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
     // Copying a file onto itself would truncate it; deleting it would lose it.
     if (IsSameFile(source, target)) return kPlacedNow;
     // A folder in the way is not ours to move aside.
-    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return kNotPlaced;
+    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return kNotPlaced;
+    }
     // A renaming copy in one folder keeps a target that it could not delete.
     if (bSameFolder && (targetAttributes & FILE_ATTRIBUTE_READONLY)) return {TRUE, Placement::kFailed};
   }
 
-  // The target is touched only once the new copy is whole.
-  const CString copy = MakeCopyBeside(source, target);
-  if (copy.IsEmpty()) return kNotPlaced;
+  if (!bTargetExists) return CopyToNewName(source, target, mover);
 
-  if (!bTargetExists) {
-    if (MoveFileA(copy, target)) return kPlacedNow;
-    DiscardCopy(copy);
-    return kNotPlaced;
-  }
+  // The target is touched only once the new copy is whole.
+  const CString copy = MakeCopyBeside(source, target, mover);
+  if (copy.IsEmpty()) return kNotPlaced;
 
   if (bSameFolder) {
     if (ReplaceByRename(copy, target)) return kPlacedNow;
@@ -175,18 +212,22 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
 
   const PlacementResult result = ReplaceTargetInUse(copy, target);
   // A target that stays keeps its attributes too.
-  if (result.m_placement == Placement::kFailed) SetFileAttributesA(target, targetAttributes);
+  if (result.m_placement == Placement::kFailed) {
+    const CLastErrorKept kept;
+    SetFileAttributesA(target, targetAttributes);
+  }
   return result;
 }
 
 }  // namespace
 
 BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName) {
-  return PlaceOneFile(fileName, sourceDir, destDir, installedName).m_bReported;
+  return PlaceOneFile(fileName, sourceDir, destDir, installedName, nullptr).m_bReported;
 }
 
-Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName) {
-  return PlaceOneFile(fileName, sourceDir, destDir, installedName).m_placement;
+Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName,
+                    CFileMover* mover) {
+  return PlaceOneFile(fileName, sourceDir, destDir, installedName, mover).m_placement;
 }
 
 void SetFileCopier(FileCopier copier) { g_copier = copier; }

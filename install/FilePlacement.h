@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/InstallOutcome.h"
+#include "install/FileMover.h"
 
 // installedName may be null: the file keeps its name. Nonzero for success;
 // also when the target cannot be replaced in a renaming copy inside one
@@ -15,8 +16,13 @@
 BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
 
 // The same placement, telling how the file ended up: in place now, waiting
-// under its ".new" name for the next restart, or neither.
-Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName);
+// under its ".new" name for the next restart, or neither. Without a mover the
+// source is copied and its folder left as it is; with one (a folder that goes
+// after the run: the package's own) it is moved where it lies on the
+// target's volume, with its new folder's permissions, and copied where it
+// cannot be moved.
+Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName,
+                    CFileMover* mover = nullptr);
 
 // Tests copy in place of CopyFileA (overwriting allowed), to see a copy break
 // off part way, as on a disk that fills up; null gives CopyFileA back.

@@ -8,9 +8,11 @@
 #include "core/ProductNames.h"
 #include "core/SetupLog.h"
 #include "install/FilePlacement.h"
+#include "install/InstallFolderRights.h"
 #include "install/PayloadTransfer.h"
 #include "install/Shortcuts.h"
 #include "install/WriteRegistryEntries.h"
+#include "uninstall/DeleteMatchingFiles.h"
 #include "uninstall/LogRemoval.h"
 
 namespace {
@@ -42,6 +44,24 @@ void CopyArchiveSettingsFiles(const CString& installDir) {
   }
 }
 
+// A first installation that could not place every file leaves nothing that a
+// tool would take for an installation: what it placed and made goes by the
+// uninstaller's rules for logged files, then the install log and the folder.
+// Its shortcuts and registry entries are never made.
+void TakeBackFirstInstallation(const CString& installDir, const CString& payloadList) {
+  LogFormat("Not every file could be placed: the first installation into %s is taken back", installDir.GetString());
+  // The install log names what was placed; where it could not be placed
+  // itself, the list it is a copy of names the same.
+  const CString installLog = JoinPath(installDir, kInstallLogName);
+  RemoveLoggedFiles(PathExists(installLog) ? installLog : payloadList, installDir, nullptr);
+  DeleteMatchingFiles(installDir, kInstallLogName);
+  if (RemoveDirectoryA(installDir))
+    LogFormat("Folder removed: %s", installDir.GetString());
+  else if (GetLastError() == ERROR_DIR_NOT_EMPTY)
+    LogFormat("Folder kept, not empty: %s", installDir.GetString());
+  LogLine("Taken back: nothing of this installation is registered");
+}
+
 }  // namespace
 
 InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) {
@@ -53,11 +73,16 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
             settings.m_bFreshInstall ? "first installation" : "over an earlier installation", installDir.GetString(),
             settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
   if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
+  SecureInstallFolder(settings);
   // The payload list becomes the install log before the first payload file
   // is placed: however far the copies get (a disk that fills, a process
   // that is ended), the uninstaller finds what to remove.
   CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
   TransferPayload(settings, payloadList, &outcome, progress);
+  if (settings.m_bFreshInstall && !outcome.m_bAllPlaced) {
+    TakeBackFirstInstallation(installDir, payloadList);
+    return outcome;
+  }
   if (!AppendLogLine(JoinPath(installDir, kInstallLogName), ""))
     ReportFailure("append to the install log", JoinPath(installDir, kInstallLogName), GetLastError());
   CreateShortcutSet(settings);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
 #include "core/PathExists.h"
@@ -11,6 +13,7 @@
 #include "framework/Handles.h"
 #include "install/FilePlacement.h"
 #include "install/LibraryProbe.h"
+#include "install/MovableSources.h"
 #include "install/PayloadPlan.h"
 
 namespace {
@@ -27,11 +30,23 @@ CString NamedInFolder(const CString& subfolder, const char* name) {
   return subfolder.IsEmpty() ? CString(name) : JoinPath(subfolder, name);
 }
 
-void CreateFolderWithParents(const CString& folder) {
+// True when the folder is there at the end; otherwise the error is that of
+// the first missing level that could not be made (a drive that cannot be
+// written says so, not that the folder is missing).
+bool CreateFolderWithParents(const CString& folder) {
   CString path = folder;
   NormalizePath(path);
-  for (int pos = path.Find('\\', 1); pos > 0; pos = path.Find('\\', pos + 1)) CreateDirectoryA(path.Left(pos), nullptr);
-  CreateDirectoryA(folder, nullptr);
+  DWORD firstError = ERROR_SUCCESS;
+  const auto makeLevel = [&firstError](const CString& level) {
+    if (CreateDirectoryA(level, nullptr) || firstError != ERROR_SUCCESS) return;
+    const DWORD error = GetLastError();
+    if (GetFileAttributesA(level) == INVALID_FILE_ATTRIBUTES) firstError = error;
+  };
+  for (int pos = path.Find('\\', 1); pos > 0; pos = path.Find('\\', pos + 1)) makeLevel(path.Left(pos));
+  makeLevel(folder);
+  if (GetFileAttributesA(folder) != INVALID_FILE_ATTRIBUTES) return true;
+  if (firstError != ERROR_SUCCESS) SetLastError(firstError);
+  return false;
 }
 
 // True when the search has a further entry that is not "." or "..".
@@ -48,28 +63,35 @@ unsigned long long FileSize(const CString& path) {
 }
 
 // Places one file and tells the log how it ended up; the error of a failed
-// placement is that of its last Windows call.
+// placement is that of the Windows call that failed. sourceSize, when given,
+// is the source's size as the folder search found it.
 Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CString& destDir,
-                      const char* installedName, InstallOutcome* outcome) {
+                      const char* installedName, InstallOutcome* outcome, CMovableSources* movable,
+                      const unsigned long long* sourceSize = nullptr) {
   const CString target = JoinPath(destDir, installedName != nullptr ? installedName : fileName);
+  const CString source = JoinPath(sourceDir, fileName);
   const bool logging = IsSetupLogOpen();
   const bool existed = logging && PathExists(target);
-  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName);
+  CFileMover* mover = movable != nullptr ? movable->MoverFor(source) : nullptr;
+  // Read before a move takes the source away.
+  const unsigned long long size = outcome == nullptr ? 0 : sourceSize != nullptr ? *sourceSize : FileSize(source);
+  const Placement placement = PlaceFile(fileName, sourceDir, destDir, installedName, mover);
   const DWORD error = GetLastError();
-  if (placement != Placement::kFailed && outcome != nullptr)
-    outcome->m_nPlacedBytes += FileSize(JoinPath(sourceDir, fileName));
+  if (placement != Placement::kFailed && outcome != nullptr) outcome->m_nPlacedBytes += size;
   if (placement == Placement::kFailed)
     ReportFailure("place file", target, error);
   else if (logging)
-    LogFormat("%s: %s", placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
-                        : existed                             ? "Placed over an existing file"
-                                                              : "Placed",
+    LogFormat("%s%s: %s",
+              placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
+              : existed                             ? "Placed over an existing file"
+                                                    : "Placed",
+              mover != nullptr && !PathExists(source) ? " (moved from the package's folder)" : "",
               target.GetString());
   return placement;
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress) {
+                  CInstallProgress* progress, CMovableSources* movable) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -79,15 +101,16 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
   if (step.m_eAction == PayloadAction::kCopyRenamed) {
     if (progress) progress->OnFile(step.m_strInstalled);
     const Placement placement =
-        PlaceAndLog(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled, outcome);
+        PlaceAndLog(step.m_strSource, settings.m_strSourceDir, settings.m_strInstallDir, step.m_strInstalled, outcome,
+                    movable);
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress);
+  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable);
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress) {
+              CInstallProgress* progress, CMovableSources* movable) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -112,13 +135,13 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
     }
     return;
   }
-  CarryOutCopy(settings, step, outcome, progress);
+  CarryOutCopy(settings, step, outcome, progress, movable);
 }
 
 }  // namespace
 
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
-                       CInstallProgress* progress) {
+                       CInstallProgress* progress, CMovableSources* movable) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
   WIN32_FIND_DATAA entry;
@@ -134,8 +157,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   }
 
   if (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) {
-    CreateFolderWithParents(dest);
-    if (GetFileAttributesA(dest) != INVALID_FILE_ATTRIBUTES)
+    if (CreateFolderWithParents(dest))
       LogFormat("Folder made: %s", dest.GetString());
     else
       ReportFailure("make folder", dest, GetLastError());
@@ -158,8 +180,9 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
     if (isFolder)
       LogFormat("Not placed: %s\\%s is a folder, not a file; the record ends here", fromDir.GetString(),
                 entry.cFileName);
+    const unsigned long long size = (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
     const Placement placement =
-        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome);
+        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome, movable, &size);
     if (placement == Placement::kPlaced) continue;
     if (outcome) {
       if (!isFolder) outcome->Note(placement);
@@ -175,10 +198,15 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
   const std::vector<PayloadStep> plan = PlanPayload(list, on64BitWindows);
+  std::unique_ptr<CMovableSources> movable;
+  if (settings.m_bOwnPackageFolder) {
+    LogLine("Setup runs from the package's own folder: payload files are moved into place where they can be");
+    movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath);
+  }
   const int nTotal = static_cast<int>(plan.size());
   int nDone = 0;
   for (const PayloadStep& step : plan) {
-    CarryOut(settings, step, outcome, progress);
+    CarryOut(settings, step, outcome, progress, movable.get());
     if (progress) progress->OnStepDone(++nDone, nTotal);
   }
 }

@@ -5,8 +5,12 @@
 #include "core/InstallProgress.h"
 #include "core/SetupSettings.h"
 
+class CMovableSources;
+
 // Processes the payload list at listPath, from settings.m_strSourceDir into
-// settings.m_strInstallDir. The outcome, when given, learns of
+// settings.m_strInstallDir; from the package's own folder
+// (settings.m_bOwnPackageFolder), files are moved where they may be
+// (install/MovableSources.h). The outcome, when given, learns of
 // every file the list asked for that was not placed; the progress, when
 // given, of each file and of each step of the plan.
 void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome = nullptr,
@@ -14,6 +18,8 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
 
 // Installs every file of sourceDir that matches pattern (which may have a
 // subfolder part) into destDir, stopping at the first failure. Makes destDir
-// with its parents when it is missing and something matches.
+// with its parents when it is missing and something matches. Files are
+// copied, or moved where `movable` says they may be.
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
-                       InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr);
+                       InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr,
+                       CMovableSources* movable = nullptr);

@@ -4,6 +4,7 @@
 
 #include "core/SetupLog.h"
 #include "framework/Handles.h"
+#include "uninstall/OwnedRemoval.h"
 #include "uninstall/RemovalPaths.h"
 
 namespace {
@@ -18,9 +19,17 @@ void ClearReadOnlyAndHidden(const char* path, DWORD attributes) {
   if (cleared != attributes) SetFileAttributesA(path, cleared);
 }
 
+// Through the handle that was checked, the attributes cleared on it;
+// without `within`, by name.
+OwnedRemoval DeleteMatch(const char* path, DWORD attributes, const COwnedFolders* within) {
+  if (within != nullptr) return within->DeleteFileIn(0, path, true);
+  ClearReadOnlyAndHidden(path, attributes);
+  return DeleteFileA(path) ? OwnedRemoval::kRemoved : OwnedRemoval::kFailed;
+}
+
 }  // namespace
 
-int DeleteMatchingFiles(const char* dir, const char* pattern) {
+int DeleteMatchingFiles(const char* dir, const char* pattern, const COwnedFolders* within) {
   CString searchPath;
   if (!ComposeSearchPath(dir, pattern, searchPath)) return 0;
 
@@ -33,10 +42,12 @@ int DeleteMatchingFiles(const char* dir, const char* pattern) {
     if (IsFolder(match)) continue;
     CString filePath;
     if (!ComposeMatchPath(dir, pattern, match.cFileName, filePath)) continue;
-    ClearReadOnlyAndHidden(filePath, match.dwFileAttributes);
-    if (DeleteFileA(filePath)) {
+    const OwnedRemoval removal = DeleteMatch(filePath, match.dwFileAttributes, within);
+    if (removal == OwnedRemoval::kRemoved) {
       ++deleted;
       LogFormat("File deleted: %s", filePath.GetString());
+    } else if (removal == OwnedRemoval::kOutside) {
+      LogFormat("Kept: %s leads outside the installation", filePath.GetString());
     } else {
       ReportFailure("delete file", filePath, GetLastError());
     }

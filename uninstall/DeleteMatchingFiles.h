@@ -4,4 +4,7 @@
 // The pattern may hold a subfolder part and the wildcards "*" and "?".
 // Read-only and hidden files are deleted too; folders that match are left
 // alone, and so are files in use. Returns how many files were deleted.
-int DeleteMatchingFiles(const char* dir, const char* pattern);
+// With `within`, each match is deleted only where it lies, checked as it
+// is deleted, inside the first folder of `within`.
+class COwnedFolders;
+int DeleteMatchingFiles(const char* dir, const char* pattern, const COwnedFolders* within = nullptr);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <utility>
 #include <iterator>
 #include <vector>
 
@@ -10,8 +10,12 @@
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
 #include "core/SetupLog.h"
+#include "core/PathHelpers.h"
+#include "core/ProductNames.h"
 #include "uninstall/DeleteMatchingFiles.h"
+#include "uninstall/OwnedRemoval.h"
 #include "uninstall/RemovalPaths.h"
+#include "uninstall/RemovalScope.h"
 
 namespace {
 
@@ -26,15 +30,23 @@ struct TagList {
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// Only shortcuts: an edited record must not delete some other file.
-void DeleteLinkedShortcuts(CLogReader& log) {
+// Only the product's shortcuts, where setup makes them: an edited record
+// must not delete some other file.
+void DeleteLinkedShortcuts(CLogReader& log, const COwnedFolders& owned) {
   CString line, linkPath;
   while (log.ReadLine(line)) {
     if (!GetRecordArgument(line, kTagShellLink, linkPath)) continue;
-    if (!IsShortcutPath(linkPath)) {
-      LogFormat("Kept: %s is no shortcut", linkPath.GetString());
-    } else if (DeleteFileA(linkPath)) {
+    const int index = AcceptLinkRecord(owned.List(), kProductFamilyName, linkPath);
+    if (index < 0) {
+      LogFormat("Kept: %s is not the installation's", linkPath.GetString());
+      continue;
+    }
+    // Attributes are not changed first: a read-only shortcut stays.
+    const OwnedRemoval removal = owned.DeleteFileIn(index, linkPath, false);
+    if (removal == OwnedRemoval::kRemoved) {
       LogFormat("Shortcut deleted: %s", linkPath.GetString());
+    } else if (removal == OwnedRemoval::kOutside) {
+      LogFormat("Kept: %s leads outside the installation", linkPath.GetString());
     } else {
       const DWORD error = GetLastError();
       if (IsGone(error))
@@ -58,34 +70,47 @@ void NoteFolderKept(const CString& folder, DWORD error, bool named) {
     LogFormat("Folder kept: %s (error %lu)", folder.GetString(), error);
 }
 
-// Up the tree for as long as each folder comes out empty.
-void RemoveFolderAndEmptyParents(const CString& folder) {
+// Up the tree for as long as each folder comes out empty, never to the
+// owned folder itself or above it.
+void RemoveFolderAndEmptyParents(const COwnedFolders& owned, int index, const CString& folder) {
+  const CString& limit = owned.List()[static_cast<size_t>(index)].m_strPath;
   CString current = folder;
   bool named = true;
   while (!current.IsEmpty()) {
-    if (!RemoveDirectoryA(current)) {
+    const OwnedRemoval removal = owned.RemoveFolderIn(index, current);
+    if (removal == OwnedRemoval::kOutside) {
+      LogFormat("Kept: %s leads outside the installation", current.GetString());
+      return;
+    }
+    if (removal == OwnedRemoval::kFailed) {
       NoteFolderKept(current, GetLastError(), named);
       return;
     }
     LogFormat("Folder removed: %s", current.GetString());
-    current = GetClimbParent(current);
+    current = GetParentBelow(current, limit);
     named = false;
   }
 }
 
-void RemoveMadeFolders(CLogReader& log) {
-  CString line, folder;
-  while (log.ReadLine(line))
-    if (GetRecordArgument(line, kTagMadeDir, folder)) RemoveFolderAndEmptyParents(folder);
+void RemoveMadeFolders(CLogReader& log, const COwnedFolders& owned) {
+  CString line, argument, folder;
+  while (log.ReadLine(line)) {
+    if (!GetRecordArgument(line, kTagMadeDir, argument)) continue;
+    const int index = AcceptMadeDirRecord(owned.List(), argument, folder);
+    if (index < 0)
+      LogFormat("Kept: %s is not the installation's", argument.GetString());
+    else
+      RemoveFolderAndEmptyParents(owned, index, folder);
+  }
 }
 
-void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const TagList& tags) {
+void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const COwnedFolders& base, const TagList& tags) {
   CString line;
   while (log.ReadLine(line)) {
     for (int i = 0; i < tags.nCount; ++i) {
       if (!IsRecordOf(line, tags.pTags[i])) continue;
       const CString name = GetRemovalName(line, tags.pTags[i]);
-      if (ResolvesInsideFolder(baseDir, name)) DeleteMatchingFiles(baseDir, name);
+      if (ResolvesInsideFolder(baseDir, name)) DeleteMatchingFiles(baseDir, name, &base);
       break;
     }
   }
@@ -109,21 +134,31 @@ int DepthOf(const CString& folder) {
   return depth;
 }
 
+// A stable insertion sort: a log has a handful of such records, and the
+// library's stable sort would cost the shipped program more than a
+// kilobyte.
+void SortDeepestFirst(std::vector<MadeSubfolder>& folders) {
+  for (size_t i = 1; i < folders.size(); ++i)
+    for (size_t j = i; j > 0 && folders[j - 1].m_nDepth < folders[j].m_nDepth; --j) std::swap(folders[j - 1], folders[j]);
+}
+
 // Deepest first, whatever the order of the records: a folder that held only
 // made subfolders is empty by its turn. Each is tried once; folders that the
 // log does not name (their parents included) stay.
-void RemoveEmptySubfolders(CLogReader& log, const char* baseDir) {
+void RemoveEmptySubfolders(CLogReader& log, const char* baseDir, const COwnedFolders& base) {
   std::vector<MadeSubfolder> folders;
   CString line, subfolder, folderPath;
   while (log.ReadLine(line))
     if (GetRecordArgument(line, kTagMakeDir, subfolder) && ResolvesInsideFolder(baseDir, subfolder) &&
         ComposeSubfolderPath(baseDir, subfolder, folderPath))
       folders.push_back({folderPath, DepthOf(folderPath)});
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const MadeSubfolder& a, const MadeSubfolder& b) { return a.m_nDepth > b.m_nDepth; });
+  SortDeepestFirst(folders);
   for (const MadeSubfolder& folder : folders) {
-    if (RemoveDirectoryA(folder.m_strPath))
+    const OwnedRemoval removal = base.RemoveFolderIn(0, folder.m_strPath);
+    if (removal == OwnedRemoval::kRemoved)
       LogFormat("Folder removed: %s", folder.m_strPath.GetString());
+    else if (removal == OwnedRemoval::kOutside)
+      LogFormat("Kept: %s leads outside the installation", folder.m_strPath.GetString());
     else
       NoteFolderKept(folder.m_strPath, GetLastError(), true);
   }
@@ -131,7 +166,7 @@ void RemoveEmptySubfolders(CLogReader& log, const char* baseDir) {
 
 }  // namespace
 
-void RemoveLinksAndMadeDirs(const char* logPath) {
+void RemoveLinksAndMadeDirs(const char* logPath, const COwnedFolders& owned) {
   CLogReader log(logPath);
   if (!log.IsOpen()) {
     LogFormat("No log %s: no shortcuts or group folders to remove by it", logPath);
@@ -139,9 +174,15 @@ void RemoveLinksAndMadeDirs(const char* logPath) {
   }
   LogFormat("Removing the shortcuts and group folders that %s names", logPath);
   // Shortcuts first, so that the group folders they lay in can go.
-  DeleteLinkedShortcuts(log);
+  DeleteLinkedShortcuts(log, owned);
   log.Rewind();
-  RemoveMadeFolders(log);
+  RemoveMadeFolders(log, owned);
+}
+
+void RemoveLinksAndMadeDirs(const char* logPath) {
+  const CString installDir = GetParentDir(logPath);
+  const COwnedFolders owned(ListOwnedFolders(installDir, ReadRegisteredScope(installDir)));
+  RemoveLinksAndMadeDirs(logPath, owned);
 }
 
 void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag) {
@@ -149,8 +190,9 @@ void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onl
   if (!log.IsOpen()) return;
   LogFormat("Removing the files that %s names%s", logPath, onlyTag != nullptr ? " for deletion" : "");
   const TagList tags = onlyTag != nullptr ? TagList{&onlyTag, 1} : TagList{kFileRecordTags, static_cast<int>(std::size(kFileRecordTags))};
+  const COwnedFolders base(ListInstallFolder(baseDir));
   // Files first, so that the subfolders they lay in can go.
-  DeleteRecordedFiles(log, baseDir, tags);
+  DeleteRecordedFiles(log, baseDir, base, tags);
   log.Rewind();
-  RemoveEmptySubfolders(log, baseDir);
+  RemoveEmptySubfolders(log, baseDir, base);
 }

@@ -1,5 +1,7 @@
 #include "uninstall/RemovalStageArguments.h"
 
+#include "core/ProductNames.h"
+#include "uninstall/OwnedPaths.h"
 #include "uninstall/RemovalPaths.h"
 
 #include <cstring>
@@ -37,6 +39,15 @@ bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir) {
   if (last < 0) return false;
   installDir = path.Left(last + 1);
   return true;
+}
+
+bool IsUninstallerPathForm(const char* uninstallerPath) {
+  if (!IsCanonicalLocalPath(uninstallerPath)) return false;
+  const CString path(uninstallerPath);
+  if (path.GetLength() >= kPathBufferSize) return false;
+  const CString name = path.Mid(path.ReverseFind('\\') + 1);
+  // Its folder is no drive's root: the removal would take the drive.
+  return name.CompareNoCase(kUninstallerName) == 0 && path.ReverseFind('\\') > 2;
 }
 
 unsigned long long FindReportPipeOption(int argc, const char* const* argv) {

@@ -17,6 +17,11 @@ CString QuoteIfBlank(const char* path);
 // folder, and a relative folder would then name another one.
 bool GetUninstallerFolder(const char* uninstallerPath, CString& installDir);
 
+// A plain path on a drive ("X:\...", no share, device form, "." or ".."
+// part) whose file name is the installed uninstaller's, "TslUnInst.exe" in
+// any case, within a path buffer.
+bool IsUninstallerPathForm(const char* uninstallerPath);
+
 // The removal stage's report channel: the number after "-report" (from
 // argv[3] on), the handle of a pipe that the installed uninstaller, run with
 // "-wait", reads the removal's status from. 0 when there is none, or when

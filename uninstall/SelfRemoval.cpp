@@ -18,6 +18,7 @@
 #include "uninstall/FirstStageWait.h"
 #include "uninstall/RemovalPaths.h"
 #include "uninstall/RemovalStageArguments.h"
+#include "uninstall/RemovalStageTarget.h"
 #include "uninstall/RemovalStatus.h"
 #include "uninstall/UninstallRights.h"
 #include "uninstall/UninstallRun.h"
@@ -199,6 +200,11 @@ ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstall
   CString installDir;
   if (!GetUninstallerFolder(uninstallerPath, installDir)) {
     LogLine("Not given the uninstaller's full path: nothing is removed");
+    return kExitInstallFailed;
+  }
+  // A stage started by hand may name any folder.
+  if (!IsOwnUninstaller(uninstallerPath)) {
+    LogLine("Not an installation's own uninstaller: nothing is removed");
     return kExitInstallFailed;
   }
   // A copy started by hand meets the same refusal as the installed uninstaller.

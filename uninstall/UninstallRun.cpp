@@ -13,9 +13,11 @@
 #include "uninstall/FixedNamePaths.h"
 #include "uninstall/ForeignProfileShortcuts.h"
 #include "uninstall/LogRemoval.h"
+#include "uninstall/OwnedRemoval.h"
 #include "uninstall/ProfileFolders.h"
 #include "uninstall/RegistryCleanup.h"
 #include "uninstall/RegistryKeys.h"
+#include "uninstall/RemovalScope.h"
 
 namespace {
 
@@ -114,13 +116,20 @@ void RunUninstall(const char* installDirWithBackslash) {
   const HKEY registrationRoot = FindRegistrationRootOf(baseFolder);
   const bool userAlone = registrationRoot == HKEY_CURRENT_USER;
   LogFormat("Uninstalling from %s (registered under %s)", installDir.GetString(), NameRegistryRoot(registrationRoot));
+  // The registration says whose shell folders the logs may name; it goes
+  // with the registry entries.
+  const InstallScope scope = ReadRegisteredScope(baseFolder);
 
   RemoveRegistryEntries(registrationRoot, baseFolder);
   RestoreImageAssociations();
 
-  // Shortcuts and group folders first, while the logs still name them.
-  RemoveLinksAndMadeDirs(earlierLog);
-  RemoveLinksAndMadeDirs(log);
+  {
+    // Held only as long as the logs are replayed: the folder goes below.
+    const COwnedFolders owned(ListOwnedFolders(baseFolder, scope));
+    // Shortcuts and group folders first, while the logs still name them.
+    RemoveLinksAndMadeDirs(earlierLog, owned);
+    RemoveLinksAndMadeDirs(log, owned);
+  }
   RemoveLoggedFiles(earlierLog, baseFolder, nullptr);
   RemoveLoggedFiles(log, baseFolder, nullptr);
   DeleteMatchingFiles(installDir, kInstallLogName);

@@ -94,6 +94,37 @@ TEST_F(DeploymentLogTest, FailedInstallationNamesTheFileAndItsError) {
                       "==== Exit status 1603: failed"});
 }
 
+// A first installation that fails leaves nothing a management tool would
+// take for an installation: no "Path", no uninstall entry, no App Paths
+// entry, no shortcut, no folder it made; the status stays 1603, and the log
+// lists what failed, then what was taken back. (A folder that cannot be
+// written is refused before anything changes, by the write probe.)
+TEST_F(DeploymentLogTest, FailedFirstInstallationIsTakenBackAndNotRegistered) {
+  CSetupFolder setup;
+  SetupFolderContents contents;
+  contents.m_payloadList.push_back("File Copy: TslyHook.dll");
+  contents.m_payloadList.push_back("File Copy: setup.exe > TslUnInst.exe");
+  ASSERT_TRUE(setup.Make(contents));
+  ASSERT_TRUE(MakeFolders(m_records.GetPathOf("deploy logs")));
+  const CString dir = GetDefaultInstallDir();
+
+  EXPECT_EQ(1603u, RunSilently(setup, "-s -log \"" + LogPath() + "\""));
+
+  EXPECT_FALSE(PathExists(dir)) << dir.Str();
+  EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
+  EXPECT_EQ("<missing>", ReadMachineValue(kUninstallKeyPath, "QuietUninstallString").Str());
+  EXPECT_EQ("<missing>", ReadMachineValue(kAppPathKeyPath, "").Str());
+  EXPECT_FALSE(PathExists(ReadShellFolder(true, "Programs") + "\\Tessaly 6"));
+  EXPECT_FALSE(PathExists(ReadShellFolder(true, "Desktop") + "\\Tessaly 6.lnk"));
+  const std::string d = dir.Str();
+  ExpectInOrder(ReadFileBytes(LogPath()),
+                {"Placed: " + d + "\\TslyCap6.exe", "FAILED: place file (not in the setup folder) ",
+                 "the first installation into " + d + " is taken back", "File deleted: " + d + "\\TslyCap6.exe",
+                 "File deleted: " + d + "\\TslUnInst.exe", "File deleted: " + d + "\\TslUnInst.log",
+                 "Folder removed: " + d, "Taken back: nothing of this installation is registered",
+                 "==== Exit status 1603: failed"});
+}
+
 // An upgrade tells each decision and each change: what it found, the
 // versions, the scope, what it removed of the earlier installation, each
 // file placed, the folders and shortcuts made and the registry written.

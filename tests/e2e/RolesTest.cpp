@@ -13,6 +13,7 @@
 #include "tests/e2e/MessageBoxDriver.h"
 #include "tests/e2e/PageRecorder.h"
 #include "tests/support/ProductKeys.h"
+#include "tests/support/Registry32.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/e2e/TestProcess.h"
@@ -42,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const StartCase& start) {
 
 std::string NameOf(const testing::TestParamInfo<StartCase>& info) { return info.param.m_pszTestName; }
 
-class RolesTest : public testing::TestWithParam<StartCase> {
+class RolesFixture : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_folder.IsValid());
@@ -78,6 +79,8 @@ class RolesTest : public testing::TestWithParam<StartCase> {
   CScratchFolder m_folder;
   CTestProcess m_process;
 };
+
+class RolesTest : public RolesFixture, public testing::WithParamInterface<StartCase> {};
 
 // ---------------------------------------------------------------------------
 // Uninstaller: every start not recognised as setup or temporary copy asks
@@ -130,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 class SilentStartTest : public RolesTest {};
 
 TEST_P(SilentStartTest, ShowsNothingAndHandsOver) {
+  // An installed uninstaller lies beside its install log.
+  ASSERT_TRUE(WriteFileBytes(m_folder.GetPathOf("TslUnInst.log"), ""));
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
   // The copy is held from the moment it appears: a short removal may end
   // it soon after the first stage, before a busy machine lets the test look.
@@ -199,6 +204,7 @@ class RemovalStageStartTest : public RolesTest {};
 TEST_P(RemovalStageStartTest, RemovesWithoutConfirmation) {
   const CString uninstaller = m_folder.GetPathOf("app\\TslUnInst.exe");
   ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), "app\\TslUnInst.exe"));
+  ASSERT_TRUE(WriteFileBytes(m_folder.GetPathOf("app\\TslUnInst.log"), "File Copy: TslyCap6.exe\r\n"));
   ASSERT_NO_FATAL_FAILURE(StartCopy(GetParam()));
   if (CString(GetParam().m_pszArguments).Find("-s") >= 0) {
     CString shown;
@@ -224,5 +230,73 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"SetupName", "setup.exe", "-delself \"<folder>\\app\\TslUnInst.exe\" -s"},
         StartCase{"NotSilent", "temp\\uni1A2B.tmp", "-delself \"<folder>\\app\\TslUnInst.exe\""}),
     NameOf);
+
+// ---------------------------------------------------------------------------
+// The copy acts only for an installation's own uninstaller: a local
+// "TslUnInst.exe" beside its install log, and the registered one while a
+// registration is left. Anything else, started by hand, touches nothing.
+// The uninstaller's file itself may be gone: a removal ended after deleting
+// it is finished by starting the copy again.
+
+struct StageTargetCase {
+  const char* m_pszTestName;
+  const char* m_pszPath;        // the path given after "-delself"; "<folder>" as above
+  bool m_bUninstaller;          // app\TslUnInst.exe is there
+  bool m_bLog;                  // app\TslUnInst.log is there
+  const char* m_pszRegistered;  // the registration's "Path", or null for none
+  bool m_bRemoves;
+};
+
+std::ostream& operator<<(std::ostream& out, const StageTargetCase& c) { return out << c.m_pszTestName; }
+
+class RemovalStageTargetTest : public RolesFixture, public testing::WithParamInterface<StageTargetCase> {
+ protected:
+  void TearDown() override { CleanProductKeys(kMachineVendorKey); }
+};
+
+TEST_P(RemovalStageTargetTest, ActsOnlyForAnInstallationsOwnUninstaller) {
+  const StageTargetCase& c = GetParam();
+  ASSERT_TRUE(MakeFolders(m_folder.GetPathOf("app")));
+  ASSERT_TRUE(WriteFileBytes(m_folder.GetPathOf("app\\TslyCap6.exe"), "program"));
+  ASSERT_TRUE(WriteFileBytes(m_folder.GetPathOf("app\\setup.exe"), "other"));
+  if (c.m_bUninstaller) ASSERT_TRUE(m_folder.CopyIn(GetBuiltSetupPath(), "app\\TslUnInst.exe"));
+  if (c.m_bLog)
+    ASSERT_TRUE(WriteFileBytes(m_folder.GetPathOf("app\\TslUnInst.log"), "File Copy: TslyCap6.exe\r\n"));
+  if (c.m_pszRegistered != nullptr) {
+    CString registered = c.m_pszRegistered;
+    registered.Replace("<folder>", m_folder.GetPath());
+    ASSERT_TRUE(registry32::SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvantis\\Tessaly 6", "Path", registered.Str()));
+  }
+  const FolderSnapshot before = TakeSnapshot(m_folder.GetPathOf("app"));
+
+  CString arguments = CString("-delself \"") + c.m_pszPath + "\" -s";
+  ASSERT_NO_FATAL_FAILURE(StartCopy(StartCase{c.m_pszTestName, "temp\\uni1A2B.tmp", arguments}));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(m_process, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  if (c.m_bRemoves) {
+    ExpectEndedWithStatus(0);
+    EXPECT_FALSE(PathExists(m_folder.GetPathOf("app\\TslyCap6.exe")));
+    EXPECT_FALSE(PathExists(m_folder.GetPathOf("app\\TslUnInst.log")));
+    EXPECT_FALSE(PathExists(m_folder.GetPathOf("app\\TslUnInst.exe")));
+  } else {
+    ExpectEndedWithStatus(1603);
+    EXPECT_EQ(before, TakeSnapshot(m_folder.GetPathOf("app")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, RemovalStageTargetTest,
+    testing::Values(
+        StageTargetCase{"RegisteredUninstaller", "<folder>\\app\\TslUnInst.exe", true, true, "<folder>\\app", true},
+        StageTargetCase{"UnregisteredBesideItsLog", "<folder>\\APP\\tslUNINST.EXE", true, true, nullptr, true},
+        StageTargetCase{"UninstallerAlreadyGone", "<folder>\\app\\TslUnInst.exe", false, true, "<folder>\\app", true},
+        StageTargetCase{"FolderWithoutAnInstallLog", "<folder>\\app\\TslUnInst.exe", true, false, nullptr, false},
+        StageTargetCase{"AnotherProgramBesideTheLog", "<folder>\\app\\setup.exe", true, true, nullptr, false},
+        StageTargetCase{"NotTheRegisteredInstallation", "<folder>\\app\\TslUnInst.exe", true, true,
+                        "<folder>\\other", false},
+        StageTargetCase{"ClimbingPath", "<folder>\\temp\\..\\app\\TslUnInst.exe", true, true, nullptr, false},
+        StageTargetCase{"Share", "\\\\127.0.0.1\\c$\\app\\TslUnInst.exe", true, true, nullptr, false},
+        StageTargetCase{"DevicePath", "\\\\?\\<folder>\\app\\TslUnInst.exe", true, true, nullptr, false}),
+    [](const testing::TestParamInfo<StageTargetCase>& info) { return std::string(info.param.m_pszTestName); });
 
 }  // namespace

@@ -96,6 +96,13 @@ class RunningCopiesTest : public testing::Test {
         << "error " << process.GetStartError();
   }
 
+  // The installed uninstaller lies beside its install log; its temporary
+  // copy removes nothing elsewhere.
+  void LayOutInstallLog() const {
+    ASSERT_TRUE(MakeFolders(m_folder.GetPathOf("pkg").Str()));
+    ASSERT_TRUE(WriteFileBytes(m_folder.GetPathOf("pkg\\TslUnInst.log"), ""));
+  }
+
   static std::vector<std::string> Received(const StandIn& standIn) { return standIn.m_record.Lines(); }
 
   // Waits until the stand-in has received `count` messages; then its lines.
@@ -368,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(RunningCopies, NoQuestionOptionTest,
 TEST_F(RunningCopiesTest, SilentUninstallerEndsRunningCopiesWithoutAsking) {
   StandIn& standIn = StartStandIn();
   CTestProcess uninstaller;
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallLog());
   ASSERT_NO_FATAL_FAILURE(StartSetup(uninstaller, "TslUnInst.exe", "-s"));
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(uninstaller, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
@@ -378,6 +386,7 @@ TEST_F(RunningCopiesTest, SilentUninstallerEndsRunningCopiesWithoutAsking) {
 TEST_F(RunningCopiesTest, UninstallerAsksOnlyItsConfirmation) {
   StandIn& standIn = StartStandIn();
   CTestProcess uninstaller;
+  ASSERT_NO_FATAL_FAILURE(LayOutInstallLog());
   ASSERT_NO_FATAL_FAILURE(StartSetup(uninstaller, "TslUnInst.exe", ""));
   HWND box = WaitForMessageBox(uninstaller, kShowTimeoutMs);
   ASSERT_NE(nullptr, box);

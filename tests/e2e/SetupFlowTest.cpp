@@ -383,9 +383,9 @@ TEST_F(SetupFlowTest, MissingPackageFileEndsWith1603) {
   contents.m_payloadList.push_back("File Copy: TslyHook.dll");
   ASSERT_TRUE(setup.Make(contents));
   EXPECT_EQ(1603u, RunSilently(setup, "-s"));
-  // Everything else went in.
-  EXPECT_EQ(ReadFileBytes(setup.PathOf("TslyCap6.exe")), ReadFileBytes(GetDefaultInstallDir() + "\\TslyCap6.exe"));
-  EXPECT_EQ(GetDefaultInstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
+  // A first installation takes back what went in: nothing is found installed.
+  EXPECT_FALSE(PathExists(GetDefaultInstallDir() + "\\TslyCap6.exe"));
+  EXPECT_EQ("<missing>", ReadMachineValue(kProductKeyPath, "Path").Str());
 }
 
 // ... and one that finishes at the next restart of Windows.
@@ -542,7 +542,17 @@ TEST_P(AllUsersReadingTest, EarlierValueDecidesTheScope) {
 
   EXPECT_EQ(c.m_bForAllUsers ? "B" : "A", ReadMachineValue(kProductKeyPath, "AllUsers").Str());
   EXPECT_TRUE(PathExists(ReadShellFolder(c.m_bForAllUsers, "Programs") + "\\Tessaly 6\\Tessaly 6.lnk"));
-  EXPECT_FALSE(PathExists(ReadShellFolder(!c.m_bForAllUsers, "Programs") + "\\Tessaly 6\\Tessaly 6.lnk"));
+  // The new installation's shortcuts lie in its own scope's folders alone.
+  const CString otherPrograms = ReadShellFolder(!c.m_bForAllUsers, "Programs");
+  const std::string log = ReadFileBytes(GetDefaultInstallDir() + "\\TslUnInst.log");
+  EXPECT_NE(std::string::npos, log.find("Shell Link: " + ReadShellFolder(c.m_bForAllUsers, "Programs").Str()));
+  EXPECT_EQ(std::string::npos, log.find("Shell Link: " + otherPrograms.Str())) << log;
+  // The earlier installation (made for all users here) leaves its group to
+  // the clean-up unless its registration gives it another scope: one for the
+  // current user ("A") owns no all-users folder, and its log's records there
+  // are not followed.
+  const bool registeredForTheUser = c.m_pszEarlier != nullptr && std::string(c.m_pszEarlier) == "A";
+  EXPECT_EQ(registeredForTheUser, PathExists(otherPrograms + "\\Tessaly 6\\Tessaly 6.lnk"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

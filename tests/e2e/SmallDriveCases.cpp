@@ -15,7 +15,6 @@
 
 #include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/InstalledProduct.h"
-#include "tests/e2e/UninstallStages.h"
 #include "tests/e2e/WizardFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FolderSnapshot.h"
@@ -199,7 +198,9 @@ TEST_F(SmallDriveTest, WizardRefusesNextOnTheFolderPageNamingTheSpaceNeededAndFr
   ExpectNothingWritten();
 }
 
-TEST_F(SmallDriveTest, DiskThatFillsAfterTheCheckLeavesNothingAfterTheUninstall) {
+// A first installation that meets a full disk takes back what it placed:
+// the drive holds nothing of it, and nothing is registered.
+TEST_F(SmallDriveTest, DiskThatFillsAfterTheCheckTakesTheFirstInstallationBack) {
   // The check is told of room enough; the files need more than the drive.
   SetupFolderContents contents = Payload(0, true);
   contents.m_strSetupProgram = GetBuiltRoomySetupPath();
@@ -212,18 +213,6 @@ TEST_F(SmallDriveTest, DiskThatFillsAfterTheCheckLeavesNothingAfterTheUninstall)
     contents.m_files.emplace_back(name, std::string(static_cast<size_t>(part), 'd'));
 
   EXPECT_EQ(kExitInstallFailed, RunSilently(contents));
-  ASSERT_TRUE(PathExists(CString(kDestination) + "\\TslUnInst.exe")) << "the uninstaller was not placed";
-  EXPECT_TRUE(PathExists(CString(kDestination) + "\\data\\one.bin"));
-
-  uninstall_e2e::CChildProcess secondStage;
-  CTestProcess firstStage;
-  ASSERT_TRUE(firstStage.Start(CString(kDestination) + "\\TslUnInst.exe", "-s", kDestination))
-      << "error " << firstStage.GetStartError();
-  ASSERT_TRUE(secondStage.Find(firstStage.GetId(), "uni", kRunTimeoutMs)) << "no temporary copy started";
-  ASSERT_TRUE(firstStage.WaitForExit(kRunTimeoutMs));
-  EXPECT_EQ(0u, firstStage.GetExitCode());
-  ASSERT_TRUE(secondStage.WaitForExit(kRunTimeoutMs)) << "the temporary copy did not end";
-  EXPECT_EQ(0u, secondStage.GetExitCode());
 
   EXPECT_EQ(std::vector<std::string>{}, DriveContents());
   EXPECT_FALSE(AnyProductKeyLeft(kInstalledKeys));

@@ -76,7 +76,7 @@ class CUninstallFixture : public testing::Test {
       ASSERT_TRUE(MakeInstalledFile(file)) << file;
     ASSERT_TRUE(CopyFileA(GetBuiltSetupPath(), InstallPath("TslUnInst.exe"), FALSE)) << GetBuiltSetupPath().Str();
     ASSERT_TRUE(MakeFolders(GroupFolder()));
-    for (const char* link : {"Tessaly 6.lnk", "Help.lnk"})
+    for (const char* link : {"Tessaly 6.lnk", "Tessaly 6 Help.lnk"})
       ASSERT_TRUE(WriteFileBytes(GroupPath(link), "link")) << link;
     ASSERT_TRUE(WriteFileBytes(UserLink("Desktop"), "link"));
     ASSERT_TRUE(WriteFileBytes(UserLink("Startup"), "link"));
@@ -90,7 +90,7 @@ class CUninstallFixture : public testing::Test {
                               "\r\n"
                               "Made Dir: " + GroupFolder().Str() + "\r\n"
                               "Shell Link: " + GroupPath("Tessaly 6.lnk").Str() + "\r\n"
-                              "Shell Link: " + GroupPath("Help.lnk").Str() + "\r\n"
+                              "Shell Link: " + GroupPath("Tessaly 6 Help.lnk").Str() + "\r\n"
                               "Shell Link: " + UserLink("Desktop").Str() + "\r\n"
                               "Shell Link: " + UserLink("Startup").Str() + "\r\n"));
     ASSERT_TRUE(SetText(HKEY_LOCAL_MACHINE, kProductKey, "Path", m_strInstallDir.Str()));

@@ -88,10 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RemovalCase{"UnnamedOldLogKeepsTheFolder", "install.log", false, false, "TslUnInst.exe",
                                 {"install.log"}},
                     RemovalCase{"MakerKeyOfAnotherProductStays", nullptr, true, false, "TslUnInst.exe", {}},
-                    RemovalCase{"UninstallEntryWithSubkeyStays", nullptr, false, true, "TslUnInst.exe", {}},
-                    // Nothing is deleted by the path itself; the run still works on its folder.
-                    RemovalCase{"PathNamingNoFile", nullptr, false, false, "No such uninstaller.exe",
-                                {"TslUnInst.exe"}}),
+                    RemovalCase{"UninstallEntryWithSubkeyStays", nullptr, false, true, "TslUnInst.exe", {}}),
     [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.m_pszTestName); });
 
 // A first stage that is still running well after it has started the copy:
@@ -120,13 +117,14 @@ TEST_F(FirstStageWaitTest, SlowFirstStageIsWaitedFor) {
 }
 
 // ---------------------------------------------------------------------------
-// A path that cannot name the installed uninstaller's folder whole is no
-// installation to remove: nothing is touched, nothing is said, and the run
-// ends as a failed one. Its own file still goes at the next restart.
+// A path that cannot name the installed uninstaller's folder whole, or names
+// another file than the uninstaller, is no installation to remove: nothing
+// is touched, nothing is said, and the run ends as a failed one. Its own
+// file still goes at the next restart.
 
 struct RefusedCase {
   const char* m_pszTestName;
-  std::string m_strArgument;
+  std::string m_strArgument;  // "<dir>" stands for the installation folder
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.m_pszTestName; }
@@ -142,7 +140,9 @@ TEST_P(RefusedRemovalStageTest, TouchesNothing) {
   // The copy's current folder is the installation folder, where a bare name
   // would otherwise be looked for.
   CTestProcess stage;
-  ASSERT_TRUE(stage.Start(copy, CString("-delself ") + GetParam().m_strArgument.c_str(), m_strInstallDir));
+  CString argument = GetParam().m_strArgument.c_str();
+  argument.Replace("<dir>", m_strInstallDir);
+  ASSERT_TRUE(stage.Start(copy, CString("-delself ") + argument, m_strInstallDir));
   CString shown;
   EXPECT_TRUE(WaitForExitShowingNothing(stage, kStageTimeoutMs, &shown)) << "shown: " << shown.Str();
   ASSERT_TRUE(stage.WaitForExit(kStageTimeoutMs));
@@ -157,6 +157,9 @@ TEST_P(RefusedRemovalStageTest, TouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Uninstall, RefusedRemovalStageTest,
     testing::Values(RefusedCase{"BareName", "TslUnInst.exe"},
+                    // Another file of the folder: the folder is not taken for an installation's.
+                    RefusedCase{"AnotherFileInTheFolder", "\"<dir>\\No such uninstaller.exe\""},
+                    RefusedCase{"AnotherProgramInTheFolder", "\"<dir>\\TslyCap6.exe\""},
                     RefusedCase{"DriveWithoutFolder", "C:TslUnInst.exe"},
                     // Relative to the current folder, the installation folder here, it
                     // would name another folder once the drive's root is made current.

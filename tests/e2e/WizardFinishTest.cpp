@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // What the ready page says after the installation, and the exit status.
 
-TEST_F(WizardFinishTest, MissingPayloadFileIsReportedAndEndsWith1603) {
+TEST_F(WizardFinishTest, MissingPayloadFileIsReportedEndsWith1603AndIsTakenBack) {
   SetupFolderContents contents;
   contents.m_payloadList.push_back("File Copy: TslyCap6Man.chm");  // not in the setup folder
   ASSERT_NO_FATAL_FAILURE(InstallWithDefaults(contents));
@@ -153,7 +153,8 @@ TEST_F(WizardFinishTest, MissingPayloadFileIsReportedAndEndsWith1603) {
   EXPECT_EQ(kPressFinishText, m_wizard.GetPageControl(kReadyHintLabel).m_strText.Str());
   SavePicture("wizard-installed-incomplete");
   ASSERT_NO_FATAL_FAILURE(Finish(kExitInstallFailed));
-  EXPECT_TRUE(PathExists(InstallDir() + "\\TslyCap6.exe")) << "the files that could be placed are in place";
+  // A first installation that could not place every file takes itself back.
+  EXPECT_FALSE(PathExists(InstallDir())) << "the files that could be placed were taken back";
 }
 
 TEST_F(WizardFinishTest, FileInUseAsksForARestartAndEndsWith3010) {

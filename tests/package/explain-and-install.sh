@@ -52,19 +52,28 @@ install_and_compare() {
     return
   }
   before=$(listing "$dir")
-  expected=$({
-    comm -23 <(printf '%s\n' "$before" | sed '/^$/d') <(printf '%s\n' "$explanation" | removed | sort)
-    printf '%s\n' "$explanation" | placed
-    printf '%s\n' "$explanation" | made
-    echo tsluninst.log
-  } | sed '/^$/d' | sort -u)
+  if grep -q "takes back what it placed" <<<"$explanation"; then
+    # A first installation that fails leaves what was there before.
+    expected=$(printf '%s\n' "$before" | sed '/^$/d' | sort -u)
+  else
+    expected=$({
+      comm -23 <(printf '%s\n' "$before" | sed '/^$/d') <(printf '%s\n' "$explanation" | removed | sort)
+      printf '%s\n' "$explanation" | placed
+      printf '%s\n' "$explanation" | made
+      echo tsluninst.log
+    } | sed '/^$/d' | sort -u)
+  fi
   (cd "$package" && windows "$label" setup.exe -s)
   local ended=$?
   [ "$ended" -eq "$status" ] || fail "$label: setup.exe -s ended with status $ended, not $status"
   dir=$(install_dir)
   actual=$(listing "$dir")
   if [ "$expected" = "$actual" ]; then
-    echo "  $label: $(printf '%s\n' "$explanation" | placed | wc -l) files placed as explained"
+    if grep -q "takes back what it placed" <<<"$explanation"; then
+      echo "  $label: taken back as explained"
+    else
+      echo "  $label: $(printf '%s\n' "$explanation" | placed | wc -l) files placed as explained"
+    fi
   else
     fail "$label: explain and the installation differ (< explained, > installed):
 $(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual"))
@@ -80,6 +89,11 @@ first_and_over() {
   rm -rf "${default_dirs[@]}"
   install_and_compare "$package" "$name, first installation" "$first_status"
   dir=$(install_dir)
+  if [ "$first_status" -ne 0 ]; then
+    # Taken back: there is nothing to go over, nor to uninstall.
+    [ ! -e "$dir" ] || fail "$name: the failed first installation left $(listing "$dir" | paste -sd' ')"
+    return
+  fi
   printf 'stale' >"$dir/stale.txt"
   install_and_compare "$package" "$name, over the first" 0
   windows "$name" "$dir/TslUnInst.exe" -s || fail "$name: TslUnInst.exe -s ended with status $?"
@@ -129,9 +143,14 @@ printf '%s\r\n' 'Make Dir: Extras' 'File Copy: Extras\*.txt' 'File Copy: *.txt' 
   'File Copy: Samples\Dark\two.png > Samples\Dark\zwei.png' 'Make Dir: Samples\Dark' 'File Copy: Samples\*.png' \
   'File Copy: Samples\Dark\two.png > Samples\Dark\zwei.png' 'File Del: stale.txt' \
   'File Copy: setup.exe > TslUnInst.exe' >"$folders/TslUnInst.log"
-# On a first installation "Extras\*.txt" fails: the installation is
-# incomplete (1603).
+# On a first installation the early "Samples\Dark\two.png" record fails:
+# the installation ends with 1603 and takes itself back, as explain says.
 first_and_over "$folders" folders $((1603 % 256))
+# Without that record, first and over the first.
+sed -n '9p' "$folders/TslUnInst.log" | grep -qF 'Samples\Dark\two.png' ||
+  fail "folders: record 9 is not the early two.png record"
+sed -i '9d' "$folders/TslUnInst.log"
+first_and_over "$folders" "folders, complete" 0
 
 # Records for 64-bit Windows and a library the machine lacks (the x86_64
 # build stands in for the 32-bit program on 64-bit Windows).

@@ -84,6 +84,37 @@ TEST_F(PackageExplainTest, AFirstInstallationOn32BitWindows) {
   EXPECT_EQ(text.find(":8:"), std::string::npos);  // a blank line is no record to tell of
 }
 
+// A record that the installer counts as a file not placed (a name leading
+// outside, a file named outright that is missing) makes a first
+// installation take itself back, and explain says so; a wildcard that
+// matches nothing does not, and over an earlier installation nothing is
+// taken back.
+TEST_F(PackageExplainTest, AFailingRecordTakesTheFirstInstallationBack) {
+  const std::string takenBack = "A record fails, so the first installation ends with 1603 and takes back what it placed:";
+  struct Case {
+    const char* name;
+    const char* list;
+    bool over;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a name leading outside", "File Copy: A.txt\r\nFile Copy: ..\\secret.txt\r\n", false, true},
+      {"a file named outright that is missing", "File Copy: A.txt\r\nFile Copy: missing.txt\r\n", false, true},
+      {"a renamed copy into a folder not made", "File Copy: A.txt > Skins\\a.txt\r\n", false, true},
+      {"a wildcard matching nothing", "File Copy: A.txt\r\nFile Copy: nothing*.dat\r\n", false, false},
+      {"every record placed", "File Copy: A.txt\r\nFile Copy: setup.exe > TslUnInst.exe\r\n", false, false},
+      {"over an earlier installation", "File Copy: A.txt\r\nFile Copy: missing.txt\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(m_setup.Path() + "/TslUnInst.log", c.list);
+    const std::string text = Explain(false, c.over);
+    EXPECT_EQ(c.expected, text.find(takenBack) != std::string::npos) << text;
+    // Where it is taken back, no install log stays to remove by.
+    EXPECT_EQ(c.expected, text.find("The install log it leaves:\n  none\n") != std::string::npos) << text;
+  }
+}
+
 // Over an earlier installation the install folder is there: "Make Dir: "
 // acts, and the clean-up of the old logs and "File Del: " comes first.
 TEST_F(PackageExplainTest, OverAnEarlierInstallationOn64BitWindows) {

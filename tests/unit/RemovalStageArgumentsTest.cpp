@@ -142,3 +142,33 @@ TEST(RemovalStageArgumentsTest, ReportPipeIsAPlainDecimalAfterThePath) {
     EXPECT_EQ(c.expected, FindReportPipeOption(static_cast<int>(c.argv.size()), c.argv.data())) << described;
   }
 }
+
+namespace {
+
+TEST(RemovalStageArgumentsTest, OnlyAnInstalledUninstallersPathIsTakenForOne) {
+  struct FormCase {
+    const char* path;
+    bool uninstaller;
+  };
+  const std::string tooLong = "C:\\" + std::string(250, 'a') + "\\TslUnInst.exe";
+  const FormCase cases[] = {
+      {"C:\\Program Files\\Tessaly 6\\TslUnInst.exe", true},
+      {"d:\\apps\\TSLUNINST.EXE", true},
+      {"C:\\Program Files\\Tessaly 6\\setup.exe", false},
+      {"C:\\Program Files\\Tessaly 6\\TslUnInst.exe.bak", false},
+      {"C:\\Program Files\\Tessaly 6\\", false},
+      {"C:\\TslUnInst.exe", false},  // a drive's root is no installation folder
+      {"C:\\Windows\\..\\Program Files\\Tessaly 6\\TslUnInst.exe", false},
+      {"\\\\server\\share\\Tessaly 6\\TslUnInst.exe", false},
+      {"\\\\?\\C:\\Program Files\\Tessaly 6\\TslUnInst.exe", false},
+      {"C:/Program Files/Tessaly 6/TslUnInst.exe", false},
+      {"Tessaly 6\\TslUnInst.exe", false},
+      {tooLong.c_str(), false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const FormCase& c : cases)
+    EXPECT_EQ(c.uninstaller, IsUninstallerPathForm(c.path)) << (c.path != nullptr ? c.path : "null");
+}
+
+}  // namespace

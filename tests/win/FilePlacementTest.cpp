@@ -33,12 +33,19 @@ std::wstring WidePath(const std::string& path) {
 
 const char* Name(Way way) { return way == Way::kInstallFile ? "InstallFile" : "PlaceFile"; }
 
-void ExpectPlacement(Way way, const Expected& expected, const char* fileName, const std::string& sourceDir,
-                     const std::string& destDir, const char* installedName) {
-  if (way == Way::kInstallFile)
-    EXPECT_EQ(expected.bInstallFile, InstallFile(fileName, sourceDir.c_str(), destDir.c_str(), installedName));
-  else
-    EXPECT_EQ(expected.placement, PlaceFile(fileName, sourceDir.c_str(), destDir.c_str(), installedName));
+// Gives the error that the placement left, read at once.
+DWORD ExpectPlacement(Way way, const Expected& expected, const char* fileName, const std::string& sourceDir,
+                      const std::string& destDir, const char* installedName) {
+  if (way == Way::kInstallFile) {
+    const BOOL result = InstallFile(fileName, sourceDir.c_str(), destDir.c_str(), installedName);
+    const DWORD error = GetLastError();
+    EXPECT_EQ(expected.bInstallFile, result);
+    return error;
+  }
+  const Placement result = PlaceFile(fileName, sourceDir.c_str(), destDir.c_str(), installedName);
+  const DWORD error = GetLastError();
+  EXPECT_EQ(expected.placement, result);
+  return error;
 }
 
 // A source folder "src" holding "app.dll" and a destination folder "dst",
@@ -457,7 +464,9 @@ TEST_F(FilePlacementTest, CopyThatFailsKeepsTheTargetAsItWas) {
           disk = std::make_unique<CDiskWithRoom>(newProgram.size() / 2);
         }
 
-        ExpectPlacement(way, {FALSE, Placement::kFailed}, "TslyCap6.exe", f.source, f.dest, nullptr);
+        const DWORD error = ExpectPlacement(way, {FALSE, Placement::kFailed}, "TslyCap6.exe", f.source, f.dest, nullptr);
+        // The error is the copy's, not that of the clean-up after it.
+        EXPECT_EQ(failure == Failure::kDiskFull ? ERROR_DISK_FULL : ERROR_SHARING_VIOLATION, error);
 
         EXPECT_TRUE(f.Pending().empty());
         if (disk) {
@@ -473,6 +482,38 @@ TEST_F(FilePlacementTest, CopyThatFailsKeepsTheTargetAsItWas) {
         EXPECT_EQ(before, TakeSnapshot(f.dest, SnapshotDetail::kAttributesAndBytes));
       }
     }
+  }
+}
+
+// Where no earlier file is there to protect, the bytes are written once,
+// straight under the target's name; an earlier file is replaced by a whole
+// copy made beside it. The copier sees where each copy went.
+TEST_F(FilePlacementTest, OnlyAnEarlierFileIsReplacedThroughACopyBesideIt) {
+  struct Recorder {
+    static std::vector<std::string>& Targets() {
+      static std::vector<std::string> targets;
+      return targets;
+    }
+    static BOOL Copy(const char* sourcePath, const char* targetPath) {
+      Targets().push_back(targetPath);
+      return CopyFileA(sourcePath, targetPath, FALSE);
+    }
+  };
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier file" : "no earlier file");
+    Folders f;
+    if (earlier) {
+      ASSERT_TRUE(WriteFileBytes(f.target, "old version"));
+    }
+    Recorder::Targets().clear();
+    SetFileCopier(&Recorder::Copy);
+    const Placement placement = PlaceFile("app.dll", f.source.c_str(), f.dest.c_str(), nullptr);
+    SetFileCopier(nullptr);
+    EXPECT_EQ(Placement::kPlaced, placement);
+    EXPECT_EQ("new version", ReadFileBytes(f.target));
+    ASSERT_EQ(1u, Recorder::Targets().size());
+    EXPECT_EQ(Lowered(earlier ? f.dest + "\\~tslnew.tmp" : f.target), Lowered(Recorder::Targets()[0]));
+    EXPECT_TRUE(NewCopiesLeftIn(f.dest).empty());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ExitStatus.h"
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "framework/ComApartment.h"
 #include "tests/support/ProductKeys.h"
@@ -252,6 +253,8 @@ TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
 
 TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
   Payload({"readme.txt"}, {"File Copy: TslyCap6.exe", "File Copy: readme.txt"});
+  // Over an earlier installation: a first one would take itself back.
+  m_settings.m_bFreshInstall = 0;
   const InstallOutcome missing = RunInstall(m_settings);
   EXPECT_FALSE(missing.m_bAllPlaced) << "the main program was asked for and is not there";
   EXPECT_EQ("new readme.txt", Installed("readme.txt")) << "every step still runs";
@@ -264,6 +267,57 @@ TEST_F(InstallRunTest, OutcomeTellsWhatWasNotPlaced) {
   const InstallOutcome inUse = RunInstall(m_settings);
   EXPECT_TRUE(inUse.m_bAllPlaced);
   EXPECT_TRUE(inUse.m_bRestartNeeded);
+}
+
+// A first installation that cannot place every file takes back what it
+// placed and made, by the uninstaller's rules, and makes no shortcut and no
+// registry entry: nothing tells a tool that the product is there. The run
+// log lists what failed, then what was taken back. A folder that held
+// something before keeps it.
+TEST_F(InstallRunTest, FailedFirstInstallationTakesItselfBack) {
+  for (const bool folderHeldAFile : {false, true}) {
+    SCOPED_TRACE(folderHeldAFile ? "folder with a user's file" : "new folder");
+    CleanProductKeys(kInstalledKeys);
+    if (folderHeldAFile) {
+      ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\notes.txt", "the user's"));
+    }
+    Payload({"TslyCap6.exe", "skins\\blue.skn"},
+            {"File Copy: TslyCap6.exe", "Make Dir: skins", "File Copy: skins\\*.skn", "File Copy: missing.dll",
+             "File Copy: readme.txt > read me.txt"});
+    const std::string runLog = m_tree.PathOf(folderHeldAFile ? "run2.log" : "run1.log");
+    ASSERT_TRUE(OpenSetupLog(runLog.c_str(), LogRole::kSetup));
+    const InstallOutcome outcome = RunInstall(m_settings);
+    CloseSetupLog();
+
+    EXPECT_FALSE(outcome.m_bAllPlaced);
+    EXPECT_EQ(kExitInstallFailed, ExitStatusOf(outcome));
+    if (folderHeldAFile) {
+      EXPECT_EQ((FolderSnapshot{{"notes.txt", "the user's"}}), TakeSnapshot(InstallDir()));
+      ASSERT_TRUE(DeleteFileA((InstallDir() + "\\notes.txt").c_str()));
+      ASSERT_TRUE(RemoveDirectoryA(InstallDir().c_str()));
+    } else {
+      EXPECT_FALSE(m_tree.Exists("app\\Tessaly 6"));
+    }
+    EXPECT_EQ("<missing>", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6",
+                                                   "Path"));
+    EXPECT_EQ("<missing>", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE,
+                                                   "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\"
+                                                   "Uninstall\\Tessaly 6",
+                                                   "UninstallString"));
+    EXPECT_FALSE(PathExists(m_folders->UserPrograms() + "\\Tessaly 6"));
+    EXPECT_FALSE(PathExists(m_folders->UserDesktop() + "\\Tessaly 6.lnk"));
+
+    const std::string log = ReadBytes(runLog);
+    const std::string d = InstallDir();
+    const size_t failed = log.find("FAILED: place file (not in the setup folder)");
+    const size_t takenBack = log.find("the first installation into " + d + " is taken back");
+    ASSERT_NE(std::string::npos, failed) << log;
+    ASSERT_NE(std::string::npos, takenBack) << log;
+    EXPECT_LT(failed, takenBack) << log;
+    for (const std::string& line : {"File deleted: " + d + "\\TslyCap6.exe", "File deleted: " + d + "\\skins\\blue.skn",
+                                    "Folder removed: " + d + "\\skins", "File deleted: " + d + "\\TslUnInst.log"})
+      EXPECT_LT(takenBack, log.find(line)) << line << "\n" << log;
+  }
 }
 
 }  // namespace

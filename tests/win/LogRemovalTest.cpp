@@ -11,7 +11,9 @@
 
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
+#include "tests/support/UnixLink.h"
 #include "tests/win/RemovalTestSupport.h"
+#include "uninstall/OwnedRemoval.h"
 
 namespace {
 
@@ -217,16 +219,150 @@ TEST(LogRemovalTest, RemoveLinksAndMadeDirs) {
   }
 }
 
-TEST(LogRemovalTest, TheClimbRemovesTheFolderThatHeldTheLogOnceItIsEmpty) {
-  // Nothing but the chain below the tree: the climb takes the tree's root too
-  // and stops at the temporary folder, which holds other things.
+TEST(LogRemovalTest, TheClimbEndsBelowTheFolderThatHeldTheLog) {
+  // Nothing but the chain below the tree, and the log elsewhere: the climb
+  // takes every folder up to the owned one, which stays, empty.
   CTempTree tree;
   ASSERT_TRUE(tree.MakeFolders("Programs\\Group"));
   CTempTree logHolder;
-  const std::string log = logHolder.WriteLog({"Made Dir: " + tree.PathOf("Programs\\Group")});
-  RemoveLinksAndMadeDirs(log.c_str());
-  EXPECT_FALSE(PathExists(tree.Root()));
-  EXPECT_TRUE(PathExists(logHolder.Root()));
+  const std::string heldLog = logHolder.WriteLog({"Made Dir: " + tree.PathOf("Programs\\Group")});
+  const COwnedFolders owned({{OwnedKind::kInstallFolder, tree.Root().c_str()}});
+  RemoveLinksAndMadeDirs(heldLog.c_str(), owned);
+  EXPECT_FALSE(tree.Exists("Programs"));
+  EXPECT_TRUE(PathExists(tree.Root()));
+}
+
+// A tree with an installation, its scope's shell folders, and what lies
+// around them; the owned folders as the uninstaller would list them.
+class OwnedTree {
+ public:
+  OwnedTree() {
+    for (const char* folder : {"inst\\sub", "menu\\Programs\\Group", "menu\\Programs\\Other Vendor", "desk", "start",
+                               "outside\\empty", "outside\\group"})
+      EXPECT_TRUE(m_tree.MakeFolders(folder)) << folder;
+    for (const char* file : {"inst\\any.lnk", "menu\\Programs\\Group\\Tessaly 6.lnk", "menu\\Programs\\Group\\Tessaly 6 Help.lnk",
+                             "menu\\Programs\\Other Vendor\\Other.lnk", "menu\\Tessaly 6.lnk", "desk\\Tessaly 6.lnk",
+                             "desk\\Other Vendor.lnk", "start\\Tessaly 6.lnk", "outside\\Tessaly 6.lnk", "outside\\a.txt",
+                             "outside\\b.dll", "outside\\group\\Tessaly 6.lnk", "inst\\sub\\a.txt", "inst\\sub\\b.dll"})
+      EXPECT_TRUE(m_tree.MakeFile(file)) << file;
+  }
+  std::vector<OwnedFolder> Owned() const {
+    return {{OwnedKind::kInstallFolder, Path("inst")},
+            {OwnedKind::kPrograms, Path("menu\\Programs")},
+            {OwnedKind::kDesktop, Path("desk")},
+            {OwnedKind::kStartup, Path("start")}};
+  }
+  CString Path(const char* relative) const { return m_tree.PathOf(relative).c_str(); }
+  const CTempTree& Tree() const { return m_tree; }
+
+ private:
+  CTempTree m_tree;
+};
+
+TEST(LogRemovalTest, RecordsOutsideWhatTheInstallationOwnsAreLeft) {
+  OwnedTree owned;
+  const CTempTree& tree = owned.Tree();
+  char windows[MAX_PATH] = "";
+  ASSERT_NE(0u, GetWindowsDirectoryA(windows, sizeof windows));
+  const std::string windowsLink = std::string(windows) + "\\Tessaly 6 removal test.lnk";
+  ASSERT_TRUE(WriteFileBytes(windowsLink, "link"));
+  const std::vector<std::string> added = {
+      "Shell Link: " + windowsLink,
+      "Shell Link: {T}\\outside\\Tessaly 6.lnk",
+      "Shell Link: {T}\\desk\\Other Vendor.lnk",
+      "Shell Link: {T}\\menu\\Programs\\Other Vendor\\Other.lnk",
+      "Shell Link: {T}\\menu\\Tessaly 6.lnk",
+      "Shell Link: {T}\\desk\\..\\outside\\Tessaly 6.lnk",
+      "Shell Link: \\\\127.0.0.1\\c$\\Tessaly 6.lnk",
+      "Shell Link: \\\\?\\UNC\\127.0.0.1\\c$\\Tessaly 6.lnk",
+      "Shell Link: \\\\?\\{T}\\outside\\Tessaly 6.lnk",
+      "Made Dir: {T}\\outside\\empty",
+      "Made Dir: {T}\\desk\\..\\outside\\empty",
+      "Made Dir: {T}\\menu\\Programs",
+      "Made Dir: {T}",
+  };
+  std::vector<std::string> log = {"Shell Link: {T}\\menu\\Programs\\Group\\Tessaly 6.lnk",
+                                  "Shell Link: {T}\\menu\\Programs\\Group\\Tessaly 6 Help.lnk",
+                                  "Shell Link: {T}\\desk\\Tessaly 6.lnk", "Shell Link: {T}\\start\\Tessaly 6.lnk",
+                                  "Shell Link: {T}\\inst\\any.lnk", "Made Dir: {T}\\menu\\Programs\\Group"};
+  log.insert(log.begin(), added.begin(), added.end());
+  const std::string logPath = tree.WriteLog(log, "inst\\TslUnInst.log");
+  ASSERT_FALSE(logPath.empty());
+  {
+    const COwnedFolders folders(owned.Owned());
+    RemoveLinksAndMadeDirs(logPath.c_str(), folders);
+  }
+
+  for (const char* gone : {"menu\\Programs\\Group", "desk\\Tessaly 6.lnk", "start\\Tessaly 6.lnk", "inst\\any.lnk"})
+    EXPECT_FALSE(tree.Exists(gone)) << gone;
+  for (const char* kept : {"outside\\Tessaly 6.lnk", "outside\\empty", "desk\\Other Vendor.lnk",
+                           "menu\\Programs\\Other Vendor\\Other.lnk", "menu\\Tessaly 6.lnk", "menu\\Programs"})
+    EXPECT_TRUE(tree.Exists(kept)) << kept;
+  EXPECT_TRUE(PathExists(windowsLink));
+  DeleteFileA(windowsLink.c_str());
+
+  // The owned Programs folder stays even once nothing else is in it.
+  ASSERT_TRUE(DeleteFileA(owned.Path("menu\\Programs\\Other Vendor\\Other.lnk")));
+  ASSERT_TRUE(RemoveDirectoryA(owned.Path("menu\\Programs\\Other Vendor")));
+  ASSERT_TRUE(tree.MakeFolders("menu\\Programs\\Group\\Sub"));
+  const std::string again = tree.WriteLog({"Made Dir: {T}\\menu\\Programs\\Group\\Sub"}, "inst\\TslUnInst.log");
+  {
+    const COwnedFolders folders(owned.Owned());
+    RemoveLinksAndMadeDirs(again.c_str(), folders);
+  }
+  EXPECT_FALSE(tree.Exists("menu\\Programs\\Group"));
+  EXPECT_TRUE(tree.Exists("menu\\Programs"));
+}
+
+// A group folder that is a link to a folder elsewhere: its name lies inside
+// Programs, what it leads to does not. The check is the open handle's.
+TEST(LogRemovalTest, AFolderLinkOnTheWayLeadsNowhere) {
+  OwnedTree owned;
+  const CTempTree& tree = owned.Tree();
+  ASSERT_TRUE(MakeUnixFolderLink(tree.PathOf("menu\\Programs\\Linked"), tree.PathOf("outside\\group")));
+  ASSERT_TRUE(MakeUnixFolderLink(tree.PathOf("menu\\Programs\\Emptied"), tree.PathOf("outside\\empty")));
+  const std::string logPath =
+      tree.WriteLog({"Shell Link: {T}\\menu\\Programs\\Linked\\Tessaly 6.lnk", "Made Dir: {T}\\menu\\Programs\\Emptied",
+                     "Shell Link: {T}\\desk\\Tessaly 6.lnk"},
+                    "inst\\TslUnInst.log");
+  {
+    const COwnedFolders folders(owned.Owned());
+    RemoveLinksAndMadeDirs(logPath.c_str(), folders);
+  }
+  EXPECT_TRUE(tree.Exists("outside\\group\\Tessaly 6.lnk"));
+  EXPECT_TRUE(tree.Exists("outside\\empty"));
+  EXPECT_FALSE(tree.Exists("desk\\Tessaly 6.lnk")) << "the plain record beside them still acts";
+}
+
+// The subfolder is plain when its name is checked and a link to a folder
+// outside by the time its files are deleted.
+std::string g_strSwapFolder, g_strSwapTarget;
+unsigned long AttributesThenSwap(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (!g_strSwapFolder.empty() && lstrcmpiA(path, g_strSwapFolder.c_str()) == 0) {
+    const std::string folder = g_strSwapFolder;
+    g_strSwapFolder.clear();
+    if (!MoveFileA(folder.c_str(), (folder + " moved").c_str()) || !MakeUnixFolderLink(folder, g_strSwapTarget))
+      ADD_FAILURE() << "could not swap " << folder;
+  }
+  return attributes;
+}
+
+TEST(LogRemovalTest, AFolderSwappedForALinkAfterItsCheckLeadsNowhere) {
+  OwnedTree owned;
+  const CTempTree& tree = owned.Tree();
+  g_strSwapFolder = tree.PathOf("inst\\sub");
+  g_strSwapTarget = tree.PathOf("outside");
+  SetAttributesQuery(AttributesThenSwap);
+  const std::string logPath = tree.WriteLog({"File Copy: sub\\a.txt", "File Del: sub\\*.dll", "Make Dir: sub\\empty"},
+                                            "inst\\TslUnInst.log");
+  RemoveLoggedFiles(logPath.c_str(), owned.Path("inst"), nullptr);
+  SetAttributesQuery(nullptr);
+  EXPECT_TRUE(g_strSwapFolder.empty()) << "the check never asked about the folder";
+  for (const char* kept : {"outside\\a.txt", "outside\\b.dll", "outside\\empty"}) EXPECT_TRUE(tree.Exists(kept)) << kept;
+  EXPECT_TRUE(tree.Exists("inst\\sub moved\\a.txt"));
+  DeleteFileA(tree.PathOf("inst\\sub").c_str());
+  RemoveDirectoryA(tree.PathOf("inst\\sub").c_str());
 }
 
 TEST(LogRemovalTest, AMissingLogChangesNothing) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/SetupLog.h"
 #include "core/SetupSettings.h"
 #include "core/Wow64.h"
 #include "framework/Handles.h"
+#include "tests/win/PlacementFixture.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "tests/support/BuildFolder.h"
 
@@ -112,6 +115,42 @@ TEST_F(PayloadTransferTest, MissingInstallFolderIsMadeByTheFirstMatchingPlainRec
   EXPECT_EQ("<missing>", Installed("renamed.txt"));      // a ">" record makes no folder
   EXPECT_EQ("payload b.txt", Installed("b.txt"));        // made with its parent "app"
   EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\late"));
+}
+
+// Each FAILED line names the error of the call that failed, not that of a
+// look-up or a clean-up after it: an install folder on a drive that cannot
+// be written says access denied, a copy that fills the disk says so.
+TEST_F(PayloadTransferTest, FailedLinesNameTheErrorOfTheCallThatFailed) {
+  struct Case {
+    const char* name;
+    std::string installDir;  // empty: the tree's own
+    size_t room;             // bytes the disk takes; SIZE_MAX: no limit
+    std::string firstFailure;
+  };
+  // Linux's /sys refuses every new name, also to root: Wine's Z: drive
+  // shows it as a folder that cannot be written.
+  const Case cases[] = {
+      {"drive that cannot be written", "Z:\\sys\\tsl-not-there\\Tessaly 6", SIZE_MAX,
+       "FAILED: make folder \"Z:\\sys\\tsl-not-there\\Tessaly 6\": error 5 ("},
+      {"disk that fills up", "", 3, "FAILED: place file \"" + m_tree.PathOf("app\\Tessaly 6\\a.txt") + "\": error 112 ("},
+  };
+  Payload({"a.txt"}, {"File Copy: a.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.m_strInstallDir = c.installDir.empty() ? m_tree.PathOf("app\\Tessaly 6").c_str() : c.installDir.c_str();
+    const std::string runLog = m_tree.PathOf(std::string("run-") + (c.installDir.empty() ? "full" : "sys") + ".log");
+    ASSERT_TRUE(OpenSetupLog(runLog.c_str(), LogRole::kSetup));
+    std::unique_ptr<CDiskWithRoom> disk;
+    if (c.room != SIZE_MAX) disk = std::make_unique<CDiskWithRoom>(c.room);
+    const InstallOutcome outcome = Transfer();
+    disk.reset();
+    CloseSetupLog();
+    EXPECT_FALSE(outcome.m_bAllPlaced);
+    const std::string log = ReadFileBytes(runLog);
+    const size_t first = log.find("FAILED: ");
+    ASSERT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(c.firstFailure, log.substr(first, c.firstFailure.size())) << log;
+  }
 }
 
 // A record whose name would lead out of the install folder, or take a file

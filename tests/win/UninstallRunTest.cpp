@@ -87,7 +87,7 @@ class UninstallRunTest : public ::testing::Test {
   void InstallFilesAndLog() {
     for (const char* file : {"TslyCap6.exe", "TslyCap6.chm", "plugins\\jpeg.dll", "plugins\\tiff.dll", "x64\\hook.dll"})
       ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\" + std::string(file)));
-    for (const char* link : {"user\\Programs\\My Group\\Tessaly 6.lnk", "user\\Programs\\My Group\\Help.lnk",
+    for (const char* link : {"user\\Programs\\My Group\\Tessaly 6.lnk", "user\\Programs\\My Group\\Tessaly 6 Help.lnk",
                              "user\\Desktop\\Tessaly 6.lnk", "user\\Startup\\Tessaly 6.lnk"})
       ASSERT_TRUE(m_tree.MakeFile(link));
     const std::string group = "{T}\\user\\Programs\\My Group";
@@ -95,7 +95,7 @@ class UninstallRunTest : public ::testing::Test {
                      .WriteLog({"File Copy: TslyCap6.exe", "File Copy: Help.chm>TslyCap6.chm", "Make Dir: plugins",
                                 "Make Dir: x64", "File Copy: plugins\\*.dll", "File Copy x64: x64\\hook.dll", "",
                                 "Made Dir: " + group, "Shell Link: " + group + "\\Tessaly 6.lnk",
-                                "Shell Link: " + group + "\\Help.lnk", "Shell Link: {T}\\user\\Desktop\\Tessaly 6.lnk",
+                                "Shell Link: " + group + "\\Tessaly 6 Help.lnk", "Shell Link: {T}\\user\\Desktop\\Tessaly 6.lnk",
                                 "Shell Link: {T}\\user\\Startup\\Tessaly 6.lnk"},
                                "app\\Tessaly 6\\TslUnInst.log")
                      .empty());

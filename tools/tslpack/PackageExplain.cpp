@@ -166,6 +166,13 @@ class CExplainer {
     m_strOut += "  " + std::string(kInstallLogName) + ": the payload list, as the install log\n";
     for (const PayloadStep& step : plan) Transfer(step);
     m_strOut += "\nRecords skipped:\n" + m_strSkipped;
+    if (m_bFails && m_options.m_strOver.empty()) {
+      m_strOut += "\nA record fails, so the first installation ends with 1603 and takes back what it placed:\n"
+                  "  the files and folders above, the install log and the install folder go again; no shortcut\n"
+                  "  and no registry entry is made\n";
+      m_strOut += "\nThe install log it leaves:\n  none\n";
+      return m_strOut;
+    }
     m_strOut += "\nThe install log it leaves:\n";
     m_strOut += "  " + std::string(kInstallLogName) + " in the install folder: the payload list's " +
                 std::to_string(lines.empty() ? 0 : lines.back().first) +
@@ -226,6 +233,12 @@ class CExplainer {
     m_strSkipped += Where(kInstallLogName, step.m_nLine) + "\"" + step.m_strRecord.Str() + "\": " + why + "\n";
   }
 
+  // A skipped copy that the installer counts as a file not placed.
+  void Fail(const PayloadStep& step, const std::string& why) {
+    m_bFails = true;
+    Skip(step, why);
+  }
+
   void Place(const PayloadStep& step, const std::string& source, const std::string& installed) {
     m_strOut += Where(kInstallLogName, step.m_nLine) + "file " + source + " -> " + installed +
                 (step.m_bIfLibraryAbsent ? ", unless Windows finds the library elsewhere" : "") + "\n";
@@ -238,6 +251,8 @@ class CExplainer {
       if (IsRecordOf(step.m_strRecord, kTagFileDel))
         Skip(step, std::string(DescribePayloadSkip(step.m_eSkip)) +
                        "; before an upgrade, the clean-up deletes the file it names");
+      else if (step.m_eSkip == PayloadSkip::kLeadsOutside && step.m_eAction != PayloadAction::kMakeDir)
+        Fail(step, DescribePayloadSkip(step.m_eSkip));
       else if (step.m_eSkip != PayloadSkip::kNotARecord || !CString(step.m_strRecord).Trim().IsEmpty())
         Skip(step, DescribePayloadSkip(step.m_eSkip));
       return;
@@ -271,23 +286,30 @@ class CExplainer {
     const std::string installed = WindowsName(step.m_strInstalled.Str());
     std::error_code error;
     if (!fs::is_regular_file(InFolder(m_strSetup, source), error))
-      return Skip(step, "\"" + source + "\" is no file of the setup folder");
+      return Fail(step, "\"" + source + "\" is no file of the setup folder");
     if (!m_state.HasFolder(FolderPart(installed)))
-      return Skip(step, "the folder \"" + FolderPart(installed) + "\" does not exist");
+      return Fail(step, "the folder \"" + FolderPart(installed) + "\" does not exist");
     Place(step, source, installed);
   }
 
   void CopyMatching(const PayloadStep& step) {
     const std::string pattern = WindowsName(step.m_strArgument.Str());
     const std::vector<Entry> entries = FindInSetupFolder(m_strSetup, pattern);
-    if (entries.empty()) return Skip(step, "\"" + pattern + "\" matches nothing in the setup folder");
+    if (entries.empty()) {
+      // A name given outright was asked for all the same.
+      const std::string why = "\"" + pattern + "\" matches nothing in the setup folder";
+      return pattern.find_first_of("*?") == std::string::npos ? Fail(step, why) : Skip(step, why);
+    }
     const std::string folder = FolderPart(pattern);
     if (!m_state.HasFolder(folder))
-      return Skip(step, "the folder \"" + folder + "\" does not exist, so the first file fails and ends the record");
-    for (const Entry& entry : entries) {
-      if (entry.isFolder)
-        return Skip(step, "the search meets the folder \"" + Join(folder, entry.name) +
-                              "\", which ends the record; the files after it are not placed");
+      return Fail(step, "the folder \"" + folder + "\" does not exist, so the first file fails and ends the record");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& entry = entries[i];
+      if (entry.isFolder) {
+        const std::string why = "the search meets the folder \"" + Join(folder, entry.name) +
+                                "\", which ends the record; the files after it are not placed";
+        return i + 1 < entries.size() ? Fail(step, why) : Skip(step, why);
+      }
       Place(step, Join(folder, entry.name), Join(folder, entry.name));
     }
   }
@@ -296,6 +318,7 @@ class CExplainer {
   ExplainOptions m_options;
   FolderState m_state;
   std::string m_strOut, m_strSkipped;
+  bool m_bFails = false;
 };
 
 }  // namespace
