@@ -1,45 +1,52 @@
 #include "framework/ResourceString.h"
 
-#include <string>
-
 #include "framework/Mbcs.h"
 #include "framework/ResourceLanguage.h"
 #include "framework/WinApp.h"
 
 namespace {
 
-// The UTF-16 text of a string-table entry in one language, or empty. The
-// table stores sixteen strings to a block, each its length and its units.
-std::wstring StringInLanguage(UINT nID, LanguageId language) {
+// A string-table entry's UTF-16 units, in the module's own memory (no copy:
+// the wide string class would bring its code into the program).
+struct TableText {
+  const WCHAR* units = nullptr;
+  int length = 0;
+};
+
+// The entry in one language, or empty. The table stores sixteen strings to a
+// block, each its length and its units.
+TableText StringInLanguage(UINT nID, LanguageId language) {
   const HINSTANCE module = AfxGetResourceHandle();
   const HRSRC block = ::FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA((nID >> 4) + 1), language);
   DWORD size = 0;
   const auto* units = static_cast<const WCHAR*>(AfxLoadResourceBytes(block, &size));
-  if (units == nullptr) return std::wstring();
+  if (units == nullptr) return TableText();
   const WCHAR* const end = units + size / sizeof(WCHAR);
   for (UINT index = 0; index < (nID & 15); ++index) {
-    if (units >= end) return std::wstring();
+    if (units >= end) return TableText();
     units += 1 + *units;
   }
-  if (units >= end || units + 1 + *units > end) return std::wstring();
-  return std::wstring(units + 1, *units);
-}
-
-// A string the chosen language lacks is shown in English.
-std::wstring ShownString(UINT nID) {
-  std::wstring text = StringInLanguage(nID, AfxGetResourceLanguage());
-  if (text.empty() && AfxGetResourceLanguage() != kEnglishLanguage) text = StringInLanguage(nID, kEnglishLanguage);
+  if (units >= end || units + 1 + *units > end) return TableText();
+  TableText text;
+  text.units = units + 1;
+  text.length = *units;
   return text;
 }
 
-CString InSystemCodePage(const std::wstring& text) {
+// A string the chosen language lacks is shown in English.
+TableText ShownString(UINT nID) {
+  TableText text = StringInLanguage(nID, AfxGetResourceLanguage());
+  if (text.length == 0 && AfxGetResourceLanguage() != kEnglishLanguage) text = StringInLanguage(nID, kEnglishLanguage);
+  return text;
+}
+
+CString InSystemCodePage(const TableText& text) {
   CString result;
-  if (text.empty()) return result;
-  const int units = static_cast<int>(text.size());
-  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+  if (text.length == 0) return result;
+  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, text.units, text.length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return result;
   char* buffer = result.GetBuffer(bytes);
-  const int written = ::WideCharToMultiByte(CP_ACP, 0, text.data(), units, buffer, bytes, nullptr, nullptr);
+  const int written = ::WideCharToMultiByte(CP_ACP, 0, text.units, text.length, buffer, bytes, nullptr, nullptr);
   result.ReleaseBuffer(written > 0 ? written : 0);
   return result;
 }
