@@ -42,11 +42,8 @@ void UseOwnResources() {
 }
 
 bool UserConfirmsUninstall() {
-  HINSTANCE self = GetModuleHandleA(nullptr);
-  char title[128] = "";
-  LoadStringA(self, IDS_TITLE, title, sizeof title);
-  char question[256] = "";
-  LoadStringA(self, IDS_CONFIRM_UNINSTALL, question, sizeof question);
+  const CString title = LoadStringInto(IDS_TITLE, 128);
+  const CString question = LoadStringInto(IDS_CONFIRM_UNINSTALL, 256);
   return ShowLoggedBox(question, title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, false, IDNO) == IDYES;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/Dialog.h"
 
+#include "framework/ResourceLanguage.h"
 #include "framework/WinApp.h"
 
 namespace {
@@ -9,6 +10,14 @@ CDialog* DialogOf(HWND window) {
 
 void Link(HWND window, CDialog* dialog) {
   ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
+}
+
+// The template in the chosen language (or English): the loader's own pick by
+// name would follow Windows' language, not the program's choice.
+LPCDLGTEMPLATEA TemplateOf(UINT nIDTemplate) {
+  DWORD size = 0;
+  return static_cast<LPCDLGTEMPLATEA>(
+      AfxLoadResourceBytes(AfxFindResource(RT_DIALOG, MAKEINTRESOURCEA(nIDTemplate)), &size));
 }
 }  // namespace
 
@@ -27,8 +36,10 @@ CDialog::~CDialog() {
 INT_PTR CDialog::DoModal() {
   if (m_hWnd != nullptr) return -1;
   const HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
-  return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, &CDialog::DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+  const LPCDLGTEMPLATEA dialogTemplate = TemplateOf(m_nIDTemplate);
+  if (dialogTemplate == nullptr) return -1;
+  return ::DialogBoxIndirectParamA(AfxGetResourceHandle(), dialogTemplate, owner, &CDialog::DialogProc,
+                                   reinterpret_cast<LPARAM>(this));
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
@@ -36,8 +47,10 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   m_nIDTemplate = nIDTemplate;
   m_pParentWnd = pParentWnd;
   const HWND parent = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
-  const HWND window = ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDTemplate), parent,
-                                           &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  const LPCDLGTEMPLATEA dialogTemplate = TemplateOf(nIDTemplate);
+  if (dialogTemplate == nullptr) return FALSE;
+  const HWND window = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), dialogTemplate, parent,
+                                                   &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   return window != nullptr;
 }
 

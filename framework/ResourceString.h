@@ -1,6 +1,7 @@
 #pragma once
-// Texts of the string table in the resource module (AfxGetResourceHandle).
-// A missing string reads as empty.
+// Texts of the string table in the resource module (AfxGetResourceHandle),
+// in the chosen language (framework/ResourceLanguage.h), in the system code
+// page. A string the language lacks reads in English; a missing one as empty.
 #include <windows.h>
 
 #include "framework/String.h"

@@ -6,12 +6,11 @@
 #include "core/Registry.h"
 #include "core/RegistryEntries.h"
 #include "core/SetupLog.h"
-#include "framework/WinApp.h"
+#include "framework/ResourceString.h"
 #include "res/resource.h"
 
 void WriteRegistryEntries(const CSetupSettings& settings, unsigned long long placedBytes) {
-  char displayName[256] = "";
-  LoadStringA(AfxGetResourceHandle(), IDS_PRODUCT_NAME, displayName, sizeof displayName);
+  const CString displayName = LoadStringInto(IDS_PRODUCT_NAME, 256);
   const HKEY root = GetOwnRegistrationRoot();
   for (const RegistryEntry& entry : ListRegistryEntries(settings, displayName, placedBytes)) {
     const CString subject =

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release build's setup.exe and the package stub sfx.exe: PE32 GUI
 # programs (check-pe.sh) that pass BinSkim's binary rules
-# (check-binskim.py), at most 320 KB and 64 KB, their debug information
+# (check-binskim.py), at most 384 KB (with its ten translations) and 64 KB, their debug information
 # beside them and named by a debug link, and the same bytes when the same
 # source is built again in another folder.
 # Usage: check-release.sh <release build folder>
@@ -22,7 +22,7 @@ check_program() {
   if i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_'; then fail "$exe still holds debug sections"; fi
   echo "check-release: $exe is $size bytes ($(( (size + 1023) / 1024 )) KB, at most $((limit / 1024)) KB), with its debug link"
 }
-check_program setup.exe $((320 * 1024))
+check_program setup.exe $((384 * 1024))
 check_program sfx.exe $((64 * 1024))
 
 # BinSkim's binary rules for a 32-bit desktop program, read from the headers.

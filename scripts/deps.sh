@@ -10,7 +10,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick
   osslsigncode openssl pkg-config libglib2.0-dev liblzma-dev lzma-dev nsis
   python3-jsonschema python3-yaml softhsm2 libengine-pkcs11-openssl opensc
-  locales
+  locales fonts-noto-cjk
 )
 
 missing=()

@@ -95,6 +95,7 @@ BOOL CSetupDlg::OnInitDialog() {
   // The ready page's progress bar needs its class before the page is made.
   RegisterProgressBarClass();
   ScaleSidePicture();
+  FitPictureControl();
   m_btnNext.GetWindowText(m_strNextCaption);
   m_btnCancel.GetWindowText(m_strCancelCaption);
   // Started through the elevation prompt: the person has read the welcome
@@ -152,6 +153,7 @@ bool CSetupDlg::Advance() {
       // The caption first: whoever sees the page, which shows itself, sees its caption too.
       SetWindowText(AfxLoadString(IDS_ACCEPT_AGREEMENT));
       m_pPage = OpenPage<CAgreementDlg>(IDD_AGREEMENT, this, m_settings);  // places and shows itself
+      KeepSeparatorOverPage();
       break;
     case kFolder:
       m_pPage = OpenPage<CFolderDlg>(IDD_FOLDER, this, m_settings, m_startElevated);
@@ -184,6 +186,37 @@ void CSetupDlg::ShowPlacedPage() {
   m_wndPicture.GetWindowRect(&picture);
   ScreenToClient(&picture);
   m_pPage->SetWindowPos(&wndTop, picture.right + 4, picture.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+// The static control draws its picture stretched to its inside, and its
+// sunken edge lies inside the size it takes from the picture: a picture a few
+// pixels narrower than it is, with columns and rows merged into dark marks.
+// The inside takes the picture's own size, the edge around it.
+void CSetupDlg::FitPictureControl() {
+  const auto picture = reinterpret_cast<HBITMAP>(m_wndPicture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
+  BITMAP bitmap = {};
+  if (picture == nullptr || ::GetObjectA(picture, sizeof bitmap, &bitmap) == 0) return;
+  RECT window = {}, inside = {};
+  ::GetWindowRect(m_wndPicture.m_hWnd, &window);
+  ::GetClientRect(m_wndPicture.m_hWnd, &inside);
+  const int edgeX = (window.right - window.left) - inside.right;
+  const int edgeY = (window.bottom - window.top) - inside.bottom;
+  ::SetWindowPos(m_wndPicture.m_hWnd, nullptr, 0, 0, bitmap.bmWidth + edgeX, bitmap.bmHeight + edgeY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The agreement page reaches down over the separator above the buttons; the
+// separator stays above it, so that it is drawn whole there as on every page
+// (not only where the hidden picture is drawn again).
+void CSetupDlg::KeepSeparatorOverPage() {
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char className[16] = "";
+    ::GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0 || (::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ETCHEDHORZ)
+      continue;
+    ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
 }
 
 // The picture is made for 100 %, where the control takes its size. At any

@@ -49,7 +49,9 @@ class CSetupDlg : public CDialog {
   // refused to be left.
   bool Advance();
   void ShowPlacedPage();
+  void KeepSeparatorOverPage();
   void ScaleSidePicture();
+  void FitPictureControl();
   void RunInstallation();
   void FinishWizard();
 

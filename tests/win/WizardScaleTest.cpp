@@ -8,16 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "framework/GdiHandles.h"
+#include "framework/ResourceLanguage.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Registry32.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScreenPicture.h"
 #include "tests/support/WindowText.h"
+#include "tests/win/TestLocale.h"
 #include "tests/win/WizardPageFixture.h"
 #include "tests/win/WizardRun.h"
 
@@ -27,6 +30,18 @@ namespace {
 
 constexpr int kPictureDpi = 96;  // the side picture's own scale, 100 %
 constexpr char kExpectedDpiVariable[] = "TSL_EXPECTED_DPI";
+// Enough lines for the box to scroll, as a real licence does.
+constexpr char kAgreementText[] =
+    "LICENCE AGREEMENT FOR TESSALY 6\r\n\r\n"
+    "Please read this agreement carefully before you install Tessaly 6. By installing the program you accept "
+    "its terms.\r\n\r\n"
+    "1. Licence. Corvantis Technology LLC grants you the right to install and use one copy of Tessaly 6 on each "
+    "computer you own or control.\r\n\r\n"
+    "2. Restrictions. You may not rent, lease or lend the program, nor remove its notices.\r\n\r\n"
+    "3. No warranty. The program is provided as it is, without warranty of any kind.\r\n\r\n"
+    "4. Limitation of liability. In no event shall Corvantis Technology LLC be liable for any damages arising "
+    "from the use of the program.\r\n\r\n"
+    "5. Termination. This licence ends when you fail to comply with its terms.\r\n";
 constexpr char kLayoutCheckName[] = "WizardScaleTest.EveryPageFitsAtTheScreensScale";
 
 bool WriteDword(HKEY root, const char* path, const char* name, DWORD value) {
@@ -99,6 +114,61 @@ SIZE TextExtent(HWND control, const std::string& text, int width, bool wrap, boo
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The 32-bit pixels of a bitmap, top row first.
+std::vector<DWORD> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
+
+// How many pixels of the control's inside differ from its picture's.
+int PixelsUnlikeThePicture(HWND control, HBITMAP picture, POINT* first = nullptr) {
+  BITMAP bitmap = {};
+  if (GetObjectA(picture, sizeof bitmap, &bitmap) == 0) return -1;
+  const RECT inside = ClientRectOf(control);
+  const int width = std::min<int>(inside.right, bitmap.bmWidth), height = std::min<int>(inside.bottom, bitmap.bmHeight);
+  const CWindowDc screen(control);
+  const HDC memory = CreateCompatibleDC(screen.Get());
+  const HBITMAP copy = CreateCompatibleBitmap(screen.Get(), width, height);
+  const HGDIOBJ old = SelectObject(memory, copy);
+  BitBlt(memory, 0, 0, width, height, screen.Get(), 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  const std::vector<DWORD> shown = PixelsOf(memory, copy, width, height);
+  const std::vector<DWORD> own = PixelsOf(memory, picture, bitmap.bmWidth, bitmap.bmHeight);
+  DeleteObject(copy);
+  DeleteDC(memory);
+  // Where a sibling lies over it (the separator, where the dialog's units are
+  // small), the one drawn last shows: not the picture's to show.
+  std::vector<RECT> covered;
+  for (HWND other = GetWindow(GetParent(control), GW_CHILD); other != nullptr; other = GetWindow(other, GW_HWNDNEXT)) {
+    if (other == control || !IsWindowVisible(other)) continue;
+    RECT rect = {};
+    GetWindowRect(other, &rect);
+    MapWindowPoints(nullptr, control, reinterpret_cast<LPPOINT>(&rect), 2);
+    covered.push_back(rect);
+  }
+  auto isCovered = [&covered](int x, int y) {
+    for (const RECT& rect : covered)
+      if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) return true;
+    return false;
+  };
+  int unlike = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (!isCovered(x, y) && shown[static_cast<size_t>(y) * width + x] != own[static_cast<size_t>(y) * bitmap.bmWidth + x] &&
+          unlike++ == 0 && first != nullptr)
+        *first = {x, y};
+  return unlike + (bitmap.bmWidth - width) * bitmap.bmHeight + (bitmap.bmHeight - height) * width;
+}
+
 // Room a check box or radio button leaves its text: the box and a gap.
 int ButtonMarkWidth(HWND control) {
   const SIZE oneChar = TextExtent(control, "0", 0, false, true);
@@ -169,6 +239,17 @@ void ExpectChildrenFit(HWND parent, const std::string& where, bool apart) {
   }
 }
 
+// The frame's separator comes before the page in the order the frame draws
+// its children, top first: the page, which clips its siblings, leaves it whole.
+bool SeparatorIsAbove(HWND frame, HWND page) {
+  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (child == page) return false;
+    if (WindowClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ETCHEDHORZ)
+      return true;
+  }
+  return false;
+}
+
 void CheckPage(CWizardRun& wizard, const std::string& name, int percent) {
   SCOPED_TRACE(name);
   ExpectChildrenFit(wizard.Frame(), name + " frame", false);
@@ -202,8 +283,14 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   if (const char* expected = std::getenv(kExpectedDpiVariable)) {
     ASSERT_EQ(std::atoi(expected), dpi) << "the scale was not taken from the LogPixels setting";
   }
+  // In a translation's locale (and in the child processes it starts), the
+  // pages are checked in that language.
+  ASSERT_EQ(ExpectedLanguageOfTheLocale(), AfxGetResourceLanguage());
   g_nPercent = MulDiv(dpi, 100, kPictureDpi);
   m_settings.m_strInstallDir = "C:\\Program Files (x86)\\Tessaly 6";
+  // The agreement page shows the setup folder's text, as it does for a user.
+  ASSERT_TRUE(MakeFolders(m_settings.m_strSourceDir.Str()));
+  ASSERT_TRUE(WriteFileBytes(m_settings.m_strSourceDir.Str() + "\\agreement.txt", kAgreementText));
 
   CWizardRun wizard(m_settings, InstallWithALookHalfway);
   g_pWizard = &wizard;
@@ -213,9 +300,19 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
   BITMAP bitmap = {};
   ASSERT_NE(0, GetObjectA(reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)),
                           sizeof bitmap, &bitmap));
-  const RECT shown = RectInParent(picture);
-  EXPECT_EQ(shown.right - shown.left, bitmap.bmWidth);
-  EXPECT_EQ(shown.bottom - shown.top, bitmap.bmHeight);
+  // Its inside, where the control draws the picture (stretched to fit).
+  const RECT inside = ClientRectOf(picture);
+  EXPECT_EQ(inside.right, bitmap.bmWidth);
+  EXPECT_EQ(inside.bottom, bitmap.bmHeight);
+  // (The wizard's thread may not have drawn it yet: a second look, a little later.)
+  const auto shownPicture = reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  POINT first = {};
+  int unlike = PixelsUnlikeThePicture(picture, shownPicture, &first);
+  for (int look = 0; look < 20 && unlike != 0; ++look) {
+    Sleep(50);
+    unlike = PixelsUnlikeThePicture(picture, shownPicture, &first);
+  }
+  EXPECT_EQ(0, unlike) << "the picture is not drawn as it is, from (" << first.x << "," << first.y << ")";
   if (dpi == kPictureDpi) {
     EXPECT_EQ(120, bitmap.bmWidth);
     EXPECT_EQ(260, bitmap.bmHeight);
@@ -229,10 +326,14 @@ TEST_F(WizardScaleTest, EveryPageFitsAtTheScreensScale) {
 
   for (const char* page : {"welcome", "agreement", "folder", "group", "ready"}) {
     ASSERT_EQ(std::string(page), wizard.PageKind());
+    if (std::string(page) == "agreement") {
+      EXPECT_NE("", WindowTextOf(GetDlgItem(wizard.VisiblePage(), IDC_AGREEMENT_TEXT))) << "no agreement to show";
+      EXPECT_TRUE(SeparatorIsAbove(wizard.Frame(), wizard.VisiblePage())) << "the page hides the separator but a stub";
+    }
     CheckPage(wizard, page, g_nPercent);
     wizard.Click(IDOK);
   }
-  ASSERT_EQ("&Finish >", wizard.ItemText(IDOK));
+  ASSERT_EQ(StringOf(IDS_FINISH), wizard.ItemText(IDOK));
   CheckPage(wizard, "installed", g_nPercent);
   g_pWizard = nullptr;
   wizard.Click(IDOK);
