@@ -75,27 +75,29 @@ bool ReadJournal(const CString& path, std::vector<JournalEntry>& entries) {
   return true;
 }
 
-// A file in use goes at the next restart.
-void DeleteOrSchedule(const CString& path) {
-  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) return;
+// A file in use goes at the next restart (true then). attributes: as the
+// folder search found them (each call of its own costs a look-up).
+bool DeleteOrSchedule(const CString& path, DWORD attributes) {
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  if (DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) return false;
   LogFormat("Kept file in use, deleted at the next restart: %s", path.GetString());
   ScheduleDeleteAtRestart(path);
+  return true;
 }
 
 void ClearKeptFolder(const CString& installDir) {
   const CString folder = KeptFolder(installDir);
   WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(JoinPath(folder, "*"), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
+  UniqueFind search(FindFirstFileA(JoinPath(folder, "*"), &entry));
+  if (search) {
     bool bScheduled = false;
     do {
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       const CString path = JoinPath(folder, entry.cFileName);
-      DeleteOrSchedule(path);
-      bScheduled = bScheduled || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+      if (DeleteOrSchedule(path, entry.dwFileAttributes)) bScheduled = true;
+    } while (FindNextFileA(search.Get(), &entry));
+    search.Reset();
     if (bScheduled) {
       ScheduleDeleteAtRestart(folder);
       return;
