@@ -8,6 +8,11 @@ namespace {
 
 CreateMutexCall g_createMutex = nullptr;
 
+// Any process of the session can take the list's mutex and keep it: no wait
+// for it is longer than this, and a wait that runs out finds the list
+// unavailable, as if there were none. Its holders keep it for a moment.
+constexpr DWORD kListWaitMs = 5000;
+
 unsigned char* RegionOf(const UniqueMappedView& view) { return static_cast<unsigned char*>(view.Get()); }
 
 void PostToMainWindow(DWORD nProcessId, UINT message, DWORD nChangedId) {
@@ -76,7 +81,7 @@ COXInstanceManager::COXInstanceManager(const CString& strName) : m_strName(strNa
 // Creation and initialisation are one step for the other processes: one
 // that opened a list not yet initialised could add itself and be wiped.
 bool COXInstanceManager::CreateListUnderMutex() {
-  const DWORD wait = WaitForSingleObject(m_listMutex.Get(), INFINITE);
+  const DWORD wait = WaitForSingleObject(m_listMutex.Get(), kListWaitMs);
   if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return false;
   m_hFileMap.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0,
                                       m_nListSize + m_nExtraSize, GetFileMapName(m_strName)));
@@ -106,7 +111,7 @@ void COXInstanceManager::UnmapList() { m_pList.Reset(); }
 template <class Work>
 bool COXInstanceManager::WithList(Work work) {
   if (!MapList()) return false;
-  const DWORD wait = WaitForSingleObject(m_listMutex.Get(), INFINITE);
+  const DWORD wait = WaitForSingleObject(m_listMutex.Get(), kListWaitMs);
   if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
     UnmapList();
     return false;

@@ -14,7 +14,9 @@ constexpr UINT WM_INSTANCE_REMOVED = 1947;
 
 class COXInstanceManager {
  public:
-  // Opens or creates the list and adds the current process to it.
+  // Opens or creates the list and adds the current process to it. Every
+  // wait for the list's mutex has a limit (a few seconds): a list whose
+  // mutex another process keeps is unavailable, as one without mutexes is.
   explicit COXInstanceManager(const CString& strName);
   // Takes the current process out of the list again.
   virtual ~COXInstanceManager();

@@ -3,6 +3,7 @@
 // that link the library never join the list by merely starting.
 #include <windows.h>
 
+#include "app/CommandLine.h"
 #include "app/InstanceManager.h"
 #include "app/RunningCopies.h"
 #include "core/ExitStatus.h"
@@ -15,12 +16,18 @@ namespace {
 COXInstanceManager g_instanceManager(kInstanceListName);
 
 // Without the list's mutexes the program could neither see the running
-// copies nor keep them from seeing a half-changed list: it stops before
-// anything is touched. The string table may not be reachable yet, so the
-// text is the program's own; the title is string 2 when it loads. The
-// status is the installers' "failed", which deployment tools know.
+// copies nor keep them from seeing a half-changed list: asked by someone
+// at the screen, it stops before anything is touched. The string table may
+// not be reachable yet, so the text is the program's own; the title is
+// string 2 when it loads. The status is the installers' "failed", which
+// deployment tools know. A silent run has nobody to tell, and may run as
+// SYSTEM in session 0, where nobody could answer a box: any process of the
+// session can make the names first, and must not stall or stop every
+// deployment. It goes on without the list, which then finds no running
+// copy, and its log says so.
 bool EnsureListMutexes() {
   if (g_instanceManager.HasMutexes()) return true;
+  if (ScanSilentFlag(AfxArgc(), AfxArgv())) return false;
   char title[128] = "Tessaly Setup";
   LoadStringA(GetModuleHandleA(nullptr), IDS_TITLE, title, sizeof title);
   MessageBoxA(nullptr,

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/RunningCopies.h"
 #include "app/SetupFlow.h"
+#include "core/Elevation.h"
 #include "core/FullPath.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
@@ -10,6 +11,7 @@
 #include "core/SetupLog.h"
 #include "core/SystemPaths.h"
 #include "framework/ComApartment.h"
+#include "framework/RedirectionTrust.h"
 #include "framework/ResourceString.h"
 #include "res/resource.h"
 #include "uninstall/RemovalStageArguments.h"
@@ -74,6 +76,9 @@ const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
 }
 
 BOOL CSetupApp::InitInstance() {
+  // Before any file is opened: an elevated run follows no junction that a
+  // user without its rights made.
+  if (IsProcessElevated()) NoteRedirectionTrust(DescribeRedirectionTrust(TurnOnRedirectionTrust()));
   const int argc = AfxArgc();
   const char* const* argv = AfxArgv();
   m_settings.m_bSilent = ScanSilentFlag(argc, argv) ? 1 : 0;

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <vector>
 
 #include "core/Elevation.h"
 #include "core/FileVersion.h"
@@ -11,6 +12,7 @@
 #include "core/SystemPaths.h"
 #include "core/Wow64.h"
 #include "framework/Handles.h"
+#include "framework/RunLogFile.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ struct LogState {
   LogRole role = LogRole::kSetup;
   unsigned long failures = 0;
   CString spared;
+  bool handedOn = false;
+  CString redirectionTrust = "not asked (not elevated)";
 };
 
 LogState& State() {
@@ -34,7 +38,7 @@ void WriteLine(const char* text) {
   const LogTime time = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
   const CString line = FormatLogLine(time, state.role, text);
   // Opened for appending only: each line lands whole at the end, also when
-  // the other stage of the uninstaller writes to the same file.
+  // the other stage of the uninstaller writes through the same handle.
   DWORD written = 0;
   WriteFile(state.file.Get(), line.GetString(), static_cast<DWORD>(line.GetLength()), &written, nullptr);
 }
@@ -59,11 +63,25 @@ CString DescribeWindows() {
 
 bool OpenSetupLog(const char* path, LogRole role) {
   LogState& state = State();
-  state.file.Reset(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
   state.role = role;
+  state.file.Reset();
+  // The path as Windows gave it to the program, in its code page.
+  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (length <= 0) return false;
+  std::vector<wchar_t> widePath(static_cast<size_t>(length));
+  MultiByteToWideChar(CP_ACP, 0, path, -1, widePath.data(), length);
+  const bool elevated = IsProcessElevated();
+  state.file = TakeHandedOnRunLog(widePath.data(), elevated);
+  state.handedOn = state.file.IsValid();
+  if (!state.handedOn) state.file = OpenRunLogFile(widePath.data(), elevated, nullptr);
   return state.file.IsValid();
 }
+
+void HandOnSetupLog() { HandOnRunLog(State().file.Get()); }
+
+void EndSetupLogHandOn() { EndRunLogHandOn(State().file.Get()); }
+
+void NoteRedirectionTrust(const char* answer) { State().redirectionTrust = answer; }
 
 bool IsSetupLogOpen() { return State().file.IsValid(); }
 
@@ -118,6 +136,8 @@ void LogRunHeader() {
   // Without it the 32-bit build takes any Windows for a 32-bit one.
   LogFormat("IsWow64Process: %s", IsWow64ProcessEntry() != nullptr ? "found" : "not found");
   LogFormat("Elevated: %s", IsProcessElevated() ? "yes" : "no");
+  LogFormat("Redirection trust policy: %s", State().redirectionTrust.GetString());
+  LogFormat("Run log: %s", State().handedOn ? "handed on by the stage before" : "opened by its name");
   LogFormat("Setup folder: %s", GetModuleDir().GetString());
   const char* archive = std::getenv("sfxname");
   LogFormat("sfxname: %s", archive != nullptr ? archive : "(not set)");

@@ -6,12 +6,23 @@
 // gave the paths they name.
 #include "core/LogFormat.h"
 
-// Appends to the file (made when missing, never truncated) from here on.
-// False when it cannot be opened: the run goes on without a log.
+// Appends to the file (made when missing, never truncated) from here on,
+// through the handle that the stage before this one handed on where it did
+// (framework/RunLogFile.h). False when it cannot be opened, or elevated is
+// not to be trusted: the run goes on without a log.
 bool OpenSetupLog(const char* path, LogRole role);
 bool IsSetupLogOpen();
 // Stops logging; the file stays as written.
 void CloseSetupLog();
+
+// The next process this one starts writes through the same handle; ended
+// once it has started.
+void HandOnSetupLog();
+void EndSetupLogHandOn();
+
+// What Windows answered when the elevated run turned on its redirection
+// trust policy, for the header.
+void NoteRedirectionTrust(const char* answer);
 
 // One line of text, or one formatted by printf rules.
 void LogLine(const char* text);
@@ -30,7 +41,8 @@ unsigned long GetReportedFailureCount();
 void SetSparedFailureSubject(const char* subject);
 
 // The first lines of a run: version, command line, Windows, elevation, the
-// setup folder and "sfxname".
+// redirection trust policy, how the log was opened, the setup folder and
+// "sfxname".
 void LogRunHeader();
 // The last line: the exit status and its meaning.
 void LogRunEnd(int status);

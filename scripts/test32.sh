@@ -434,7 +434,10 @@ Do you want to continue?" ] || fail "the confirmation read: $answer"
 scenario_end
 
 scenario "a silent uninstall"
-temp_before=$(find "$prefix/drive_c/users" -iname 'uni*.tmp' | sort)
+# Elevated (as Wine's processes are), the copy lies in a folder of its own
+# under Windows' temporary folder; unelevated, in the user's.
+copies() { find "$prefix/drive_c/users" "$prefix/drive_c/windows/temp" -iname 'uni*.tmp' 2>/dev/null | sort; }
+temp_before=$(copies)
 wine_in "$run" 'C:\Program Files\Tessaly 6\TslUnInst.exe' -s
 status=$?
 # The temporary copy removes the folder last of all that the checks read.
@@ -446,7 +449,7 @@ for key in "$product_key" "$uninstall_key" "$app_path_key"; do
   ! reg_read "$key" || fail "the key $key is still there"
 done
 [ ! -e "$all_users_group" ] || fail "the program group is still there"
-copy=$(comm -13 <(echo "$temp_before") <(find "$prefix/drive_c/users" -iname 'uni*.tmp' | sort))
+copy=$(comm -13 <(echo "$temp_before") <(copies))
 [ "$(echo "$copy" | sed '/^$/d' | wc -l)" -eq 1 ] || fail "not one temporary copy left: $copy"
 pending=$(reg_read 'System\CurrentControlSet\Control\Session Manager' PendingFileRenameOperations)
 copy_name=$(basename "$copy")

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "framework/RedirectionTrust.h"
 #include "framework/SystemLibrary.h"
+#include "framework/TokenElevation.h"
 #include "sfx/CommandTail.h"
 #include "sfx/EntryName.h"
 #include "sfx/PackageLayout.h"
+#include "sfx/PackageLog.h"
 #include "sfx/SfxStatus.h"
 #include "sfx/TreeRemoval.h"
 #include "sfx/UnpackPlace.h"
@@ -48,8 +51,6 @@ using UniqueCryptContext = UniqueResource<HCRYPTPROV, CryptContextTraits>;
 using UniqueCryptHash = UniqueResource<HCRYPTHASH, CryptHashTraits>;
 
 bool g_silent = false;
-// "-log <file>": setup.exe's run log, which the package's own lines join.
-WideText g_logPath;
 
 void AppendNumber(WideText& text, unsigned long value, int digits) {
   wchar_t buffer[12];
@@ -63,38 +64,7 @@ void AppendNumber(WideText& text, unsigned long value, int digits) {
   text += buffer + at;
 }
 
-// One line of the run log, in the program's code page as setup writes it.
-// A log that cannot be written changes nothing.
-void Log(const WideText& text) {
-  if (g_logPath.empty()) return;
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  WideText line;
-  AppendNumber(line, now.wYear, 4);
-  line += L'-';
-  AppendNumber(line, now.wMonth, 2);
-  line += L'-';
-  AppendNumber(line, now.wDay, 2);
-  line += L' ';
-  AppendNumber(line, now.wHour, 2);
-  line += L':';
-  AppendNumber(line, now.wMinute, 2);
-  line += L':';
-  AppendNumber(line, now.wSecond, 2);
-  line += L'.';
-  AppendNumber(line, now.wMilliseconds, 3);
-  line += L" package: ";
-  for (wchar_t c : text) line += (c == L'\n') ? WideText(L"\\n") : WideText(1, c);
-  line += L"\r\n";
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return;
-  std::vector<char> ansi(static_cast<std::size_t>(bytes));
-  WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), ansi.data(), bytes, nullptr, nullptr);
-  const UniqueFile file(CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (file) WriteFile(file.Get(), ansi.data(), static_cast<DWORD>(bytes), &written, nullptr);
-}
+void Log(const WideText& text) { WritePackageLog(text); }
 
 void Tell(const WideText& text) {
   if (g_silent) {
@@ -485,8 +455,13 @@ int StartSetupAndWait(const CPackage& package, const CUnpackFolder& folder) {
   }
   Log(L"Starting setup: " + commandLine);
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, setupFolder.c_str(),
-                      &startup, &started)) {
+  // Setup writes its lines through the package's handle of the log, the
+  // one handle this process lets a child inherit.
+  HandOnPackageLog();
+  const BOOL startedSetup = CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, IsPackageLogOpen(),
+                                           0, nullptr, setupFolder.c_str(), &startup, &started);
+  EndPackageLogHandOn();
+  if (!startedSetup) {
     const DWORD error = GetLastError();
     WideText text = L"Setup could not be started (Windows error ";
     AppendNumber(text, error, 1);
@@ -513,6 +488,10 @@ int RunPackage() {
 }
 
 int Run() {
+  // Before any file is opened: an elevated package follows no junction that
+  // a user without its rights made.
+  const bool elevated = IsTokenElevated();
+  const RedirectionTrust trust = elevated ? TurnOnRedirectionTrust() : RedirectionTrust::kNotOffered;
   const wchar_t* tail = SkipProgramName(GetCommandLineW());
   const std::vector<WideText> arguments = SplitArguments(tail);
   g_silent = HasSilentArgument(arguments);
@@ -521,9 +500,14 @@ int Run() {
     // Full, as setup makes it: setup runs in another current folder.
     std::vector<wchar_t> full(32768);
     const DWORD length = GetFullPathNameW(logPath.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    g_logPath = length > 0 && length < full.size() ? WideText(full.data(), length) : logPath;
+    OpenPackageLog(length > 0 && length < full.size() ? WideText(full.data(), length) : logPath);
   }
   Log(L"==== Tessaly 6 package, command line: " + WideText(GetCommandLineW()));
+  if (elevated) {
+    WideText answer;
+    for (const char* c = DescribeRedirectionTrust(trust); *c != '\0'; ++c) answer += static_cast<wchar_t>(*c);
+    Log(L"Redirection trust policy: " + answer);
+  }
   const int status = RunPackage();
   WideText text = L"==== Exit status ";
   AppendNumber(text, static_cast<unsigned long>(status), 1);

@@ -43,14 +43,20 @@ bool RegistersAnotherInstallation(HKEY user, const CString& installDir) {
   return !registered.IsEmpty() && !RegistersInstallFolder(user, installDir);
 }
 
+// A user's own hive may hold registry links that its user made: none is
+// followed there.
+void RemoveUserProductKey(HKEY user) {
+  TellKeyDeletion(DeleteKeyTreeNoLinks(user, kProductKey), user, kProductKey);
+  DeleteKeyIfNoSubkeysNoLinks(user, kMakerKey);
+}
+
 void RemoveSettingsOf(HKEY user, const CString& installDir) {
   if (RegistersAnotherInstallation(user, installDir)) {
     LogFormat("Settings key kept: it registers the user's own installation in %s",
               FindInstallFolderRegisteredIn(user).GetString());
     return;
   }
-  RemoveProductKey(user);
-  DeleteKeyIfNoSubkeys(user, kMakerKey);
+  RemoveUserProductKey(user);
 }
 
 void RemoveSettingsOfLoadedProfiles(const CString& installDir) {
@@ -64,8 +70,14 @@ void RemoveSettingsOfLoadedProfiles(const CString& installDir) {
 // An entry that holds only values goes with one delete; one that has grown
 // subkeys stays.
 void DeleteEntryUnder(HKEY root, const char* list, const char* entry) {
+  const CString path = CString(list) + "\\" + entry;
+  // The user's own lists may hold registry links that its user made.
+  if (root == HKEY_CURRENT_USER) {
+    TellKeyDeletion(DeleteKeyIfNoSubkeysNoLinks(root, path), root, path);
+    return;
+  }
   UniqueRegKey key = OpenKeyFullAccess(root, list);
-  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), root, CString(list) + "\\" + entry);
+  if (key) TellKeyDeletion(DeleteSingleKey(key.Get(), entry), root, path);
 }
 
 // The entries of an installation for all users, or of one made with
@@ -80,7 +92,8 @@ void RemoveMachineRegistration(const CString& installDir) {
   DeleteKeyIfNoSubkeys(HKEY_LOCAL_MACHINE, kMakerKey);
   RemoveSettingsOf(HKEY_CURRENT_USER, installDir);
   RemoveSettingsOfLoadedProfiles(installDir);
-  TellKeyDeletion(DeleteKeyTree(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
+  // The classes root merges in the user's own classes, which the user writes.
+  TellKeyDeletion(DeleteKeyTreeNoLinks(HKEY_CLASSES_ROOT, kDocumentType), HKEY_CLASSES_ROOT, kDocumentType);
   DeleteEntryUnder(HKEY_LOCAL_MACHINE, kUninstallList, kUninstallEntry);
 }
 
@@ -89,10 +102,9 @@ void RemoveMachineRegistration(const CString& installDir) {
 // users' belong to other installations.
 void RemoveUserRegistration() {
   DeleteEntryUnder(HKEY_CURRENT_USER, kAppPathList, kAppPathEntry);
-  RemoveProductKey(HKEY_CURRENT_USER);
-  DeleteKeyIfNoSubkeys(HKEY_CURRENT_USER, kMakerKey);
+  RemoveUserProductKey(HKEY_CURRENT_USER);
   const CString userDocumentType = CString(kUserClassesKey) + "\\" + kDocumentType;
-  TellKeyDeletion(DeleteKeyTree(HKEY_CURRENT_USER, userDocumentType), HKEY_CURRENT_USER, userDocumentType);
+  TellKeyDeletion(DeleteKeyTreeNoLinks(HKEY_CURRENT_USER, userDocumentType), HKEY_CURRENT_USER, userDocumentType);
   DeleteEntryUnder(HKEY_CURRENT_USER, kUninstallList, kUninstallEntry);
 }
 

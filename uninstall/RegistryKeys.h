@@ -30,3 +30,18 @@ bool DeleteKeyTree(HKEY root, const char* path);
 
 // Deletes the key, whatever values it holds, only when it has no subkeys.
 void DeleteKeyIfNoSubkeys(HKEY root, const char* path);
+
+// The same two for a tree that a user without administrator rights may
+// have written (a user's profile, the per-user part of HKEY_CLASSES_ROOT):
+// a registry link there could lead the deletion into HKEY_LOCAL_MACHINE.
+// Each key on the way and below is opened as itself (REG_OPTION_OPEN_LINK),
+// a link is never followed nor deleted through, and each key goes through
+// the handle that was looked at. A link is no key of the product: it stays,
+// with a line in the log, and counts as a key that is not there
+// (ERROR_FILE_NOT_FOUND).
+bool DeleteKeyTreeNoLinks(HKEY root, const char* path);
+// True when the key went; the last error says why not, as after
+// DeleteSingleKey.
+bool DeleteKeyIfNoSubkeysNoLinks(HKEY root, const char* path);
+// Whether the key, opened as itself, is a registry link.
+bool IsRegistryLink(HKEY key);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/Elevation.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/PathExists.h"
@@ -16,6 +17,7 @@
 #include "framework/ResourceString.h"
 #include "res/resource.h"
 #include "uninstall/FirstStageWait.h"
+#include "uninstall/RemovalCopy.h"
 #include "uninstall/RemovalPaths.h"
 #include "uninstall/RemovalStageArguments.h"
 #include "uninstall/RemovalStageTarget.h"
@@ -31,11 +33,6 @@ constexpr DWORD kFirstStageBoundMs = 30000;
 // How long a waiting first stage gives the copy for the whole removal.
 constexpr DWORD kRemovalBoundMs = 15 * 60 * 1000;
 constexpr DWORD kReportPollMs = 50;
-
-bool GetTemporaryFolder(char (&folder)[kPathBufferSize]) {
-  const DWORD length = GetTempPathA(kPathBufferSize, folder);
-  return length != 0 && length < kPathBufferSize;
-}
 
 // The write end of the pipe that the copy reports its status through:
 // inherited by the copy alone, since this stage keeps the read end to itself.
@@ -75,7 +72,11 @@ bool StartRemovalStage(const CSetupSettings& settings, const char* temporaryPath
     arguments[count++] = reportArgument;
   }
   arguments[count] = nullptr;
+  // The copy writes through this stage's handle of the log: one file, and
+  // nothing reopened by its name.
+  HandOnSetupLog();
   const intptr_t started = _spawnv(_P_NOWAIT, temporaryPath, arguments);
+  EndSetupLogHandOn();
   if (started == -1) return false;
   UniqueHandle handle(reinterpret_cast<HANDLE>(started));
   if (process != nullptr) *process = std::move(handle);
@@ -123,6 +124,20 @@ void SendReport(UniqueHandle report, ExitStatus status) {
     ReportFailure("report the status to the uninstaller", "pipe", GetLastError());
 }
 
+// An elevated first stage made the copy a folder of its own: it goes at
+// the restart too, after the file (the renames run in their order).
+void ScheduleOwnFolderDeletion(const CString& ownPath) {
+  const int slash = ownPath.ReverseFind('\\');
+  if (slash <= 0) return;
+  const CString folder = ownPath.Left(slash);
+  const CString name = folder.Mid(folder.ReverseFind('\\') + 1);
+  if (name.Left(static_cast<int>(sizeof kRemovalCopyFolderPrefix - 1)) != kRemovalCopyFolderPrefix) return;
+  if (TryScheduleDeleteAtRestart(folder))
+    LogFormat("Own folder deleted at the next restart: %s", folder.GetString());
+  else
+    ReportFailure("schedule the deletion at the next restart", folder, GetLastError());
+}
+
 // The first stage's wait has deleted the file once it was free; else the
 // delete is tried once more, to learn why it stays.
 void DeleteUninstaller(const char* uninstallerPath) {
@@ -139,51 +154,44 @@ void DeleteUninstaller(const char* uninstallerPath) {
 }  // namespace
 
 void StartSelfRemoval(const CSetupSettings& settings) {
-  char temporaryFolder[kPathBufferSize] = "";
-  if (!GetTemporaryFolder(temporaryFolder)) {
-    ReportFailure("find the temporary folder", "TEMP", GetLastError());
+  CString programPath;
+  if (!GetOwnProgramPath(programPath)) {
+    ReportFailure("find the program's own path", "", GetLastError());
     return;
   }
-  char temporaryPath[kPathBufferSize] = "";
-  if (GetTempFileNameA(temporaryFolder, "uni", 0, temporaryPath) == 0) {
-    ReportFailure("make a temporary file", temporaryFolder, GetLastError());
-    return;
-  }
+  // Gone again, with its folder, unless it starts.
+  CRemovalCopy removalCopy;
+  if (!removalCopy.Make(programPath, IsProcessElevated())) return;
+  const CString& temporaryPath = removalCopy.GetPath();
 
   // A script that changed into the install folder first would have this
   // stage, and the copy that inherits it, hold the folder as their current
   // one until the end: the folder could not be removed.
-  if (!SetCurrentDirectoryA(temporaryFolder))
-    ReportFailure("leave the current folder for", temporaryFolder, GetLastError());
+  if (!SetCurrentDirectoryA(removalCopy.GetFolder()))
+    ReportFailure("leave the current folder for", removalCopy.GetFolder(), GetLastError());
 
   ReportPipe pipe;
   const bool wait = settings.m_bWait != 0;
   if (wait && !MakeReportPipe(pipe)) ReportFailure("make the report pipe", temporaryPath, GetLastError());
 
-  CString programPath;
   UniqueHandle copy;
-  if (!GetOwnProgramPath(programPath)) {
-    ReportFailure("find the program's own path", "", GetLastError());
-  } else if (!CopyFileA(programPath, temporaryPath, FALSE)) {
-    ReportFailure("copy the uninstaller", temporaryPath, GetLastError());
-  } else if (!StartRemovalStage(settings, temporaryPath, programPath, pipe.write.Get(), &copy)) {
+  RunRemovalCopyHook(temporaryPath);
+  if (!StartRemovalStage(settings, temporaryPath, programPath, pipe.write.Get(), &copy)) {
     ReportFailure("start the temporary copy", temporaryPath, GetLastError());
-  } else {
-    LogFormat("Temporary copy started: %s", temporaryPath);
-    if (!wait || !pipe.read) {
-      LogRunEnd(kExitCompleted);
-      std::exit(kExitCompleted);
-    }
-    // Only the copy may hold the write end, so that its end shows here.
-    pipe.write.Reset();
-    LogLine("Waiting for the removal (-wait)");
-    const ExitStatus status = WaitForRemovalReport(pipe.read.Get(), copy.Get());
-    LogRunEnd(status);
-    std::exit(status);
+    return;
   }
-
-  // No copy runs: the file made for it is of no use to anyone.
-  DeleteFileA(temporaryPath);
+  removalCopy.Started();
+  LogFormat("Temporary copy started: %s", temporaryPath.GetString());
+  if (!wait || !pipe.read) {
+    LogRunEnd(kExitCompleted);
+    std::exit(kExitCompleted);
+  }
+  // Only the copy may hold the write end, so that its end shows here.
+  pipe.write.Reset();
+  LogLine("Waiting for the removal (-wait)");
+  const ExitStatus status = WaitForRemovalReport(pipe.read.Get(), copy.Get());
+  LogRunEnd(status);
+  std::exit(status);
 }
 
 ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstallerPath,
@@ -195,6 +203,7 @@ ExitStatus RunRemovalStage(const CSetupSettings& settings, const char* uninstall
       LogFormat("Own file deleted at the next restart: %s", ownPath.GetString());
     else
       ReportFailure("schedule the deletion at the next restart", ownPath, GetLastError());
+    ScheduleOwnFolderDeletion(ownPath);
   }
 
   CString installDir;

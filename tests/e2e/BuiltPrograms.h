@@ -26,8 +26,16 @@ inline CString GetStandInPath(const CString& folder) {
 // that another user's application made: CreateMutexA is denied.
 inline CString GetBuiltDeniedMutexSetupPath() { return BuiltFile("\\denied-mutex-setup.exe").c_str(); }
 
+// The same program, whose uninstaller waits between the making of its
+// temporary copy and its start (tests/e2e/PausedCopyAnswer.cpp).
+inline CString GetBuiltPausedCopySetupPath() { return BuiltFile("\\paused-copy-setup.exe").c_str(); }
+
 // "setup.exe" of another vendor's product: a window and nothing else.
 inline CString GetOtherVendorSetupPath() { return BuiltFile("\\other-vendor\\setup.exe").c_str(); }
+// The same program with half an instance's names: another vendor's that
+// calls itself "Tessaly 6", and another product of Corvantis.
+inline CString GetSameProductSetupPath() { return BuiltFile("\\same-product\\setup.exe").c_str(); }
+inline CString GetSameCompanySetupPath() { return BuiltFile("\\same-company\\setup.exe").c_str(); }
 
 // The planted-library test's library and its control program without the
 // hardening.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -577,6 +578,7 @@ struct StaleSetupCase {
   const char* m_pszTestName;
   const char* m_pszArguments;
   bool m_bWithStandIn;
+  CString (*m_program)() = GetOtherVendorSetupPath;
 };
 
 std::ostream& operator<<(std::ostream& out, const StaleSetupCase& c) { return out << c.m_pszTestName; }
@@ -584,7 +586,7 @@ std::ostream& operator<<(std::ostream& out, const StaleSetupCase& c) { return ou
 class StaleSetupEntryTest : public RunningCopiesTest, public testing::WithParamInterface<StaleSetupCase> {};
 
 TEST_P(StaleSetupEntryTest, OtherProductsSetupSurvivesAndIsNotCounted) {
-  ASSERT_TRUE(m_folder.CopyIn(GetOtherVendorSetupPath(), "other\\setup.exe"));
+  ASSERT_TRUE(m_folder.CopyIn(GetParam().m_program(), "other\\setup.exe"));
   CTestProcess other;
   ASSERT_TRUE(other.Start(m_folder.GetPathOf("other\\setup.exe"), "", m_folder.GetPathOf("other")))
       << "error " << other.GetStartError();
@@ -614,7 +616,10 @@ TEST_P(StaleSetupEntryTest, OtherProductsSetupSurvivesAndIsNotCounted) {
 INSTANTIATE_TEST_SUITE_P(RunningCopies, StaleSetupEntryTest,
                          testing::Values(StaleSetupCase{"Interactive", "", false},
                                          StaleSetupCase{"Silent", "-s", false},
-                                         StaleSetupCase{"BesideAnInstance", "", true}),
+                                         StaleSetupCase{"BesideAnInstance", "", true},
+                                         // Company and product must both be the instance's.
+                                         StaleSetupCase{"SameProductOtherCompany", "-s", true, GetSameProductSetupPath},
+                                         StaleSetupCase{"SameCompanyOtherProduct", "-s", true, GetSameCompanySetupPath}),
                          [](const testing::TestParamInfo<StaleSetupCase>& info) { return info.param.m_pszTestName; });
 
 // ---------------------------------------------------------------------------
@@ -668,13 +673,14 @@ TEST_F(RunningCopiesTest, DeniedListMutexesAreOpenedAndSetupGoesOn) {
   EXPECT_EQ((std::vector<std::string>{Line(kInstanceAdded, 0, setup.GetId()), CloseRequest()}), Received(standIn));
 }
 
-// Denied, and no list to open: the mutexes can be had neither way.
+// Denied, and no list to open: the mutexes can be had neither way. Someone
+// at the screen is told.
 TEST(DeniedListMutexTest, NothingToOpenStopsSetupAsBefore) {
   CScratchFolder folder;
   ASSERT_TRUE(folder.CopyIn(GetBuiltDeniedMutexSetupPath(), "setup.exe"));
   const FolderSnapshot before = TakeSnapshot(folder.GetPath());
   CTestProcess setup;
-  ASSERT_TRUE(setup.Start(folder.GetPathOf("setup.exe"), "-s", folder.GetPath()));
+  ASSERT_TRUE(setup.Start(folder.GetPathOf("setup.exe"), "", folder.GetPath()));
   HWND box = WaitForMessageBox(setup, kShowTimeoutMs);
   ASSERT_NE(nullptr, box) << "no message";
   EXPECT_EQ(0, ReadMessageBox(box, kPaintTimeoutMs).m_strText.Find("Tessaly Setup cannot start"));
@@ -683,5 +689,58 @@ TEST(DeniedListMutexTest, NothingToOpenStopsSetupAsBefore) {
   EXPECT_EQ(1603u, setup.GetExitCode());
   EXPECT_EQ(before, TakeSnapshot(folder.GetPath()));
 }
+
+// A silent run whose list cannot be had (its names made first by another
+// program, its mutex kept by another process so that the wait runs out, or
+// denied with nothing to open) has nobody to ask, and may run where nobody
+// could answer: it shows nothing, goes on without the list, which finds no
+// running copy, and ends as a run with the list would (here the damaged
+// setup folder's status 1).
+struct UnavailableListCase {
+  const char* m_pszTestName;
+  bool m_bDeniedBuild;
+  // Takes the list away for the run; what it holds goes at the end.
+  std::function<UniqueHandle()> m_takeAway;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnavailableListCase& c) { return out << c.m_pszTestName; }
+
+class UnavailableListTest : public testing::TestWithParam<UnavailableListCase> {};
+
+TEST_P(UnavailableListTest, AQuietRunShowsNothingAndGoesOn) {
+  const UniqueHandle holder = GetParam().m_takeAway();
+  ASSERT_TRUE(holder.IsValid() || GetParam().m_bDeniedBuild);
+  CScratchFolder folder;
+  ASSERT_TRUE(folder.CopyIn(GetParam().m_bDeniedBuild ? GetBuiltDeniedMutexSetupPath() : GetBuiltSetupPath(),
+                            "setup.exe"));
+  const CString log = folder.GetPathOf("run.log");
+  CTestProcess setup;
+  ASSERT_TRUE(setup.Start(folder.GetPathOf("setup.exe"), "-quiet -log \"" + log + "\"", folder.GetPath()));
+  CString shown;
+  EXPECT_TRUE(WaitForExitShowingNothing(setup, kEndTimeoutMs, &shown)) << "shown: " << shown.Str();
+  ASSERT_TRUE(setup.WaitForExit(kEndTimeoutMs)) << "the run stalled on the list";
+  EXPECT_EQ(1u, setup.GetExitCode());
+  const std::string text = ReadFileBytes(log);
+  EXPECT_NE(std::string::npos, text.find(" setup: Running copies: the list cannot be read\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find(" setup: ==== Exit status 1: ")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunningCopies, UnavailableListTest,
+    testing::Values(
+        UnavailableListCase{"NamesTaken", false,
+                            [] {
+                              return UniqueHandle(CreateEventA(
+                                  nullptr, TRUE, FALSE, CString("COXInstanceManager_InstanceList_Mutex_") + kInstanceListName));
+                            }},
+        UnavailableListCase{"MutexKept", false,
+                            [] {
+                              UniqueHandle mutex(CreateMutexA(
+                                  nullptr, FALSE, CString("COXInstanceManager_InstanceList_Mutex_") + kInstanceListName));
+                              if (mutex && WaitForSingleObject(mutex.Get(), 5000) != WAIT_OBJECT_0) mutex.Reset();
+                              return mutex;
+                            }},
+        UnavailableListCase{"DeniedWithNothingToOpen", true, [] { return UniqueHandle(); }}),
+    [](const testing::TestParamInfo<UnavailableListCase>& info) { return std::string(info.param.m_pszTestName); });
 
 }  // namespace

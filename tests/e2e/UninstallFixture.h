@@ -56,6 +56,7 @@ class CUninstallFixture : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(PointShellFoldersIntoScratch());
     ASSERT_NO_FATAL_FAILURE(GiveProgramsTheirTemporaryFolder());
     ASSERT_NO_FATAL_FAILURE(MakeInstallFolder());
+    m_copyFoldersBefore = ListCopyFolders();
   }
 
   void TearDown() override {
@@ -159,16 +160,41 @@ class CUninstallFixture : public testing::Test {
     EXPECT_EQ("Leftover.exe", GetText(HKEY_CURRENT_USER, std::string(kFileExts) + "\\.jpg", "TslyCapOld"));
   }
 
-  // The one "uni*.tmp" file in the programs' temporary folder; empty when
+  // The one "uni*.tmp" file in the programs' temporary folder or, made by
+  // an elevated uninstaller, in a folder of its own under Windows'
+  // temporary folder that was not there when the test began; empty when
   // there is none or more than one.
   CString FindTemporaryCopy() const {
     std::vector<CString> found;
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA(m_strTempDir + "\\uni*.tmp", &entry));
-    if (search) do
-        found.push_back(m_strTempDir + "\\" + entry.cFileName);
-      while (FindNextFileA(search.Get(), &entry));
+    std::vector<CString> folders = {m_strTempDir};
+    for (const CString& folder : ListCopyFolders()) {
+      bool before = false;
+      for (const CString& earlier : m_copyFoldersBefore) before = before || earlier.CompareNoCase(folder) == 0;
+      if (!before) folders.push_back(folder);
+    }
+    for (const CString& folder : folders) {
+      WIN32_FIND_DATAA entry;
+      UniqueFind search(FindFirstFileA(folder + "\\uni*.tmp", &entry));
+      if (search) do
+          found.push_back(folder + "\\" + entry.cFileName);
+        while (FindNextFileA(search.Get(), &entry));
+    }
     return found.size() == 1 ? found.front() : CString();
+  }
+
+  // The folders of elevated uninstallers' copies: "TslUninst.*" under
+  // Windows' temporary folder.
+  static std::vector<CString> ListCopyFolders() {
+    char windows[MAX_PATH] = "";
+    GetSystemWindowsDirectoryA(windows, sizeof windows);
+    const CString parent = CString(windows) + "\\Temp";
+    std::vector<CString> folders;
+    WIN32_FIND_DATAA entry;
+    UniqueFind search(FindFirstFileA(parent + "\\TslUninst.*", &entry));
+    if (search) do
+        folders.push_back(parent + "\\" + entry.cFileName);
+      while (FindNextFileA(search.Get(), &entry));
+    return folders;
   }
 
   // The temporary copy run by hand, as the first stage would start it.
@@ -194,6 +220,7 @@ class CUninstallFixture : public testing::Test {
   std::unique_ptr<CLoadedProfile> m_other;  // the second signed-in user
   CString m_strInstallDir;  // in "Program Files (x86)", without a trailing backslash
   CString m_strTempDir;     // the started programs' temporary folder
+  std::vector<CString> m_copyFoldersBefore;
 
  private:
   void PointShellFolder(HKEY root, const std::string& key, const char* name, const CString& folder) {

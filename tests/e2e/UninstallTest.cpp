@@ -365,7 +365,10 @@ TEST_F(UninstallByUserTest, DeclinedConfirmationStartsNoCopy) {
 
 // ---------------------------------------------------------------------------
 // A first stage that cannot make its temporary copy starts nothing, ends as
-// a failed run, and leaves the installation as it was.
+// a failed run, and leaves the installation as it was. Unelevated, the copy
+// goes to the user's temporary folder, which the test takes away (an
+// elevated copy goes to a folder of its own under Windows' temporary
+// folder: RemovalCopyTest).
 
 struct NoCopyCase {
   const char* m_pszTestName;
@@ -378,6 +381,7 @@ class FirstStageWithoutCopyTest : public UninstallByUserTest, public testing::Wi
 
 TEST_P(FirstStageWithoutCopyTest, EndsAsFailedAndTouchesNothing) {
   ASSERT_NO_FATAL_FAILURE(LayOutInstallation());
+  ASSERT_TRUE(CopyFileA(GetBuiltStandardUserSetupPath(), InstallPath("TslUnInst.exe"), FALSE));
   const FolderSnapshot before = TakeSnapshot(m_strInstallDir);
   const CString temporaryFolder = m_scratch.GetPathOf(GetParam().m_pszTemporaryFolder);
   for (const char* variable : {"TMP", "TEMP"}) ASSERT_TRUE(SetEnvironmentVariableA(variable, temporaryFolder));

@@ -173,6 +173,46 @@ else
   fail "a damaged package with -quiet -log: status '$status', log: $log"
 fi
 
+# --- The run log: one file, one handle, every line on its own line ----------
+# The package opens the log once and hands its handle on to setup, which
+# writes through it rather than opening the file again (the package shares
+# it for reading alone, so a second opening for writing would fail). The
+# package keeps a control character of its command line on the line, as
+# setup does.
+run_log="$work/run log.txt"
+rm -rf "$install_dir"
+mkdir -p "$install_dir"
+status=$(run_status "$(windows_path "$package")" -quiet -instdir 'C:\sfx e2e' -log "$(windows_path "$run_log")" \
+  $'tab\there\x01end')
+log=$(tr -d '\r' <"$run_log" 2>/dev/null)
+if [ "$status" = 0 ] && grep -q ' package: ==== Tessaly 6 package, command line: .*tab here?end' <<<"$log" &&
+  grep -q ' setup: Command line: .*tab here?end' <<<"$log" &&
+  grep -q ' setup: Run log: handed on by the stage before$' <<<"$log" &&
+  grep -q ' setup: ==== Exit status 0: completed$' <<<"$log" &&
+  [ "$(tail -n 1 <<<"$log" | sed 's/^.* package: //')" = "==== Exit status 0" ] &&
+  ! LC_ALL=C grep -q $'[\x01\t]' "$run_log"; then
+  pass "-log: the package's and setup's lines in one file through one handle, control characters kept on the line"
+else
+  fail "-log through the package: status '$status', log: $log"
+fi
+windows sfx "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+wait_until "$package_time_limit" no_removal_stage || fail "the uninstaller's temporary copy still runs"
+
+# A link at the log's name, to a file of another program: neither the
+# elevated package nor setup writes through it, and the run goes on.
+printf 'another program\r\n' >"$work/victim.dll"
+ln -s "$work/victim.dll" "$work/linked log.txt"
+rm -rf "$install_dir"
+mkdir -p "$install_dir"
+status=$(run_status "$(windows_path "$package")" -quiet -instdir 'C:\sfx e2e' -log "$(windows_path "$work/linked log.txt")")
+if [ "$status" = 0 ] && [ "$(cat "$work/victim.dll")" = $'another program\r' ] && [ -L "$work/linked log.txt" ]; then
+  pass "-log at a link: nothing written through it, the installation goes on"
+else
+  fail "-log at a link: status '$status', the linked file now: $(cat "$work/victim.dll")"
+fi
+windows sfx "$install_dir/TslUnInst.exe" -s </dev/null >/dev/null 2>&1
+wait_until "$package_time_limit" no_removal_stage || fail "the uninstaller's temporary copy still runs"
+
 # --- The stand-in setup: arguments, current folder, sfxname, status ----------
 mkdir -p "$work/recorder/Sub"
 cp "$win64/package-tests/setup_recorder.exe" "$work/recorder/setup.exe"

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <fstream>
@@ -90,13 +93,17 @@ TEST(SigningTest, OptionsThatNameNoSoundWayToSignAreRefused) {
   const Case cases[] = {
       {"a certificate file", {"cert.pem", "", "", "", "", ""}, true},
       {"a token key", {"", "pkcs11:object=signer;type=private", "p11.so", "", "", ""}, true},
-      {"a signer's command", {"", "", "", "", "", "sign-tool --file {file}"}, true},
+      {"a signer's command", {"", "", "", "", "", "/usr/bin/sign-tool --file {file}"}, true},
       {"nothing", {"", "", "", "", "", ""}, false},
       {"a token key that is a file", {"", "key.pem", "p11.so", "", "", ""}, false},
       {"a token key with its PIN in the URI", {"", "pkcs11:object=signer;pin-value=1234", "p11.so", "", "", ""}, false},
       {"a signer's command that does not name the file", {"", "", "", "", "", "sign-tool --all"}, false},
-      {"a signer's command and a certificate", {"cert.pem", "", "", "", "", "sign-tool {file}"}, false},
+      {"a signer's command and a certificate", {"cert.pem", "", "", "", "", "/usr/bin/sign-tool {file}"}, false},
       {"a signer's command with an open quote", {"", "", "", "", "", "sign-tool \"{file}"}, false},
+      {"a signer's command by its full path", {"", "", "", "", "", "\"/opt/cloud signer/tool\" {file}"}, true},
+      // PATH would decide which program gets the file.
+      {"a signer's command found through PATH", {"", "", "", "", "", "sign-tool {file}"}, false},
+      {"a signer's command relative to the current folder", {"", "", "", "", "", "./sign-tool {file}"}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.accepted, CheckSigningOptions(c.options).empty()) << c.what;
 }
@@ -188,6 +195,77 @@ TEST_F(SignerTest, ASignersCommandRunsWithoutAShell) {
   WriteText(tool, "#!/bin/sh\nexit 4\n", true);
   const std::string failure = SignFile(m_strFile, options);
   EXPECT_NE(std::string::npos, failure.find("status 4")) << failure;
+}
+
+// What a started program sees: TSL_SIGN_PASS is not in its environment
+// (the password reaches osslsigncode on its input alone), and a file given
+// by a relative name that begins with "-" reaches it as an absolute path.
+TEST_F(SignerTest, StartedProgramsGetNeitherTheSecretNorAFileThatReadsAsAnOption) {
+  const std::string recorder = m_folder.PathOf("recorder");
+  WriteText(recorder,
+            "#!/bin/sh\n"
+            "dir=$(dirname \"$0\")\n"
+            "env > \"$dir/environment\"\n"
+            "printf '%s\\n' \"$@\" > \"$dir/arguments\"\n"
+            "cat > \"$dir/input\"\n"
+            "while [ $# -gt 0 ]; do case $1 in -in) in=$2 ;; -out) out=$2 ;; esac; shift; done\n"
+            "if [ -n \"$out\" ]; then cat \"$in\" > \"$out\"; fi\n",
+            true);
+  const std::string dashed = m_folder.PathOf("-x.exe");
+  WriteText(dashed, "MZ unsigned");
+  ASSERT_EQ(0, setenv(kSignPasswordVariable, kPassword, 1));
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(0, chdir(m_folder.PathOf("").c_str()));
+
+  struct Case {
+    const char* what;
+    SigningOptions options;
+    const char* signer;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"osslsigncode", {"vendor.pfx", "", "", kPassword, "", ""}, "recorder", kPassword},
+      {"the signer's command", {"", "", "", "", "", recorder + " {file}"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string failure =
+        *c.signer != '\0' ? SignFile("-x.exe", c.options, m_folder.PathOf(c.signer)) : SignFile("-x.exe", c.options);
+    EXPECT_EQ("", failure);
+    const std::string environment = ReadText(m_folder.PathOf("environment"));
+    EXPECT_NE(std::string::npos, environment.find("PATH=")) << "the rest of the environment is kept";
+    EXPECT_EQ(std::string::npos, environment.find(kSignPasswordVariable)) << environment;
+    EXPECT_EQ(std::string::npos, environment.find(kPassword)) << environment;
+    const Words arguments = Lines(ReadText(m_folder.PathOf("arguments")));
+    EXPECT_EQ(1, std::count(arguments.begin(), arguments.end(), dashed));
+    EXPECT_EQ(0, std::count(arguments.begin(), arguments.end(), "-x.exe"));
+    EXPECT_EQ(c.input, ReadText(m_folder.PathOf("input")));
+  }
+  ASSERT_EQ(0, chdir(cwd));
+  unsetenv(kSignPasswordVariable);
+}
+
+// A link planted at the signed file's name while the signer runs: the
+// permissions are not set through it, the file it leads to keeps its own,
+// and the package is not replaced by it.
+TEST_F(SignerTest, ALinkAtTheSignedFilesNameIsNotFollowed) {
+  const std::string victim = m_folder.PathOf("victim");
+  WriteText(victim, "someone else's");
+  ASSERT_EQ(0, chmod(victim.c_str(), 0600));
+  ASSERT_EQ(0, chmod(m_strFile.c_str(), 0755));
+  WriteText(m_folder.PathOf("signer"),
+            "#!/bin/sh\ncat >/dev/null\n"
+            "while [ $# -gt 0 ]; do case $1 in -out) out=$2 ;; esac; shift; done\n"
+            "ln -s \"" + victim + "\" \"$out\"\n",
+            true);
+  SigningOptions options{"cert.pem", "key.pem", "", "", "", ""};
+  EXPECT_NE("", SignFile(m_strFile, options, m_folder.PathOf("signer")));
+  struct stat seen;
+  ASSERT_EQ(0, stat(victim.c_str(), &seen));
+  EXPECT_EQ(0600u, seen.st_mode & 07777) << "the permissions went through the link";
+  EXPECT_EQ("MZ unsigned", ReadText(m_strFile));
+  EXPECT_EQ("someone else's", ReadText(victim));
 }
 
 }  // namespace

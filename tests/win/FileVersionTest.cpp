@@ -49,6 +49,8 @@ TEST(FileVersionNamesTest, ReadsTheNamesThatTellAnInstance) {
       {StandIn("6.20.1.0"), "Corvantis Technology LLC", "Tessaly 6", "TslyCap6.exe", true},
       {BuiltFile("\\sfx.exe"), "Corvantis Technology LLC", "Tessaly 6", "sfx.exe", false},
       {BuiltFile("\\other-vendor\\setup.exe"), "Northwind Imaging Ltd", "PixelPort 3", "setup.exe", false},
+      {BuiltFile("\\same-product\\setup.exe"), "Northwind Imaging Ltd", "Tessaly 6", "setup.exe", false},
+      {BuiltFile("\\same-company\\setup.exe"), "Corvantis Technology LLC", "Tessaly Viewer 2", "setup.exe", false},
   };
   for (const NamesCase& c : cases) {
     SCOPED_TRACE(c.m_strPath);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -393,3 +394,119 @@ TEST(ImageAssociationsTest, EveryListedTypeAndNoOther) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Registry links in users' hives, where their users may make them: the
+// uninstall neither follows one nor deletes through one, so the keys of
+// HKEY_LOCAL_MACHINE that a link leads to stay whole, and the link stays.
+
+namespace {
+
+constexpr DWORD kCreateLink = 0x00000002;  // REG_OPTION_CREATE_LINK
+constexpr DWORD kOpenLinkOption = 0x00000008;
+const wchar_t kVictimKey[] = L"SOFTWARE\\Tessaly link victim";
+
+using NtDeleteKeyCall = LONG(WINAPI*)(HANDLE);
+
+// root\path made a link to HKEY_LOCAL_MACHINE\<target> (the 64-bit view).
+bool MakeRegistryLink(HKEY root, const std::wstring& path, const std::wstring& target) {
+  UniqueRegKey link;
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, kCreateLink | REG_OPTION_VOLATILE, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                      nullptr, link.Receive(), nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::wstring name = L"\\Registry\\Machine\\" + target;
+  return RegSetValueExW(link.Get(), L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(name.data()),
+                        static_cast<DWORD>(name.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+// The link itself goes, never what it leads to.
+void DeleteRegistryLink(HKEY root, const std::wstring& path) {
+  UniqueRegKey link;
+  if (RegOpenKeyExW(root, path.c_str(), kOpenLinkOption, KEY_ALL_ACCESS, link.Receive()) != ERROR_SUCCESS) return;
+  const auto ntDeleteKey = reinterpret_cast<NtDeleteKeyCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtDeleteKey")));
+  if (ntDeleteKey != nullptr) ntDeleteKey(link.Get());
+}
+
+bool VictimIsWhole() {
+  UniqueRegKey victim;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kVictimKey, 0, KEY_READ | KEY_WOW64_64KEY, victim.Receive()) != ERROR_SUCCESS)
+    return false;
+  wchar_t value[16] = L"";
+  DWORD size = sizeof value;
+  UniqueRegKey sub;
+  return RegQueryValueExW(victim.Get(), L"Keep", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+             ERROR_SUCCESS &&
+         std::wstring(value) == L"me" &&
+         RegOpenKeyExW(victim.Get(), L"Tessaly 6\\Options", 0, KEY_READ, sub.Receive()) == ERROR_SUCCESS;
+}
+
+struct LinkCase {
+  const char* m_pszTestName;
+  HKEY m_root;
+  const wchar_t* m_pszLink;  // below root: made a link to the victim
+  // What the link leads to: a key of the victim's tree.
+  const wchar_t* m_pszTarget = kVictimKey;
+  // The removal of an installation for the current user alone.
+  bool m_bUserRegistration = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.m_pszTestName; }
+
+class RegistryLinkTest : public RegistryCleanupTest, public testing::WithParamInterface<LinkCase> {
+ protected:
+  void SetUp() override {
+    RegistryCleanupTest::SetUp();
+    UniqueRegKey victim, sub;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kVictimKey, 0, nullptr, 0,
+                                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, victim.Receive(), nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(victim.Get(), L"Keep", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"me"),
+                                            3 * sizeof(wchar_t)));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(victim.Get(), L"Tessaly 6\\Options", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, sub.Receive(), nullptr));
+    ASSERT_TRUE(VictimIsWhole());
+  }
+  void TearDown() override {
+    DeleteRegistryLink(GetParam().m_root, GetParam().m_pszLink);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kVictimKey) + L"\\Tessaly 6\\Options").c_str(), KEY_WOW64_64KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kVictimKey) + L"\\Tessaly 6").c_str(), KEY_WOW64_64KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kVictimKey, KEY_WOW64_64KEY, 0);
+    RegistryCleanupTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_P(RegistryLinkTest, NothingIsDeletedThroughALinkInAUsersHive) {
+  const LinkCase& c = GetParam();
+  // The parents of the link exist as plain keys.
+  const std::wstring link = c.m_pszLink;
+  UniqueRegKey parent;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(c.m_root, link.substr(0, link.rfind(L'\\')).c_str(), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, parent.Receive(), nullptr));
+  parent.Reset();
+  ASSERT_TRUE(MakeRegistryLink(c.m_root, link, c.m_pszTarget)) << "Windows refused the link";
+  if (c.m_bUserRegistration)
+    RemoveRegistryEntries(HKEY_CURRENT_USER, "C:\\Users\\ann\\Tessaly 6");
+  else
+    RemoveRegistryEntries();
+  EXPECT_TRUE(VictimIsWhole()) << "deleted through the link";
+  UniqueRegKey still;
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(c.m_root, link.c_str(), kOpenLinkOption, KEY_READ, still.Receive()))
+      << "the link itself was deleted";
+  EXPECT_TRUE(IsRegistryLink(still.Get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegistryCleanup, RegistryLinkTest,
+    testing::Values(LinkCase{"OtherUsersProductKey", HKEY_USERS, L".DEFAULT\\SOFTWARE\\Corvantis\\Tessaly 6"},
+                    // Tessaly 6 then lies below the link, in HKEY_LOCAL_MACHINE.
+                    LinkCase{"OtherUsersMakerKey", HKEY_USERS, L".DEFAULT\\SOFTWARE\\Corvantis"},
+                    LinkCase{"OwnProductKey", HKEY_CURRENT_USER, L"SOFTWARE\\Corvantis\\Tessaly 6"},
+                    LinkCase{"SubkeyOfTheProductKey", HKEY_USERS, L".DEFAULT\\SOFTWARE\\Corvantis\\Tessaly 6\\Options"},
+                    // The user's own uninstall entry, a single delete, led to a key without
+                    // subkeys that the delete would take.
+                    LinkCase{"OwnUninstallEntry", HKEY_CURRENT_USER,
+                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaly 6",
+                             L"SOFTWARE\\Tessaly link victim\\Tessaly 6\\Options", true}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.m_pszTestName); });

@@ -1,6 +1,7 @@
 #include "tools/tslpack/Signing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,10 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -29,13 +33,27 @@ std::string CertificateUri(const std::string& keyUri) {
   return uri + (uri.back() == ':' ? "" : ";") + "type=cert";
 }
 
-// Starts the program with the arguments, the password (if any) on its
-// standard input, and waits. Its status, or -1 when it could not be started.
-int Run(const std::vector<std::string>& arguments, bool searchPath, const std::string& password,
-        bool passwordOnInput) {
+// Our environment less the secret: a signer hands its environment on to
+// whatever it starts, and any of those could read it there.
+std::vector<char*> EnvironmentWithoutSecret() {
+  std::vector<char*> kept;
+  const size_t nameLength = std::strlen(kSignPasswordVariable);
+  for (char** each = environ; each != nullptr && *each != nullptr; ++each) {
+    if (std::strncmp(*each, kSignPasswordVariable, nameLength) == 0 && (*each)[nameLength] == '=') continue;
+    kept.push_back(*each);
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+
+// Starts the program (by its full path) with the arguments, the password
+// (if any) on its standard input, and waits. Its status, or -1 when it could
+// not be started.
+int Run(const std::vector<std::string>& arguments, const std::string& password, bool passwordOnInput) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp = EnvironmentWithoutSecret();
   int pipeEnds[2] = {-1, -1};
   if (passwordOnInput && pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
   std::fflush(nullptr);
@@ -51,10 +69,7 @@ int Run(const std::vector<std::string>& arguments, bool searchPath, const std::s
     if (passwordOnInput) dup2(pipeEnds[0], STDIN_FILENO);
     // The signer's own report goes to standard error, beside ours.
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    if (searchPath)
-      execvp(argv[0], argv.data());
-    else
-      execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     std::perror(argv[0]);
     _exit(127);
   }
@@ -77,14 +92,29 @@ int Run(const std::vector<std::string>& arguments, bool searchPath, const std::s
   return WEXITSTATUS(status);
 }
 
+// The source's permission bits on the signed file, set through the file
+// itself: a link planted at its name is refused, never followed.
+bool CopyPermissions(const std::string& from, const std::string& to) {
+  struct stat source;
+  if (stat(from.c_str(), &source) != 0) return false;
+  const int fd = open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat target;
+  const bool done = fstat(fd, &target) == 0 && S_ISREG(target.st_mode) && fchmod(fd, source.st_mode & 07777) == 0;
+  close(fd);
+  return done;
+}
+
 }  // namespace
 
 std::string CheckSigningOptions(const SigningOptions& options) {
   if (!options.m_strSignCommand.empty()) {
     if (!options.m_strCertificate.empty() || !options.m_strKey.empty() || !options.m_strPkcs11Module.empty())
       return "--sign-command signs on its own: give no --cert, --key or --pkcs11-module with it";
-    if (SignCommandArguments(options.m_strSignCommand, "x").empty())
-      return "--sign-command needs a command line that names {file} (and closes its quotes)";
+    const std::vector<std::string> words = SignCommandArguments(options.m_strSignCommand, "/x");
+    if (words.empty()) return "--sign-command needs a command line that names {file} (and closes its quotes)";
+    // PATH may hold a folder that another account can write.
+    if (words.front().front() != '/') return "--sign-command must name its program by its full path (/...)";
     return std::string();
   }
   if (!options.m_strPkcs11Module.empty()) {
@@ -150,13 +180,16 @@ std::vector<std::string> SignCommandArguments(const std::string& command, const 
   return words;
 }
 
-std::string SignFile(const std::string& file, const SigningOptions& options, const std::string& signer) {
+std::string SignFile(const std::string& given, const SigningOptions& options, const std::string& signer) {
   const std::string problem = CheckSigningOptions(options);
   if (!problem.empty()) return problem;
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) return file + ": no such file";
+  if (!fs::is_regular_file(given, error)) return given + ": no such file";
+  // Absolute, so that no name ("-x.exe") reads as one of a signer's options.
+  const std::string file = fs::absolute(given, error).lexically_normal().string();
+  if (error) return given + ": " + error.message();
   if (!options.m_strSignCommand.empty()) {
-    const int status = Run(SignCommandArguments(options.m_strSignCommand, file), true, std::string(), false);
+    const int status = Run(SignCommandArguments(options.m_strSignCommand, file), std::string(), false);
     if (status != 0)
       return file + ": the signing command " + (status < 0 ? std::string("could not be run") : "failed with status " +
                                                                                                   std::to_string(status));
@@ -166,12 +199,15 @@ std::string SignFile(const std::string& file, const SigningOptions& options, con
   fs::remove(signedFile, error);
   std::vector<std::string> arguments = SigningArguments(options, file, signedFile);
   arguments.front() = signer;
-  const int status = Run(arguments, false, options.m_strPassword, !options.m_strPassword.empty());
+  const int status = Run(arguments, options.m_strPassword, !options.m_strPassword.empty());
   if (status != 0) {
     fs::remove(signedFile, error);
     return file + ": osslsigncode failed" + (status == 127 ? " (is " + signer + " installed?)" : std::string());
   }
-  fs::permissions(signedFile, fs::status(file, error).permissions(), error);
+  if (!CopyPermissions(file, signedFile)) {
+    fs::remove(signedFile, error);
+    return file + ": the signed file is not a plain file of its own";
+  }
   fs::rename(signedFile, file, error);
   if (error) return file + ": " + error.message();
   return std::string();

@@ -9,6 +9,8 @@
 
 // Debian's osslsigncode, at a fixed place: never the first one on PATH.
 inline constexpr char kOsslsigncodePath[] = "/usr/bin/osslsigncode";
+// The password's variable, which no program that signing starts inherits.
+inline constexpr char kSignPasswordVariable[] = "TSL_SIGN_PASS";
 
 struct SigningOptions {
   std::string m_strCertificate;   // a .pfx/.p12, or a PEM certificate (chain); with a token, empty: the token's
@@ -32,6 +34,8 @@ std::vector<std::string> SigningArguments(const SigningOptions& options, const s
 std::vector<std::string> SignCommandArguments(const std::string& command, const std::string& file);
 
 // Signs `file` in place through `signer` (osslsigncode; the tests give a
-// stand-in), or through the signer's command. An empty result means done.
+// stand-in), or through the signer's command, which must name its program
+// by its full path. Each is given the file's absolute path and an
+// environment without the password. An empty result means done.
 std::string SignFile(const std::string& file, const SigningOptions& options,
                      const std::string& signer = kOsslsigncodePath);

@@ -254,7 +254,7 @@ int RunSign(int argc, char** argv) {
     if ((std::filesystem::status(passwordFile, error).permissions() & others) != std::filesystem::perms::none)
       std::fprintf(stderr, "tslpack: warning: other users may read %s; make it readable by its owner alone\n",
                    passwordFile.c_str());
-  } else if (const char* password = std::getenv("TSL_SIGN_PASS")) {
+  } else if (const char* password = std::getenv(kSignPasswordVariable)) {
     options.m_strPassword = password;
   }
   const std::string problem = CheckSigningOptions(options);
