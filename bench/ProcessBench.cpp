@@ -8,6 +8,7 @@
 //
 //   process_bench.exe payload <setup folder> <setup.exe> <TslyCap6.exe> [files per folder]
 //   process_bench.exe run <runs> <setup folder> <nsis installer> <bare program> <work folder>
+//   process_bench.exe package <runs> <work folder> <our package> <NSIS LZMA installer> <NSIS zlib installer>
 #include <windows.h>
 #include <psapi.h>
 
@@ -96,12 +97,15 @@ Finished RunUntil(const std::string& commandLine, const std::function<bool()>& d
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
   HANDLE process = StartProcess(commandLine);
-  WaitForSingleObject(process, kGoneTimeoutMs);
-  // Asked at once: Wine forgets an ended process's figures soon after.
-  result.peakBytes = PeakOf(process);
+  // Asked while it runs: Wine forgets an ended process's figures at once,
+  // so a question after the end measures nothing.
+  const DWORD began = GetTickCount();
+  while (WaitForSingleObject(process, 2) == WAIT_TIMEOUT && GetTickCount() - began < kGoneTimeoutMs)
+    result.peakBytes = std::max(result.peakBytes, PeakOf(process));
+  result.peakBytes = std::max(result.peakBytes, PeakOf(process));
   if (done) {
-    const DWORD began = GetTickCount();
-    while (!done() && GetTickCount() - began < kGoneTimeoutMs) Sleep(2);
+    const DWORD ended = GetTickCount();
+    while (!done() && GetTickCount() - ended < kGoneTimeoutMs) Sleep(2);
   }
   result.seconds = Seconds(start);
   GetExitCodeProcess(process, &result.exitCode);
@@ -308,6 +312,65 @@ int Run(int runs, const std::string& setupDir, const std::string& nsisInstaller,
   return 0;
 }
 
+// ------------------------------------------------------------ packages
+
+// One file to download, run silently until installed: our package against
+// NSIS's LZMA solid and zlib installers of the same files. Each
+// installation is removed, untimed, before the next run. One round runs
+// first untimed: Wine starts its services at a session's first COM call,
+// which would otherwise land in the first run measured.
+int RunPackages(int runs, const std::string& work, const std::string& ours, const std::string& nsisLzma,
+                const std::string& nsisZlib) {
+  CreateDirectoryA(work.c_str(), nullptr);
+  const std::string dir = work + "\\installed";
+  Series package{"our package -s", {}, {}}, lzma{"NSIS LZMA solid /S", {}, {}}, zlib{"NSIS zlib /S", {}, {}};
+  bool failed = false;
+  const auto runOurs = [&](Series* series) {
+    ForgetInstallation();
+    RemoveTree(dir);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const Finished run = RunUntil("\"" + ours + "\" -s -instdir \"" + dir + "\"");
+    if (run.exitCode != 0 || !Exists(dir + "\\TslyCap6.exe")) {
+      std::fprintf(stderr, "our package ended with status %lu and installed %s\n", run.exitCode,
+                   Exists(dir + "\\TslyCap6.exe") ? "its files" : "nothing");
+      failed = true;
+    }
+    if (series) series->Add(run);
+    RunUntil("\"" + dir + "\\TslUnInst.exe\" -s", [&] { return !Exists(dir); });
+  };
+  const auto runNsis = [&](const std::string& installer, Series* series) {
+    RemoveTree(dir);
+    const Finished run = RunUntil("\"" + installer + "\" /S /D=" + dir);
+    if (run.exitCode != 0) failed = true;
+    if (series) series->Add(run);
+    RunUntil("\"" + dir + "\\uninst.exe\" /S", [&] { return !Exists(dir); });
+  };
+  runOurs(nullptr);
+  runNsis(nsisLzma, nullptr);
+  runNsis(nsisZlib, nullptr);
+  for (int run = 0; run < runs; ++run) {
+    std::fprintf(stderr, "package run %d of %d\n", run + 1, runs);
+    if (run % 2 == 0) {
+      runOurs(&package);
+      runNsis(nsisLzma, &lzma);
+      runNsis(nsisZlib, &zlib);
+    } else {
+      runNsis(nsisZlib, &zlib);
+      runNsis(nsisLzma, &lzma);
+      runOurs(&package);
+    }
+  }
+  ForgetInstallation();
+  RemoveTree(dir);
+  std::printf("One download run silently until installed, %d alternating runs each (after one untimed round)\n", runs);
+  for (const Series* s : {&package, &lzma, &zlib}) Print(*s);
+  PrintRatio("package: ours / NSIS LZMA solid", package, lzma, 0.80);
+  PrintRatio("package: ours / NSIS zlib", package, zlib, 1.2);
+  std::printf("PEAK %-45s %6.1f MiB  goal <= 64.0  %s\n", "our package's process", package.PeakMiB(),
+              package.PeakMiB() <= 64.0 ? "met" : "NOT MET");
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,8 +378,11 @@ int main(int argc, char** argv) {
   if (mode == "payload" && (argc == 5 || argc == 6))
     return MakePayload(argv[2], argv[3], argv[4], argc == 6 ? std::max(1, std::atoi(argv[5])) : kFilesPerFolder);
   if (mode == "run" && argc == 7) return Run(std::max(1, std::atoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
+  if (mode == "package" && argc == 7)
+    return RunPackages(std::max(1, std::atoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
   std::fprintf(stderr,
                "usage: process_bench payload <setup folder> <setup.exe> <TslyCap6.exe> [files per folder]\n"
-               "       process_bench run <runs> <setup folder> <nsis installer> <bare program> <work folder>\n");
+               "       process_bench run <runs> <setup folder> <nsis installer> <bare program> <work folder>\n"
+               "       process_bench package <runs> <work folder> <our package> <NSIS LZMA installer> <NSIS zlib installer>\n");
   return 2;
 }

@@ -6,6 +6,9 @@
 #    shortcuts, two registry values) and xcopy /E; the silent uninstall
 #    against NSIS's uninstaller until the folder is gone; 10,000 log records
 #    against 1,000; the wizard's first page against a bare message box;
+#  - one download (bench/reference-payload.sh: Wine's largest libraries,
+#    documentation pages and icons): our package against NSIS 3 LZMA solid
+#    and NSIS zlib, size, silent run until installed and peak memory;
 #  - one installation and its removal step by step (bench/StepTimes.cpp),
 #    each step the median over as many fresh processes.
 # The setup.exe measured, and the step timer, are x86_64 builds made with the
@@ -20,12 +23,15 @@ command -v makensis >/dev/null || {
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q nsis >/dev/null
 }
+"$top/scripts/build.sh" native >/dev/null
+"$top/scripts/build.sh" release >/dev/null
 "$top/scripts/build.sh" win64 >/dev/null
 "$top/scripts/build.sh" release64 >/dev/null
 # The step timer with the same flags as the setup.exe it explains.
 cmake --build "$root/release64" --target step_times >/dev/null
 env_dir="$root/bench-env"
 source "$top/scripts/wine-env.sh"
+source "$top/bench/nsis-installer.sh"
 trap wine_env_stop EXIT
 wine_env_start "$env_dir" >/dev/null
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
@@ -38,36 +44,36 @@ payload="$env_dir/setup-folder"
 rm -rf "$payload"
 "$WINE64" "$root/win64/bench/process_bench.exe" payload "$(winpath "$payload")" \
   "$(winpath "$root/release64/setup.exe")" "$(winpath "$root/win64/demo/6.2.1.0/TslyCap6.exe")"
-nsi="$env_dir/peer.nsi"
-cat >"$nsi" <<NSI
-Unicode true
-Target amd64-unicode
-SetCompress off
-Name "Tessaly 6 NSIS"
-OutFile "$env_dir/nsis-setup.exe"
-InstallDir "\$PROGRAMFILES64\\Tessaly 6 NSIS"
-RequestExecutionLevel admin
-Section
-  SetOutPath "\$INSTDIR"
-  File /r "$payload/*.*"
-  CreateDirectory "\$SMPROGRAMS\\Tessaly 6 NSIS"
-  CreateShortCut "\$SMPROGRAMS\\Tessaly 6 NSIS\\Tessaly 6.lnk" "\$INSTDIR\\TslyCap6.exe"
-  CreateShortCut "\$DESKTOP\\Tessaly 6 NSIS.lnk" "\$INSTDIR\\TslyCap6.exe"
-  WriteRegStr HKLM "Software\\Corvantis NSIS\\Tessaly 6" "Path" "\$INSTDIR"
-  WriteRegStr HKLM "Software\\Corvantis NSIS\\Tessaly 6" "AllUsers" "B"
-  WriteUninstaller "\$INSTDIR\\uninst.exe"
-SectionEnd
-Section "Uninstall"
-  Delete "\$SMPROGRAMS\\Tessaly 6 NSIS\\Tessaly 6.lnk"
-  RMDir "\$SMPROGRAMS\\Tessaly 6 NSIS"
-  Delete "\$DESKTOP\\Tessaly 6 NSIS.lnk"
-  DeleteRegKey HKLM "Software\\Corvantis NSIS"
-  RMDir /r "\$INSTDIR"
-SectionEnd
-NSI
-makensis -V1 "$nsi"
+nsis_installer off "$payload" "$env_dir/nsis-setup.exe"
 "$WINE64" "$root/win64/bench/process_bench.exe" run "$runs" "$(winpath "$payload")" \
   "$(winpath "$env_dir/nsis-setup.exe")" "$(winpath "$root/win64/bench/bare_program.exe")" "C:\\bench"
+
+echo "== one download: our package against NSIS 3 LZMA solid and NSIS zlib, on the reference payload"
+reference="$env_dir/reference"
+"$top/bench/reference-payload.sh" "$reference/application" "$root/win64/demo/6.2.1.0/TslyCap6.exe"
+rm -rf "$reference/setup"
+"$root/native/tslpack" make "$reference/application" -o "$reference/setup" --setup "$root/release64/setup.exe" |
+  grep -v ': warning: ' || true
+# The stub with the shipped flags for the x86_64 processor that wine64 runs.
+"$root/native/tslpack" sfx "$reference/setup" -o "$reference/package.exe" --stub "$root/release64/sfx.exe"
+nsis_installer lzma-solid "$reference/setup" "$reference/nsis-lzma.exe"
+nsis_installer zlib "$reference/setup" "$reference/nsis-zlib.exe"
+files=$(find "$reference/setup" -type f | wc -l)
+bytes=$(find "$reference/setup" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+echo "Reference payload: $files files, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
+size_of() { stat -c %s "$1"; }
+for name in package nsis-lzma nsis-zlib; do
+  printf '  %-34s %10d bytes  (%.2f MB)\n' "$name.exe" "$(size_of "$reference/$name.exe")" \
+    "$(awk -v b="$(size_of "$reference/$name.exe")" 'BEGIN { print b / 1e6 }')"
+done
+awk -v ours="$(size_of "$reference/package.exe")" -v lzma="$(size_of "$reference/nsis-lzma.exe")" \
+  -v zlib="$(size_of "$reference/nsis-zlib.exe")" 'BEGIN {
+    r = ours / lzma; printf "RATIO %-44s %6.2fx  goal <= 0.90  %s\n", "package size: ours / NSIS LZMA solid", r, r <= 0.90 ? "met" : "NOT MET"
+    printf "RATIO %-44s %6.2fx\n", "package size: ours / NSIS zlib", ours / zlib }'
+stub=$(size_of "$root/release/sfx.exe")
+echo "  the shipped stub (i686): $stub bytes, goal <= 65536 $([ "$stub" -le 65536 ] && echo met || echo 'NOT MET')"
+"$WINE64" "$root/win64/bench/process_bench.exe" package "$runs" "C:\\bench-package" \
+  "$(winpath "$reference/package.exe")" "$(winpath "$reference/nsis-lzma.exe")" "$(winpath "$reference/nsis-zlib.exe")"
 
 echo "== one installation and its removal, step by step (median of $runs processes)"
 for run in $(seq 1 "$runs"); do

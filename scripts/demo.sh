@@ -130,8 +130,9 @@ make_single_file() {
   mkdir -p "$download_dir"
   "$root/native/tslpack" sfx "$package_dir" -o "$single_file" --stub "$win64/sfx.exe" | sed 's/^/  /'
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  say "  stub: $(stat -c %s "$root/release/sfx.exe") bytes as shipped (i686); cabextract finds the cabinet inside:"
-  cabextract -l "$single_file" 2>/dev/null | sed -n 's/^ *[0-9]* | [^|]* | /    /p'
+  say "  stub: $(stat -c %s "$root/release/sfx.exe") bytes as shipped (i686); a reader of the format's own finds inside:"
+  "$top/tests/package/payload.py" unpack "$single_file" "$env_dir/payload-read-back" | sed 's/^/    /'
+  rm -rf "$env_dir/payload-read-back"
 }
 
 sign_single_file() {
@@ -192,7 +193,7 @@ demo_step "Install it through the wizard, page by page, as a person clicks (pict
   driver install "$(windows_path "$package_dir")"
 demo_step "What the installation left: files, registry entries, program group, desktop shortcut" \
   driver installed
-demo_step "One file to ship: tslpack sfx packs the checked setup folder as a cabinet behind the stub" make_single_file
+demo_step "One file to ship: tslpack sfx packs the checked setup folder as LZMA chunks behind the stub" make_single_file
 demo_step "Signed with a throwaway certificate; osslsigncode verifies the signature" sign_single_file
 demo_step "Installed from the single file, silently, over the installation" install_single_file
 demo_step "The installation is complete again" driver installed

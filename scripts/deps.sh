@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   wine wine64 xvfb x11-utils imagemagick
-  libgcab-dev gcab cabextract osslsigncode openssl pkg-config
+  osslsigncode openssl pkg-config libglib2.0-dev liblzma-dev lzma-dev nsis
   python3-jsonschema python3-yaml softhsm2 libengine-pkcs11-openssl opensc
   locales
 )

@@ -59,13 +59,46 @@ wine_env_start() {
   [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
 
+  # The server changes into the prefix as it starts: the folder comes first,
+  # or the server ends at once and every program starts a short-lived one.
+  mkdir -p "$WINEPREFIX"
   "$WINESERVER" -f -p >"$root/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!
+  wine_env_server_is_up || { echo "the wineserver did not start: $(cat "$root/wineserver.log")" >&2; return 1; }
   wine_prefix_make >"$root/wineboot.log" 2>&1 || { echo "the prefix could not be made, see $root/wineboot.log" >&2; return 1; }
   # There is no window manager on the display: unmanaged windows spare each
   # hide or destroy of a visible window a wait of about two seconds.
   "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /f /v Managed /t REG_SZ /d N >>"$root/wineboot.log" 2>&1 || return 1
   echo "wine environment: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
+}
+
+# The server of this prefix is the one started above: a second one cannot
+# run for the same prefix while it lives, so while its process is alive no
+# other can have served a program of this environment.
+wine_env_server_is_up() {
+  local i fd lock
+  for i in $(seq 1 50); do
+    kill -0 "$WINE_ENV_SERVER_PID" 2>/dev/null || return 1
+    # Its lock file is held open from before it binds its socket; the socket
+    # beside it answers once it listens.
+    for fd in /proc/"$WINE_ENV_SERVER_PID"/fd/*; do
+      lock=$(readlink "$fd" 2>/dev/null) || continue
+      case $lock in */lock) [ -S "${lock%/lock}/socket" ] && return 0 ;; esac
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# Says whether the server started by wine_env_start served the whole run;
+# status 1 when it ended on the way.
+wine_env_check_server() {
+  if [ -n "${WINE_ENV_SERVER_PID:-}" ] && kill -0 "$WINE_ENV_SERVER_PID" 2>/dev/null; then
+    echo "one wineserver (pid $WINE_ENV_SERVER_PID) served the whole run"
+    return 0
+  fi
+  echo "the wineserver started for this run (pid ${WINE_ENV_SERVER_PID:-none}) ended before it: $(cat "$(dirname "$WINEPREFIX")/wineserver.log" 2>/dev/null)" >&2
+  return 1
 }
 
 wine_env_stop() {

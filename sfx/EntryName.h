@@ -1,5 +1,5 @@
 #pragma once
-// The names of a cabinet's entries, judged before anything is written: an
+// The names of a payload's entries, judged before anything is written: an
 // entry must stay inside the folder it is unpacked into and name a plain
 // file there.
 #include "sfx/WideText.h"

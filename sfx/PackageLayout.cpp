@@ -4,7 +4,7 @@
 
 namespace {
 
-const char kMagic[8] = {'T', 's', 'l', 'y', 'S', 'f', 'x', '1'};
+const char kMagic[8] = {'T', 's', 'l', 'y', 'S', 'f', 'x', '2'};
 
 std::uint32_t ReadLe(const std::uint8_t* p, int bytes) {
   std::uint32_t value = 0;
@@ -66,25 +66,25 @@ PeImageFacts ReadPeImageFacts(const std::uint8_t* data, std::size_t size) {
   return facts;
 }
 
-SfxLayoutStatus LocateSfxCabinet(const std::uint8_t* data, std::size_t size, SfxLocation* location) {
+SfxLayoutStatus LocateSfxPayload(const std::uint8_t* data, std::size_t size, SfxLocation* location) {
   const PeImageFacts facts = ReadPeImageFacts(data, size);
   if (!facts.m_bValid) return SfxLayoutStatus::kNotPortableExecutable;
   const std::uint64_t record = SfxRecordOffset(facts.m_imageEnd);
   if (record + kSfxRecordSize > size) return size > facts.m_imageEnd ? SfxLayoutStatus::kCut : SfxLayoutStatus::kNoRecord;
   if (std::memcmp(data + record, kMagic, sizeof kMagic) != 0) return SfxLayoutStatus::kNoRecord;
-  const std::uint64_t cabinetSize = ReadLe64(data + record + 8);
-  const std::uint64_t cabinet = record + kSfxRecordSize;
-  if (cabinetSize > size - cabinet) return SfxLayoutStatus::kCut;
+  const std::uint64_t payloadSize = ReadLe64(data + record + 8);
+  const std::uint64_t payload = record + kSfxRecordSize;
+  if (payloadSize > size - payload) return SfxLayoutStatus::kCut;
   location->m_recordOffset = record;
-  location->m_cabinetOffset = cabinet;
-  location->m_cabinetSize = cabinetSize;
+  location->m_payloadOffset = payload;
+  location->m_payloadSize = payloadSize;
   std::memcpy(location->m_sha256, data + record + 16, kSha256Size);
   return SfxLayoutStatus::kFound;
 }
 
-void WriteSfxRecord(std::uint8_t (&record)[kSfxRecordSize], std::uint64_t cabinetSize,
+void WriteSfxRecord(std::uint8_t (&record)[kSfxRecordSize], std::uint64_t payloadSize,
                     const std::uint8_t (&sha256)[kSha256Size]) {
   std::memcpy(record, kMagic, sizeof kMagic);
-  for (int i = 0; i < 8; ++i) record[8 + i] = static_cast<std::uint8_t>(cabinetSize >> (8 * i));
+  for (int i = 0; i < 8; ++i) record[8 + i] = static_cast<std::uint8_t>(payloadSize >> (8 * i));
   std::memcpy(record + 16, sha256, kSha256Size);
 }

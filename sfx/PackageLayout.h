@@ -1,15 +1,15 @@
 #pragma once
-// Where a package keeps its cabinet: right after the stub's PE image (the
-// end of its last section, or of the symbol table of an unstripped build,
-// rounded up to 8), a 48-byte record, then the
-// cabinet. Authenticode signing only appends to the end of the file and
+// Where a package keeps its payload (sfx/PayloadFormat.h): right after the
+// stub's PE image (the end of its last section, or of the symbol table of
+// an unstripped build, rounded up to 8), a 48-byte record, then the
+// payload. Authenticode signing only appends to the end of the file and
 // rewrites two header fields, so this place survives a signature.
 //
 //   offset  size  field
-//   0       8     "TslySfx1"
-//   8       8     cabinet size, little-endian
-//   16      32    SHA-256 of the cabinet
-//   48      ...   the cabinet
+//   0       8     "TslySfx2" (the first form, "TslySfx1", held a cabinet)
+//   8       8     payload size, little-endian
+//   16      32    SHA-256 of the payload
+//   48      ...   the payload
 #include <cstddef>
 #include <cstdint>
 
@@ -25,8 +25,8 @@ enum class SfxLayoutStatus {
 
 struct SfxLocation {
   std::uint64_t m_recordOffset = 0;
-  std::uint64_t m_cabinetOffset = 0;
-  std::uint64_t m_cabinetSize = 0;
+  std::uint64_t m_payloadOffset = 0;
+  std::uint64_t m_payloadSize = 0;
   std::uint8_t m_sha256[kSha256Size] = {};
 };
 
@@ -42,9 +42,9 @@ PeImageFacts ReadPeImageFacts(const std::uint8_t* data, std::size_t size);
 // Where the record sits after an image that ends at `imageEnd`.
 inline std::uint64_t SfxRecordOffset(std::uint64_t imageEnd) { return (imageEnd + 7) & ~std::uint64_t{7}; }
 
-// Finds the record and the cabinet in a whole package file.
-SfxLayoutStatus LocateSfxCabinet(const std::uint8_t* data, std::size_t size, SfxLocation* location);
+// Finds the record and the payload in a whole package file.
+SfxLayoutStatus LocateSfxPayload(const std::uint8_t* data, std::size_t size, SfxLocation* location);
 
-// The record for a cabinet of `cabinetSize` bytes with hash `sha256`.
-void WriteSfxRecord(std::uint8_t (&record)[kSfxRecordSize], std::uint64_t cabinetSize,
+// The record for a payload of `payloadSize` bytes with hash `sha256`.
+void WriteSfxRecord(std::uint8_t (&record)[kSfxRecordSize], std::uint64_t payloadSize,
                     const std::uint8_t (&sha256)[kSha256Size]);

@@ -64,6 +64,8 @@ void WritePackageLog(const WideText& text) {
   WriteFile(LogFile().Get(), ansi.data(), static_cast<DWORD>(bytes), &written, nullptr);
 }
 
+void* PackageLogHandle() { return LogFile().Get(); }
+
 void HandOnPackageLog() { HandOnRunLog(LogFile().Get()); }
 
 void EndPackageLogHandOn() { EndRunLogHandOn(LogFile().Get()); }

@@ -11,6 +11,9 @@
 // `path` is the log's full path.
 void OpenPackageLog(const WideText& path);
 bool IsPackageLogOpen();
+// The log's handle, for the list of handles setup inherits;
+// INVALID_HANDLE_VALUE when no log is open.
+void* PackageLogHandle();
 // One line: the local time, "package: " and the text kept on its line.
 void WritePackageLog(const WideText& text);
 

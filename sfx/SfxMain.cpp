@@ -1,11 +1,10 @@
-// The self-extracting package: the stub checks the cabinet that follows its
+// The self-extracting package: the stub checks the payload that follows its
 // image, unpacks it into a new folder of its own (sfx/UnpackPlace.h: under
 // the user's temporary folder where setup can read that path), starts
 // setup.exe there with the package's arguments and its own path in
 // "sfxname", waits, removes the folder and ends with setup's status.
 #include <windows.h>
 #include <wincrypt.h>
-#include <fdi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +17,11 @@
 #include "framework/SystemLibrary.h"
 #include "framework/TokenElevation.h"
 #include "sfx/CommandTail.h"
-#include "sfx/EntryName.h"
+#include "sfx/InheritOnly.h"
 #include "sfx/PackageLayout.h"
 #include "sfx/PackageLog.h"
+#include "sfx/PayloadFormat.h"
+#include "sfx/PayloadUnpack.h"
 #include "sfx/SfxStatus.h"
 #include "sfx/TreeRemoval.h"
 #include "sfx/UnpackPlace.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-// Before anything else of the program, as in setup.exe: cabinet.dll and
-// the crypto provider come from the system folder alone.
+// Before anything else of the program, as in setup.exe: the crypto
+// provider comes from the system folder alone.
 __attribute__((constructor(101))) void RestrictLibrarySearchFirst() { RestrictLibrarySearch(); }
 
 const wchar_t kTitle[] = L"Tessaly Setup";
@@ -145,9 +146,10 @@ bool IsIntact(HCRYPTPROV provider, const BYTE* data, size_t size, const BYTE (&e
   return std::memcmp(actual, expected, sizeof actual) == 0;
 }
 
-// The unpack folder, once made: removed with all it holds by the last step,
-// or when the object goes on any earlier way out. An image that has just
-// ended may hold its file a moment longer.
+// The unpack folder, once made and held: emptied while still held by the
+// last step, or when the object goes on any earlier way out, then let go
+// and removed. An image that has just ended may hold its file a moment
+// longer.
 class CUnpackFolder {
  public:
   CUnpackFolder() = default;
@@ -155,18 +157,18 @@ class CUnpackFolder {
   CUnpackFolder(const CUnpackFolder&) = delete;
   CUnpackFolder& operator=(const CUnpackFolder&) = delete;
 
-  void Take(const UnpackPlace& place) { m_place = place; }
+  void Take(UnpackPlace&& place) { m_place = std::move(place); }
   const WideText& Path() const { return m_place.m_folder; }
   // The same folder as setup is started from and sees it.
   const WideText& SetupFolder() const { return m_place.m_setupFolder; }
+  HANDLE Held() const { return m_place.m_held.Get(); }
 
   void Remove() {
     if (m_place.m_folder.empty()) return;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      RemoveTree(m_place.m_folder);
-      if (GetFileAttributesW(m_place.m_folder.c_str()) == INVALID_FILE_ATTRIBUTES) break;
-      Sleep(100);
-    }
+    for (int attempt = 0; attempt < 50 && !EmptyHeldFolder(m_place.m_folder, Held()); ++attempt) Sleep(100);
+    // Only an empty folder goes once the name is free again.
+    m_place.m_held.Reset();
+    RemoveDirectoryW(m_place.m_folder.c_str());
     m_place = UnpackPlace();
   }
 
@@ -174,186 +176,13 @@ class CUnpackFolder {
   UnpackPlace m_place;
 };
 
-// --- The cabinet through Windows' FDI -------------------------------------
-
-// FDI reads the cabinet through these callbacks; the cabinet is the one
-// part of the mapped package, and the files it writes are real files.
-struct CabinetStream {
-  const BYTE* m_data = nullptr;
-  size_t m_size = 0;
-  size_t m_position = 0;
-};
-CabinetStream g_cabinet;
-
-// The handles FDI gets: the cabinet stream, or a file opened by the
-// notification, told apart by a tag.
-struct FdiHandle {
-  bool m_bCabinet = false;
-  CabinetStream m_stream;
-  HANDLE m_file = INVALID_HANDLE_VALUE;
-};
-const char kCabinetName[] = "package.cab";
-
-FNALLOC(FdiAlloc) { return std::malloc(cb); }
-FNFREE(FdiFree) { std::free(pv); }
-
-FNOPEN(FdiOpen) {
-  (void)oflag;
-  (void)pmode;
-  if (std::strcmp(pszFile, kCabinetName) != 0) return -1;
-  FdiHandle* handle = new FdiHandle;
-  handle->m_bCabinet = true;
-  handle->m_stream = g_cabinet;
-  return reinterpret_cast<INT_PTR>(handle);
-}
-
-FNREAD(FdiRead) {
-  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
-  if (!handle->m_bCabinet) return static_cast<UINT>(-1);
-  CabinetStream& stream = handle->m_stream;
-  const size_t left = stream.m_size - stream.m_position;
-  const UINT count = left < cb ? static_cast<UINT>(left) : cb;
-  std::memcpy(pv, stream.m_data + stream.m_position, count);
-  stream.m_position += count;
-  return count;
-}
-
-FNWRITE(FdiWrite) {
-  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
-  if (handle->m_bCabinet) return static_cast<UINT>(-1);
-  DWORD written = 0;
-  if (!WriteFile(handle->m_file, pv, cb, &written, nullptr) || written != cb) return static_cast<UINT>(-1);
-  return cb;
-}
-
-FNCLOSE(FdiClose) {
-  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
-  if (handle->m_file != INVALID_HANDLE_VALUE) CloseHandle(handle->m_file);
-  delete handle;
-  return 0;
-}
-
-FNSEEK(FdiSeek) {
-  FdiHandle* handle = reinterpret_cast<FdiHandle*>(hf);
-  if (!handle->m_bCabinet) return -1;
-  CabinetStream& stream = handle->m_stream;
-  long long target = dist;
-  if (seektype == SEEK_CUR)
-    target += static_cast<long long>(stream.m_position);
-  else if (seektype == SEEK_END)
-    target += static_cast<long long>(stream.m_size);
-  if (target < 0 || static_cast<unsigned long long>(target) > stream.m_size) return -1;
-  stream.m_position = static_cast<size_t>(target);
-  return static_cast<__LONG32>(target);
-}
-
-enum class UnpackFailure { kNone, kDamaged, kWrite };
-
-struct UnpackRun {
-  WideText m_folder;      // empty: names are only checked
-  UnpackFailure m_failure = UnpackFailure::kNone;
-  int m_entries = 0;
-};
-
-WideText EntryName(const FDINOTIFICATION* notification) {
-  const UINT codePage = (notification->attribs & _A_NAME_IS_UTF) ? CP_UTF8 : CP_ACP;
-  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, notification->psz1, -1, nullptr, 0);
-  if (length <= 1) return WideText();
-  WideText name(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, notification->psz1, -1, &name[0], length);
-  name.resize(static_cast<size_t>(length - 1));
-  return name;
-}
-
-bool MakeParents(const WideText& folder, const WideText& parent) {
-  if (parent.empty()) return true;
-  for (size_t at = parent.find(L'\\');; at = parent.find(L'\\', at + 1)) {
-    const WideText path = folder + L"\\" + parent.substr(0, at);
-    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    if (at == WideText::npos) return true;
-  }
-}
-
-FNFDINOTIFY(FdiNotify) {
-  UnpackRun* run = static_cast<UnpackRun*>(pfdin->pv);
-  switch (fdint) {
-    case fdintCOPY_FILE: {
-      const WideText name = EntryName(pfdin);
-      if (!IsSafeEntryName(name)) {
-        run->m_failure = UnpackFailure::kDamaged;
-        return -1;
-      }
-      ++run->m_entries;
-      if (run->m_folder.empty()) return 0;  // checked, skipped
-      if (!MakeParents(run->m_folder, ParentOfEntry(name))) {
-        run->m_failure = UnpackFailure::kWrite;
-        return -1;
-      }
-      WideText path = run->m_folder + L"\\" + name;
-      for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-      // CREATE_NEW: a name twice in the cabinet is a damaged cabinet.
-      HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file == INVALID_HANDLE_VALUE) {
-        run->m_failure = GetLastError() == ERROR_FILE_EXISTS ? UnpackFailure::kDamaged : UnpackFailure::kWrite;
-        return -1;
-      }
-      FdiHandle* handle = new FdiHandle;
-      handle->m_file = file;
-      return reinterpret_cast<INT_PTR>(handle);
-    }
-    case fdintCLOSE_FILE_INFO: {
-      FdiHandle* handle = reinterpret_cast<FdiHandle*>(pfdin->hf);
-      FILETIME local, utc;
-      if (DosDateTimeToFileTime(pfdin->date, pfdin->time, &local) && LocalFileTimeToFileTime(&local, &utc))
-        SetFileTime(handle->m_file, nullptr, nullptr, &utc);
-      FdiClose(pfdin->hf);
-      return TRUE;
-    }
-    case fdintNEXT_CABINET:
-      // One cabinet only: a set that continues is a damaged one.
-      run->m_failure = UnpackFailure::kDamaged;
-      return -1;
-    default:
-      return 0;
-  }
-}
-
-using FdiCreateFn = decltype(&FDICreate);
-using FdiCopyFn = decltype(&FDICopy);
-using FdiDestroyFn = decltype(&FDIDestroy);
-
-// Runs FDI over the cabinet once: with an empty folder only to see every
-// name, else to write every entry into the folder.
-UnpackFailure RunCabinet(const CSystemLibrary& cabinetLibrary, UnpackRun* run) {
-  auto create = cabinetLibrary.GetEntry<FdiCreateFn>("FDICreate");
-  auto copy = cabinetLibrary.GetEntry<FdiCopyFn>("FDICopy");
-  auto destroy = cabinetLibrary.GetEntry<FdiDestroyFn>("FDIDestroy");
-  if (create == nullptr || copy == nullptr || destroy == nullptr) return UnpackFailure::kWrite;
-  ERF error = {};
-  HFDI fdi = create(FdiAlloc, FdiFree, FdiOpen, FdiRead, FdiWrite, FdiClose, FdiSeek, cpuUNKNOWN, &error);
-  if (fdi == nullptr) return UnpackFailure::kWrite;
-  char name[] = "package.cab";
-  char path[] = "";
-  const BOOL copied = copy(fdi, name, path, 0, FdiNotify, nullptr, run);
-  destroy(fdi);
-  if (run->m_failure != UnpackFailure::kNone) return run->m_failure;
-  if (!copied) {
-    // FDI's own verdict: the cabinet could not be read, or a file could not be written.
-    return error.erfOper == FDIERROR_TARGET_FILE || error.erfOper == FDIERROR_ALLOC_FAIL ? UnpackFailure::kWrite
-                                                                                          : UnpackFailure::kDamaged;
-  }
-  return UnpackFailure::kNone;
-}
-
-
-// The package file, held and mapped, and its cabinet, checked whole.
+// The package file, held and mapped, and its payload, checked whole.
 struct CPackage {
   WideText m_path;
   CPackageView m_view;
   UniqueCryptContext m_provider;
-  const BYTE* m_cabinet = nullptr;
-  size_t m_cabinetSize = 0;
+  const BYTE* m_payload = nullptr;
+  size_t m_payloadSize = 0;
 };
 
 // Each step before setup's start goes on, or ends the package: false, with
@@ -370,42 +199,35 @@ bool RefuseDamaged(const WideText& packagePath, int* status) {
                 kSfxStatusDamaged, status);
 }
 
-// The package file read whole and its cabinet found where the stub's image
-// ends, intact by its SHA-256.
+// The package file read whole and its payload found where the stub's image
+// ends, intact by its SHA-256, before anything of it is read.
 bool OpenAndVerify(CPackage* package, int* status) {
   package->m_path = ModulePath();
   if (package->m_path.empty() || !package->m_view.Open(package->m_path))
     return Refuse(L"Setup could not read its own package file.", kSfxStatusCannotStart, status);
   SfxLocation location;
-  if (LocateSfxCabinet(package->m_view.Data(), package->m_view.Size(), &location) != SfxLayoutStatus::kFound)
+  if (LocateSfxPayload(package->m_view.Data(), package->m_view.Size(), &location) != SfxLayoutStatus::kFound)
     return RefuseDamaged(package->m_path, status);
   if (!CryptAcquireContextW(package->m_provider.Receive(), nullptr, nullptr, PROV_RSA_AES,
                             CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     return Refuse(L"Setup could not start: Windows' cryptographic services are not available.",
                   kSfxStatusCannotStart, status);
   }
-  package->m_cabinet = package->m_view.Data() + location.m_cabinetOffset;
-  package->m_cabinetSize = static_cast<size_t>(location.m_cabinetSize);
-  if (!IsIntact(package->m_provider.Get(), package->m_cabinet, package->m_cabinetSize, location.m_sha256))
+  package->m_payload = package->m_view.Data() + location.m_payloadOffset;
+  package->m_payloadSize = static_cast<size_t>(location.m_payloadSize);
+  if (!IsIntact(package->m_provider.Get(), package->m_payload, package->m_payloadSize, location.m_sha256))
     return RefuseDamaged(package->m_path, status);
   return true;
 }
 
-// Every name in the cabinet judged before the first file is written, then
+// Every name in the payload judged before the first file is written, then
 // every file written into a new folder of the package's own; setup.exe
 // among them.
 bool Unpack(const CPackage& package, CUnpackFolder* folder, int* status) {
-  const CSystemLibrary cabinetLibrary("cabinet.dll");
-  if (!cabinetLibrary.IsLoaded()) {
-    return Refuse(L"Setup could not start: Windows' cabinet library (cabinet.dll) is missing.",
-                  kSfxStatusCannotStart, status);
-  }
-  g_cabinet = CabinetStream{package.m_cabinet, package.m_cabinetSize, 0};
-
-  UnpackRun check;
-  UnpackFailure failure = RunCabinet(cabinetLibrary, &check);
-  if (failure == UnpackFailure::kNone && check.m_entries == 0) failure = UnpackFailure::kDamaged;
-  if (failure != UnpackFailure::kNone) return RefuseDamaged(package.m_path, status);
+  PayloadIndex index;
+  std::vector<WideText> names;
+  if (!ReadPayloadIndex(package.m_payload, package.m_payloadSize, &index) || !JudgeEntryNames(index, &names))
+    return RefuseDamaged(package.m_path, status);
 
   const WideText temp = TempFolder();
   UnpackPlace place;
@@ -414,10 +236,8 @@ bool Unpack(const CPackage& package, CUnpackFolder* folder, int* status) {
                       L"\n\nIt may be full or not writable.",
                   kSfxStatusNoTemporaryFolder, status);
   }
-  folder->Take(place);
-  UnpackRun unpack;
-  unpack.m_folder = folder->Path();
-  failure = RunCabinet(cabinetLibrary, &unpack);
+  folder->Take(std::move(place));
+  const UnpackFailure failure = UnpackPayload(index, package.m_payload, names, folder->Path());
   if (failure == UnpackFailure::kDamaged) return RefuseDamaged(package.m_path, status);
   if (failure != UnpackFailure::kNone) {
     return Refuse(L"Setup could not unpack its files into\n" + folder->Path() + L"\n\nThe disk may be full.",
@@ -437,7 +257,10 @@ int StartSetupAndWait(const CPackage& package, const CUnpackFolder& folder) {
   const WideText setupPath = setupFolder + L"\\setup.exe";
   const WideText spelledPackage = SpellablePath(package.m_path);
   const WideText sfxName = spelledPackage.empty() ? package.m_path : spelledPackage;
-  if (!SetEnvironmentVariableW(L"sfxname", sfxName.c_str())) {
+  WideText handleValue;
+  AppendNumber(handleValue, static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(folder.Held())), 1);
+  if (!SetEnvironmentVariableW(L"sfxname", sfxName.c_str()) ||
+      !SetEnvironmentVariableW(L"TSL_PACKAGE_FOLDER_HANDLE", handleValue.c_str())) {
     Tell(L"Setup could not be started.");
     return kSfxStatusCannotStart;
   }
@@ -455,12 +278,16 @@ int StartSetupAndWait(const CPackage& package, const CUnpackFolder& folder) {
   }
   Log(L"Starting setup: " + commandLine);
   PROCESS_INFORMATION started = {};
-  // Setup writes its lines through the package's handle of the log, the
-  // one handle this process lets a child inherit.
+  // Setup inherits the held folder and, where the package keeps a log,
+  // the log's handle, through which it writes its lines; nothing else of
+  // the package's.
   HandOnPackageLog();
-  const BOOL startedSetup = CreateProcessW(setupPath.c_str(), commandLine.data(), nullptr, nullptr, IsPackageLogOpen(),
-                                           0, nullptr, setupFolder.c_str(), &startup, &started);
+  const HANDLE inherited[2] = {folder.Held(), PackageLogHandle()};
+  const bool startedSetup = CreateProcessInheritingOnly(inherited, IsPackageLogOpen() ? 2 : 1, setupPath.c_str(),
+                                                        commandLine.data(), setupFolder.c_str(), startup, &started);
+  const DWORD startError = GetLastError();
   EndPackageLogHandOn();
+  SetLastError(startError);
   if (!startedSetup) {
     const DWORD error = GetLastError();
     WideText text = L"Setup could not be started (Windows error ";

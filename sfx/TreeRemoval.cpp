@@ -76,4 +76,10 @@ void RemoveFolder(const WideText& folder) {
 
 void RemoveTree(const WideText& folder) { RemoveFolder(folder); }
 
+bool EmptyHeldFolder(const WideText& folder, HANDLE held) {
+  if (!IsHeldPlainFolder(held, folder)) return false;
+  RemoveEntries(folder);
+  return ListFolder(folder).empty();
+}
+
 void SetTreeLinkAnswer(TreeLinkAnswer answer) { g_pfnLinkAnswer = answer; }

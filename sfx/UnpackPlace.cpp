@@ -2,10 +2,12 @@
 
 #include <sddl.h>
 
+#include <utility>
 #include <vector>
 
 #include "framework/Handles.h"
 #include "framework/TokenElevation.h"
+#include "sfx/HeldFolder.h"
 
 namespace {
 
@@ -83,14 +85,16 @@ WideText WindowsTempFolder() {
 // behind).
 bool TryParent(HCRYPTPROV provider, const WideText& parent, FolderProtection protection, UnpackPlace* place) {
   if (parent.empty()) return false;
-  const WideText folder = MakeOwnFolder(provider, parent, protection);
+  UniqueFile held;
+  const WideText folder = MakeOwnFolder(provider, parent, protection, &held);
   if (folder.empty()) return false;
   const WideText spelled = SpellableFolder(folder);
   if (spelled.empty()) {
+    held.Reset();
     RemoveDirectoryW(folder.c_str());
     return false;
   }
-  *place = UnpackPlace{folder, spelled};
+  *place = UnpackPlace{folder, spelled, std::move(held)};
   return true;
 }
 
@@ -123,10 +127,10 @@ CFolderSecurity::~CFolderSecurity() {
 
 bool IsPackageElevated() { return g_pfnElevationAnswer != nullptr ? g_pfnElevationAnswer() : IsTokenElevated(); }
 
-// CreateDirectory fails on any name that someone else has taken, so a
-// folder that another process made first is never used; the descriptor is
-// the folder's from its first moment.
-WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& parent, FolderProtection protection) {
+// The making fails on any name that someone else has taken, so a folder
+// that another process made first is never used; the descriptor is the
+// folder's from its first moment, and it is held from then on.
+WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& parent, FolderProtection protection, UniqueFile* held) {
   CFolderSecurity security(protection);
   if (!security.IsReady()) return WideText();
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -137,7 +141,8 @@ WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& parent, FolderProtec
       folder += L"0123456789abcdef"[b >> 4];
       folder += L"0123456789abcdef"[b & 15];
     }
-    if (CreateDirectoryW(folder.c_str(), security.Attributes())) return folder;
+    held->Reset(MakeHeldFolder(folder, security.Attributes()));
+    if (held->IsValid()) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return WideText();
   }
   return WideText();
@@ -167,21 +172,23 @@ bool ChooseUnpackPlace(HCRYPTPROV provider, const WideText& temp, const WideText
   // as the package anyway.
   const bool bElevated = IsPackageElevated();
   const FolderProtection own = bElevated ? FolderProtection::kAdministratorsOnly : FolderProtection::kInherited;
-  const WideText folder = temp.empty() ? WideText() : MakeOwnFolder(provider, temp, own);
+  UniqueFile held;
+  const WideText folder = temp.empty() ? WideText() : MakeOwnFolder(provider, temp, own, &held);
   if (folder.empty()) return false;
   const WideText spelled = SpellableFolder(folder);
   if (!spelled.empty()) {
-    *place = UnpackPlace{folder, spelled};
+    *place = UnpackPlace{folder, spelled, std::move(held)};
     return true;
   }
   // Windows' temporary folder is shared by every user: there the folder is
   // private even when the package runs unelevated.
   const FolderProtection shared = bElevated ? FolderProtection::kAdministratorsOnly : FolderProtection::kOwnerOnly;
   if (TryParent(provider, packageFolder, own, place) || TryParent(provider, WindowsTempFolder(), shared, place)) {
+    held.Reset();
     RemoveDirectoryW(folder.c_str());
     return true;
   }
-  *place = UnpackPlace{folder, folder};
+  *place = UnpackPlace{folder, folder, std::move(held)};
   return true;
 }
 

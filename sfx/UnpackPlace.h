@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "framework/Handles.h"
 #include "sfx/WideText.h"
 
 enum class FolderProtection {
@@ -41,9 +42,9 @@ class CFolderSecurity {
 bool IsPackageElevated();
 
 // A new folder "tsl<16 random hex digits>" in `parent` (which ends with
-// "\"), made by this call with the given protection; empty when none
-// could be made.
-WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& parent, FolderProtection protection);
+// "\"), made by this call with the given protection and held in `held`
+// from then on (sfx/HeldFolder.h); empty when none could be made and held.
+WideText MakeOwnFolder(HCRYPTPROV provider, const WideText& parent, FolderProtection protection, UniqueFile* held);
 
 // True when `path` comes back whole from the system code page and fits a
 // path buffer of setup's (MAX_PATH bytes with its end).
@@ -60,6 +61,7 @@ WideText SpellablePath(const WideText& path);
 struct UnpackPlace {
   WideText m_folder;       // where the files are written and what is removed at the end
   WideText m_setupFolder;  // the same folder as setup is started from and sees
+  UniqueFile m_held;       // m_folder, held from its making: nobody renames or replaces it
 };
 
 // The user's temporary folder (`temp`, ending with "\"); where its path

@@ -1,8 +1,10 @@
 // Packed as setup.exe, it appends to the file that TSL_SFX_RECORD names
 // how the package started it: its folder, current folder, "sfxname", the
 // current folder's DACL as SDDL, each argument as the runtime split it, and the
-// files of its current folder (its folder, as the package starts it). It ends with the status that an argument "status=N"
-// gives, else 0.
+// files of its current folder (its folder, as the package starts it), and
+// what the handle named by TSL_PACKAGE_FOLDER_HANDLE is in this process:
+// "own folder" when it is a directory handle of the folder it runs from.
+// It ends with the status that an argument "status=N" gives, else 0.
 #include <windows.h>
 #include <sddl.h>
 
@@ -25,6 +27,37 @@ void ListFiles(const std::string& folder, const std::string& prefix, std::string
       *text += "file=" + prefix + name + "\r\n";
   } while (FindNextFileA(find, &found));
   FindClose(find);
+}
+
+// Its own folder by its wide path: an ANSI one may have "?" for letters.
+std::wstring OwnFolder() {
+  wchar_t path[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
+  if (length == 0 || length >= 32768) return std::wstring();
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.rfind(L'\\'));
+}
+
+std::string PackageFolderHandle() {
+  char value[32];
+  const DWORD length = GetEnvironmentVariableA("TSL_PACKAGE_FOLDER_HANDLE", value, sizeof value);
+  if (length == 0 || length >= sizeof value) return "(unset)";
+  char* end = nullptr;
+  const unsigned long long number = std::strtoull(value, &end, 10);
+  if (end == value || *end != '\0') return std::string("not a number: ") + value;
+  const HANDLE handed = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(number));
+  BY_HANDLE_FILE_INFORMATION handedInfo, ownInfo;
+  if (!GetFileInformationByHandle(handed, &handedInfo)) return "no open handle";
+  if (!(handedInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return "not a folder";
+  HANDLE own = CreateFileW(OwnFolder().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (own == INVALID_HANDLE_VALUE) return "own folder unreadable";
+  const BOOL read = GetFileInformationByHandle(own, &ownInfo);
+  CloseHandle(own);
+  if (!read) return "own folder unreadable";
+  const bool same = handedInfo.dwVolumeSerialNumber == ownInfo.dwVolumeSerialNumber &&
+                    handedInfo.nFileIndexHigh == ownInfo.nFileIndexHigh && handedInfo.nFileIndexLow == ownInfo.nFileIndexLow;
+  return same ? "own folder" : "another folder";
 }
 
 }  // namespace
@@ -58,6 +91,7 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     text += std::string("arg=") + __argv[i] + "\r\n";
     if (std::strncmp(__argv[i], "status=", 7) == 0) status = std::atoi(__argv[i] + 7);
   }
+  text += "package_folder_handle=" + PackageFolderHandle() + "\r\n";
   ListFiles(current, "", &text);
   if (GetEnvironmentVariableA("TSL_SFX_RECORD", buffer, sizeof buffer) > 0) {
     HANDLE file = CreateFileA(buffer, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);

@@ -39,54 +39,27 @@ mkdir -p "$work/download"
 package="$work/download/Tessaly6Setup.exe"
 "$tslpack" sfx "$work/setup" -o "$package" --stub "$stub" || fail "tslpack sfx"
 
-# Standard tools read the cabinet: cabextract finds it inside the package,
-# gcab tests the cabinet on its own (after the 48-byte record).
-# Where the cabinet is: after the stub's image, read from its PE headers
-# here without the tool's code. Prints its offset and size; writes it to $2.
-cabinet_of() {
-  python3 - "$@" <<'EOF'
-import struct, sys
-d = open(sys.argv[1], 'rb').read()
-pe = struct.unpack_from('<I', d, 0x3c)[0]
-sections, = struct.unpack_from('<H', d, pe + 6)
-optional, = struct.unpack_from('<H', d, pe + 20)
-end = struct.unpack_from('<I', d, pe + 24 + 60)[0]
-for i in range(sections):
-    size, at = struct.unpack_from('<II', d, pe + 24 + optional + 40 * i + 16)
-    if size:
-        end = max(end, at + size)
-symbols, count = struct.unpack_from('<II', d, pe + 12)
-if symbols:
-    strings = symbols + 18 * count
-    end = max(end, strings + struct.unpack_from('<I', d, strings)[0])
-record = (end + 7) & ~7
-assert d[record:record + 8] == b'TslySfx1', 'no record after the image'
-size = struct.unpack_from('<Q', d, record + 8)[0]
-print(record + 48, size)
-if len(sys.argv) > 2:
-    open(sys.argv[2], 'wb').write(d[record + 48:record + 48 + size])
-EOF
-}
-cabinet_of "$package" "$work/package.cab" >/dev/null
-files=$(cd "$work/setup" && find . -type f | sed 's|^\./||' | sort)
-listed=$(gcab -t "$work/package.cab" | tr '\\' '/' | sort)
-[ "$listed" = "$files" ] && pass "gcab lists every file of the setup folder" ||
-  fail "gcab lists: $listed; the folder has: $files"
-cabextract -t "$package" >"$work/cabextract.txt" 2>&1 && grep -q 'All done, no errors' "$work/cabextract.txt" &&
-  pass "cabextract -t tests the package's cabinet" || fail "cabextract -t: $(cat "$work/cabextract.txt")"
+# The payload read by a reader of its own (tests/package/payload.py, Python's
+# lzma module, from the format's description): every file as in the folder.
+payload_py="$top/tests/package/payload.py"
+read -r payload_at ours < <("$payload_py" where "$package")
+"$payload_py" unpack "$package" "$work/read-back" >/dev/null &&
+  diff -r "$work/setup" "$work/read-back" >"$work/read-back.txt" 2>&1 &&
+  pass "an independent reader unpacks every file of the setup folder from the payload" ||
+  fail "the payload read back: $(cat "$work/read-back.txt")"
 
-# Size: the shipped stub, and the cabinet against gcab -z of the same files.
+# Size: the shipped stub, and the payload against xz -9e with its own branch
+# filter over the same files in blocks of 8 MiB, the payload's chunks.
 stub_size=$(stat -c %s "$root/release/sfx.exe")
 [ "$stub_size" -le 65536 ] && pass "the shipped stub is $stub_size bytes (at most 65536)" ||
   fail "the shipped stub is $stub_size bytes, more than 65536"
-(cd "$work/setup" && gcab -c -z "$work/reference.cab" $files)
-ours=$(stat -c %s "$work/package.cab")
-reference=$(stat -c %s "$work/reference.cab")
+files=$(cd "$work/setup" && find . -type f | sed 's|^\./||' | sort)
+reference=$(cd "$work/setup" && cat $files | xz -T1 --x86 --lzma2=preset=9e --block-size=8MiB | wc -c)
 unpacked=$(cd "$work/setup" && cat $files | wc -c)
 if [ $((ours * 100)) -le $((reference * 105)) ]; then
-  pass "cabinet $ours bytes, gcab -z $reference bytes, the files $unpacked bytes"
+  pass "payload $ours bytes, xz -9e --x86 in 8 MiB blocks $reference bytes, the files $unpacked bytes"
 else
-  fail "cabinet $ours bytes is more than 5% over gcab -z's $reference bytes"
+  fail "payload $ours bytes is more than 5% over the $reference bytes of xz -9e --x86 in 8 MiB blocks"
 fi
 
 # --- Signed with a throwaway certificate -----------------------------------
@@ -141,11 +114,10 @@ left=$(ls -A "$install_dir" 2>/dev/null | paste -sd' ')
 
 # --- Damaged and cut packages install nothing --------------------------------
 size=$(stat -c %s "$package")
-read -r cabinet_at _ < <(cabinet_of "$package")
 cp "$package" "$work/download/flipped.exe"
-printf '\x5a' | dd of="$work/download/flipped.exe" bs=1 seek=$((cabinet_at + ours / 2)) conv=notrunc status=none
-head -c $((cabinet_at + ours - 100)) "$package" >"$work/download/cut.exe"
-head -c $((cabinet_at - 20)) "$package" >"$work/download/cut-record.exe"
+printf '\x5a' | dd of="$work/download/flipped.exe" bs=1 seek=$((payload_at + ours / 2)) conv=notrunc status=none
+head -c $((payload_at + ours - 100)) "$package" >"$work/download/cut.exe"
+head -c $((payload_at - 20)) "$package" >"$work/download/cut-record.exe"
 cmp -s "$package" "$work/download/flipped.exe" && fail "the damaged copy is not damaged"
 for broken in flipped cut cut-record; do
   rm -rf "$install_dir"
@@ -217,9 +189,8 @@ wait_until "$package_time_limit" no_removal_stage || fail "the uninstaller's tem
 mkdir -p "$work/recorder/Sub"
 cp "$win64/package-tests/setup_recorder.exe" "$work/recorder/setup.exe"
 printf 'one' >"$work/recorder/Sub/one.txt"
-(cd "$work/recorder" && gcab -c -z "$work/recorder.cab" setup.exe Sub/one.txt)
 recorder="$work/download/recorder package.exe"
-"$tslpack" sfx --cabinet "$work/recorder.cab" -o "$recorder" --stub "$stub" >/dev/null || fail "tslpack sfx --cabinet"
+"$tslpack" sfx --files "$work/recorder" -o "$recorder" --stub "$stub" >/dev/null || fail "tslpack sfx --files"
 export TSL_SFX_RECORD
 record="$work/record.txt"
 TSL_SFX_RECORD=$(windows_path "$record")
@@ -237,7 +208,10 @@ while IFS='|' read -r arguments expected seen; do
   sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
   dacl=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^dacl=//p')
   unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+  handed=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^package_folder_handle=//p')
   problems=""
+  # Setup inherits the held unpack folder, named in TSL_PACKAGE_FOLDER_HANDLE.
+  [ "$handed" = "own folder" ] || problems+=" the package folder's handle: '$handed';"
   [ "$status" = "$expected" ] || problems+=" status '$status', not $expected;"
   [ "$got_args" = "$want_args" ] || problems+=" arguments [$got_args], not [$want_args];"
   [ "$cwd" = "$folder" ] || problems+=" current folder '$cwd', not '$folder';"
@@ -259,6 +233,33 @@ done <<'CASES'
 status=1603 'a "quoted" word' 'tail\'|1603|status=1603\na "quoted" word\ntail\\
 -S '' status=3010|3010|-S\n\nstatus=3010
 CASES
+
+# --- The unpack folder renamed away during the unpack ------------------------
+# An unelevated program of the same user (folder_thief.exe, under the same
+# Wine server, where share modes hold) renames each unpack folder away as
+# soon as it appears and puts its own in its place. The folder is held
+# without delete sharing from its making: every rename is refused, and the
+# stand-in that runs is the package's, in the package's folder.
+rm -f "$record" "$work/thief-ready" "$work/thief-result"
+windows sfx "$win64/package-tests/folder_thief.exe" "$(windows_path "$work/thief-ready")" "$TSL_SFX_RECORD" \
+  "$(windows_path "$work/thief-result")" 60 </dev/null >/dev/null 2>&1 &
+thief=$!
+wait_until 30 test -e "$work/thief-ready" || fail "the folder thief did not start"
+before=$(unpack_folders)
+status=$(run_status "$recorder_windows")
+wait "$thief"
+thief_result=$(tr -d '\r' <"$work/thief-result" 2>/dev/null)
+unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+handed=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^package_folder_handle=//p')
+stolen=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name 'stolen-tsl*')
+if [[ "$thief_result" =~ ^attempts=[1-9][0-9]*\ renamed=0\  ]] && [ "$status" = 0 ] &&
+  [ "$unpacked_files" = 'Sub\one.txt setup.exe' ] && [ "$handed" = "own folder" ] && [ -z "$stolen" ] &&
+  [ "$(unpack_folders)" = "$before" ]; then
+  pass "the unpack folder renamed away during the unpack: every rename refused ($thief_result), the package's own setup ran"
+else
+  fail "the unpack folder renamed away: thief '$thief_result', status '$status', files '$unpacked_files', handle '$handed', stolen: $stolen"
+fi
+rm -rf "$WINEPREFIX"/drive_c/users/*/Temp/stolen-tsl* "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp/stolen-tsl*
 
 # --- Folders whose names the code page cannot spell --------------------------
 # A user name in another script: the temporary folder and the download
@@ -303,8 +304,8 @@ wait_until "$package_time_limit" no_removal_stage ||
 # shipped stub; by the stub that answers "no short names", beside the
 # package, or, where the package's folder cannot be spelled either, in
 # Windows' temporary folder, private to the user.
-"$tslpack" sfx --cabinet "$work/recorder.cab" -o "$work/download/answering.exe" --stub "$answering" >/dev/null ||
-  fail "tslpack sfx --cabinet --stub answering_sfx.exe"
+"$tslpack" sfx --files "$work/recorder" -o "$work/download/answering.exe" --stub "$answering" >/dev/null ||
+  fail "tslpack sfx --files --stub answering_sfx.exe"
 cp "$work/download/answering.exe" "$cyrillic_download/answering.exe"
 cp "$recorder" "$cyrillic_download/recorder.exe"
 # The download folder as a regular expression, in lower case.
@@ -321,7 +322,10 @@ while IFS='|' read -r package_file no_short not_elevated temp_folder where prote
   sfxname=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^sfxname=//p')
   dacl=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^dacl=//p')
   unpacked_files=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^file=//p' | sort | paste -sd' ')
+  handed=$(tr -d '\r' <"$record" 2>/dev/null | sed -n 's/^package_folder_handle=//p')
   problems=""
+  # Setup inherits the held unpack folder, named in TSL_PACKAGE_FOLDER_HANDLE.
+  [ "$handed" = "own folder" ] || problems+=" the package folder's handle: '$handed';"
   [ "$status" = 0 ] || problems+=" status '$status';"
   [[ "${cwd,,}" =~ ^${where}$ ]] || problems+=" setup was started in '$cwd';"
   [[ "$cwd" != *"?"* ]] || problems+=" a '?' reached setup: '$cwd';"
@@ -347,22 +351,13 @@ $cyrillic_download/answering.exe|1|1|$cyrillic_temp_windows|c:\\\\windows\\\\tem
 $work/download/answering.exe|0|1||c:\\\\users\\\\.+\\\\temp\\\\tsl[0-9a-f]{16}|inherited|spelled
 CASES
 
-# --- A cabinet entry that would leave the folder --------------------------------
-# gcab drops "..", so the name is patched in: "xx\evil.txt" becomes
-# "..\evil.txt" (a cabinet's names are outside its data checksums).
-mkdir -p "$work/evil/xx"
-cp "$win64/package-tests/setup_recorder.exe" "$work/evil/setup.exe"
-printf 'evil' >"$work/evil/xx/evil.txt"
-(cd "$work/evil" && gcab -c -z "$work/evil.cab" setup.exe xx/evil.txt)
-python3 - "$work/evil.cab" <<'EOF'
-import sys
-path = sys.argv[1]
-data = open(path, 'rb').read()
-assert data.count(b'xx\\evil.txt') == 1
-open(path, 'wb').write(data.replace(b'xx\\evil.txt', b'..\\evil.txt'))
-EOF
-gcab -t "$work/evil.cab" | grep -qxF '..\evil.txt' || fail "the patched cabinet holds no ..\\ entry"
-"$tslpack" sfx --cabinet "$work/evil.cab" -o "$work/download/evil.exe" --stub "$stub" >/dev/null || fail "tslpack sfx --cabinet (evil)"
+# --- An entry that would leave the folder --------------------------------------
+# tslpack never writes "..\evil.txt"; the independent writer does, with a
+# valid SHA-256, so that only the name check stands in the way.
+mkdir -p "$work/evil"
+printf 'evil' >"$work/evil/evil.txt"
+"$payload_py" craft "$stub" "$work/download/evil.exe" "setup.exe=$win64/package-tests/setup_recorder.exe" \
+  '..\evil.txt='"$work/evil/evil.txt" || fail "payload.py craft (evil)"
 rm -f "$record"
 before=$(unpack_folders)
 temp_parent_before=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -name evil.txt | wc -l)
@@ -375,7 +370,7 @@ else
 fi
 
 # --- Planted libraries beside the package ----------------------------------------
-# The libraries the stub uses (cabinet.dll, the crypto provider rsaenh.dll)
+# The libraries the stub uses or used (the crypto provider rsaenh.dll; cabinet.dll, which read the earlier cabinet payload)
 # and two that Wine's own libraries may look for, planted beside the
 # package with Wine told to prefer them, as Windows prefers the program's
 # folder. The control, built without the hardening, loads them.

@@ -70,7 +70,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A package as tslpack writes it, from the synthetic stub and a cabinet
+// A package as tslpack writes it, from the synthetic stub and a payload
 // stand-in.
 Bytes MakePackage(const Bytes& cabinet) {
   Bytes package = MakeStub();
@@ -106,8 +106,8 @@ TEST(SfxLayoutTest, ImageEndIsTheEndOfTheLastSectionAndTheCertificateIsSeen) {
   EXPECT_FALSE(ReadPeImageFacts(stub.data(), 0x100).m_bValid);
 }
 
-TEST(SfxLayoutTest, TheCabinetIsFoundWhereverTheFileEnds) {
-  const Bytes cabinet = {'M', 'S', 'C', 'F', 1, 2, 3, 4, 5};
+TEST(SfxLayoutTest, ThePayloadIsFoundWhereverTheFileEnds) {
+  const Bytes cabinet = {'T', 's', 'l', 'y', 1, 2, 3, 4, 5};
   const Bytes package = MakePackage(cabinet);
   const Bytes signedPackage = [&] {
     Bytes bytes = package;
@@ -117,13 +117,13 @@ TEST(SfxLayoutTest, TheCabinetIsFoundWhereverTheFileEnds) {
   }();
   for (const Bytes* file : {&package, &signedPackage}) {
     SfxLocation location;
-    ASSERT_EQ(SfxLayoutStatus::kFound, LocateSfxCabinet(file->data(), file->size(), &location));
+    ASSERT_EQ(SfxLayoutStatus::kFound, LocateSfxPayload(file->data(), file->size(), &location));
     EXPECT_EQ(0x600u, location.m_recordOffset);
-    EXPECT_EQ(0x600u + kSfxRecordSize, location.m_cabinetOffset);
-    EXPECT_EQ(cabinet.size(), location.m_cabinetSize);
+    EXPECT_EQ(0x600u + kSfxRecordSize, location.m_payloadOffset);
+    EXPECT_EQ(cabinet.size(), location.m_payloadSize);
     EXPECT_EQ(Sha256(cabinet), Bytes(location.m_sha256, location.m_sha256 + kSha256Size));
-    EXPECT_EQ(cabinet, Bytes(file->begin() + static_cast<long>(location.m_cabinetOffset),
-                             file->begin() + static_cast<long>(location.m_cabinetOffset + location.m_cabinetSize)));
+    EXPECT_EQ(cabinet, Bytes(file->begin() + static_cast<long>(location.m_payloadOffset),
+                             file->begin() + static_cast<long>(location.m_payloadOffset + location.m_payloadSize)));
   }
 }
 
@@ -138,7 +138,7 @@ TEST(SfxLayoutTest, DamagedAndCutPackagesAreToldApart) {
   };
   const Case cases[] = {
       {"whole", package.size(), -1, SfxLayoutStatus::kFound},
-      {"cut in the cabinet", package.size() - 1, -1, SfxLayoutStatus::kCut},
+      {"cut in the payload", package.size() - 1, -1, SfxLayoutStatus::kCut},
       {"cut in the record", 0x600 + 20, -1, SfxLayoutStatus::kCut},
       {"cut after the image", 0x600, -1, SfxLayoutStatus::kCut},
       {"nothing after the image", 0x5ff, -1, SfxLayoutStatus::kNoRecord},
@@ -151,51 +151,37 @@ TEST(SfxLayoutTest, DamagedAndCutPackagesAreToldApart) {
     Bytes file(package.begin(), package.begin() + static_cast<long>(c.keep));
     if (c.flip >= 0) file[static_cast<size_t>(c.flip)] ^= 0x40;
     SfxLocation location;
-    EXPECT_EQ(c.expected, LocateSfxCabinet(file.data(), file.size(), &location)) << c.what;
+    EXPECT_EQ(c.expected, LocateSfxPayload(file.data(), file.size(), &location)) << c.what;
   }
 }
 
-TEST(SfxPackageTest, ThePackageIsTheStubTheRecordAndALibgcabCabinetOfTheSetupFolder) {
+TEST(SfxPackageTest, ThePackageIsTheStubTheRecordAndThePayload) {
   CScratchFolder temp;
   ASSERT_TRUE(temp.IsValid());
-  const std::string folder = temp.Path() + "/setup";
-  fs::create_directories(folder + "/Samples/Dark");
-  WriteBytes(folder + "/setup.exe", Bytes(3000, 'x'));
-  WriteBytes(folder + "/Samples/Dark/two.png", Bytes{'2'});
-  WriteBytes(folder + "/Samples/one.png", Bytes{'1'});
-  EXPECT_EQ((std::vector<std::string>{"Samples\\Dark\\two.png", "Samples\\one.png", "setup.exe"}), ListSetupFiles(folder));
-
-  std::vector<std::uint8_t> cabinet;
+  const Bytes payload = {'T', 's', 'l', 'y', 'P', 'a', 'y', '1', 9, 8, 7};
   SfxFigures figures;
-  ASSERT_EQ("", WriteCabinet(folder, &cabinet, &figures));
-  ASSERT_GT(cabinet.size(), 4u);
-  EXPECT_EQ(0, std::memcmp(cabinet.data(), "MSCF", 4));
-  EXPECT_EQ(3, figures.m_files);
-  EXPECT_EQ(3002u, figures.m_unpackedBytes);
-  // MSZIP: 3000 equal bytes take far less room.
-  EXPECT_LT(cabinet.size(), 600u);
-
   const std::string stubPath = temp.Path() + "/sfx.exe";
   const std::string packagePath = temp.Path() + "/package.exe";
   WriteBytes(stubPath, MakeStub());
-  ASSERT_EQ("", WriteSfxPackage(stubPath, cabinet, packagePath, &figures));
+  ASSERT_EQ("", WriteSfxPackage(stubPath, payload, packagePath, &figures));
   const Bytes package = ReadBytes(packagePath);
   EXPECT_EQ(0u, package.size() % 8);
   EXPECT_EQ(package.size(), figures.m_packageBytes);
+  EXPECT_EQ(MakeStub().size(), figures.m_stubBytes);
   SfxLocation location;
-  ASSERT_EQ(SfxLayoutStatus::kFound, LocateSfxCabinet(package.data(), package.size(), &location));
-  EXPECT_EQ(Bytes(cabinet), Bytes(package.begin() + static_cast<long>(location.m_cabinetOffset),
-                                  package.begin() + static_cast<long>(location.m_cabinetOffset + cabinet.size())));
-  EXPECT_EQ(Sha256(cabinet), Bytes(location.m_sha256, location.m_sha256 + kSha256Size));
+  ASSERT_EQ(SfxLayoutStatus::kFound, LocateSfxPayload(package.data(), package.size(), &location));
+  EXPECT_EQ(payload, Bytes(package.begin() + static_cast<long>(location.m_payloadOffset),
+                           package.begin() + static_cast<long>(location.m_payloadOffset + payload.size())));
+  EXPECT_EQ(Sha256(payload), Bytes(location.m_sha256, location.m_sha256 + kSha256Size));
 
   // A stub that is signed, or that already carries something after its
   // image, would hide the record.
   WriteBytes(stubPath, MakeStub(true));
-  EXPECT_NE("", WriteSfxPackage(stubPath, cabinet, packagePath, &figures));
+  EXPECT_NE("", WriteSfxPackage(stubPath, payload, packagePath, &figures));
   Bytes longer = MakeStub();
   longer.push_back(0);
   WriteBytes(stubPath, longer);
-  EXPECT_NE("", WriteSfxPackage(stubPath, cabinet, packagePath, &figures));
+  EXPECT_NE("", WriteSfxPackage(stubPath, payload, packagePath, &figures));
 }
 
 }  // namespace

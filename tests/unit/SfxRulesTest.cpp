@@ -1,4 +1,4 @@
-// The stub's portable rules: which cabinet names may be unpacked, and how
+// The stub's portable rules: which entry names may be unpacked, and how
 // the package's command line is handed on and read for "-s".
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "sfx/HeldFolder.h"
 #include "sfx/TreeRemoval.h"
 #include "sfx/UnpackPlace.h"
 #include "tests/support/FileBytes.h"
@@ -243,6 +244,7 @@ class SfxUnpackPlaceTest : public testing::Test {
     SetPackageElevationAnswer(AnswerElevation);
   }
   void TearDown() override {
+    m_place.m_held.Reset();
     if (!m_place.m_folder.empty()) RemoveTree(m_place.m_folder);
     SetPackageElevationAnswer(nullptr);
     SetShortPathAnswer(nullptr);
@@ -270,6 +272,7 @@ TEST_F(SfxUnpackPlaceTest, ASpellableTemporaryFolderIsUsedAsItIsProtectedWhenEle
     // Unelevated, the folder keeps its parent's permissions, as before
     // (here the scratch folder's, which Everyone may read).
     EXPECT_EQ(!bElevated, EveryoneMayRead(m_place.m_folder));
+    m_place.m_held.Reset();
     RemoveTree(m_place.m_folder);
     m_place = UnpackPlace();
   }
@@ -306,6 +309,68 @@ TEST_F(SfxUnpackPlaceTest, WithoutShortNamesOrAWritablePackageFolderWindowsTempG
   EXPECT_EQ(WideText(windows, length) + L"\\Temp\\", ParentOf(m_place.m_folder));
   EXPECT_EQ(m_place.m_folder, m_place.m_setupFolder);
   EXPECT_FALSE(EveryoneMayRead(m_place.m_folder)) << "Windows' temporary folder is shared by every user";
+}
+
+// Each place the package may choose is held from its making: the folder
+// cannot be renamed away (and another put at its name) until let go, and
+// the handle is that folder's.
+TEST_F(SfxUnpackPlaceTest, EveryPlaceIsHeldSoThatItsFolderCannotBeRenamedAway) {
+  struct Case {
+    const char* m_pszName;
+    bool m_bNoShortNames;
+    bool m_bUnspellable;
+  };
+  const Case cases[] = {{"the temporary folder", false, false},
+                        {"its short path", false, true},
+                        {"the package's folder", true, true}};
+  const WideText temp = Wide(m_scratch.MakeSubfolder("temp")) + L"\\";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.m_pszName);
+    SetShortPathAnswer(c.m_bNoShortNames ? AnswerNoShortNames : nullptr);
+    ASSERT_TRUE(ChooseUnpackPlace(m_provider.Get(), c.m_bUnspellable ? m_cyrillicTemp : temp, m_packageFolder, &m_place));
+    ASSERT_TRUE(m_place.m_held.IsValid());
+    BY_HANDLE_FILE_INFORMATION held, named;
+    ASSERT_TRUE(GetFileInformationByHandle(m_place.m_held.Get(), &held));
+    const UniqueFile byName(CreateFileW(m_place.m_folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(byName.IsValid());
+    ASSERT_TRUE(GetFileInformationByHandle(byName.Get(), &named));
+    EXPECT_EQ(named.dwVolumeSerialNumber, held.dwVolumeSerialNumber);
+    EXPECT_EQ(named.nFileIndexHigh, held.nFileIndexHigh);
+    EXPECT_EQ(named.nFileIndexLow, held.nFileIndexLow);
+
+    const WideText away = m_place.m_folder + L"-away";
+    EXPECT_FALSE(MoveFileExW(m_place.m_folder.c_str(), away.c_str(), 0)) << "renamed while held";
+    EXPECT_FALSE(RemoveDirectoryW(m_place.m_folder.c_str())) << "removed while held";
+    m_place.m_held.Reset();
+    // Let go, the same rename succeeds: the refusal above was the hold's.
+    EXPECT_TRUE(MoveFileExW(m_place.m_folder.c_str(), away.c_str(), 0)) << GetLastError();
+    RemoveDirectoryW(away.c_str());
+    RemoveDirectoryW(m_place.m_folder.c_str());
+    m_place = UnpackPlace();
+  }
+}
+
+TEST(SfxHeldFolderTest, AFolderIsMadeAndHeldAtOnceAndATakenNameIsNeverOpened) {
+  CScratchFolder scratch;
+  ASSERT_TRUE(scratch.IsValid());
+  const WideText folder = Wide(scratch.PathOf("new"));
+  UniqueFile held(MakeHeldFolder(folder, nullptr));
+  ASSERT_TRUE(held.IsValid()) << GetLastError();
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_FALSE(MoveFileExW(folder.c_str(), (folder + L"-away").c_str(), 0)) << "renamed while held";
+
+  // A folder or a file that someone else put at the name first.
+  ASSERT_TRUE(WriteFileBytes(scratch.PathOf("file.txt"), "x"));
+  for (const char* taken : {"new", "file.txt"}) {
+    SCOPED_TRACE(taken);
+    const UniqueFile again(MakeHeldFolder(Wide(scratch.PathOf(taken)), nullptr));
+    EXPECT_FALSE(again.IsValid());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+  }
+  held.Reset();
+  EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 //       every problem of the folder and its payload list; status 1 when
 //       there is an error
 //   tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]
-//   tslpack sfx --cabinet <file.cab> -o <package.exe> [--stub <sfx.exe>]
+//   tslpack sfx --files <folder> -o <package.exe> [--stub <sfx.exe>]
 //       one self-extracting file: the stub, then the checked setup folder
-//       (or a cabinet made elsewhere) as an MSZIP cabinet
+//       (or any folder, unchecked) as LZMA chunks that the stub unpacks at once
 //   tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>]
 //   tslpack sign <file> --pkcs11-module <library> --key <pkcs11 URI> [--cert <chain.pem>]
 //   tslpack sign <file> --sign-command "<command with {file}>"
@@ -24,12 +24,14 @@
 //       (and intune-user.json, configmgr-user.json for a user-context deployment)
 //   tslpack explain <setup folder> [--64bit|--32bit] [--over <installed folder>]
 //       what an installation will do, from the installer's own plan
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "tools/tslpack/PackageExplain.h"
 #include "tools/tslpack/PackageMaker.h"
 #include "tools/tslpack/PayloadCheck.h"
+#include "tools/tslpack/PayloadWriter.h"
 #include "tools/tslpack/SfxPackage.h"
 #include "tools/tslpack/SignerKey.h"
 #include "tools/tslpack/Signing.h"
@@ -51,7 +54,7 @@ int Usage() {
                "                    [--x64 PATTERN]... [--if-absent LIBRARY]... [--delete NAME]...\n"
                "       tslpack check <setup folder>\n"
                "       tslpack sfx <setup folder> -o <package.exe> [--stub <sfx.exe>]\n"
-               "       tslpack sfx --cabinet <file.cab> -o <package.exe> [--stub <sfx.exe>]\n"
+               "       tslpack sfx --files <folder> -o <package.exe> [--stub <sfx.exe>]\n"
                "       tslpack sign <file> --cert <file.pfx | cert.pem> [--key <key.pem>]\n"
                "       tslpack sign <file> --pkcs11-module <library> --key <pkcs11 URI> [--cert <chain.pem>]\n"
                "       tslpack sign <file> --sign-command \"<command with {file}>\"\n"
@@ -145,65 +148,62 @@ int RunMake(int argc, char** argv) {
 }
 
 int RunSfx(int argc, char** argv) {
-  std::string setupFolder, cabinetFile, package, stub = BesideReleaseBuild(argv[0], "sfx.exe");
+  std::string setupFolder, package, stub = BesideReleaseBuild(argv[0], "sfx.exe");
+  bool bChecked = true;
   int i = 2;
-  if (std::string(argv[i]) != "--cabinet") setupFolder = argv[i++];
+  if (std::string(argv[i]) == "--files") {
+    // Any folder, unchecked: stand-ins and other packages that are no
+    // setup folder.
+    bChecked = false;
+    ++i;
+  }
+  if (i >= argc) return Usage();
+  setupFolder = argv[i++];
   for (; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--cabinet") {
+      std::fprintf(stderr, "tslpack: --cabinet is gone: the package holds its own LZMA payload, no cabinet; "
+                           "pack the files with --files <folder>\n");
+      return 2;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "-o")
       package = value;
     else if (option == "--stub")
       stub = value;
-    else if (option == "--cabinet" && setupFolder.empty())
-      cabinetFile = value;
     else
       return Usage();
   }
-  if (package.empty() || setupFolder.empty() == cabinetFile.empty()) return Usage();
-  if (!setupFolder.empty()) PrintWarnings(UnsignedSetupWarnings(setupFolder));
-  SfxFigures figures;
-  std::vector<std::uint8_t> cabinet;
-  if (!setupFolder.empty()) {
-    // Only a folder that would install is worth shipping.
-    if (RunCheck(setupFolder) != 0) {
-      std::fprintf(stderr, "tslpack: %s has errors; no package made\n", setupFolder.c_str());
-      return 1;
-    }
-    for (const char* name : {"TslyCap6.ini", "TslyCap6.reg"})
-      if (std::filesystem::exists(std::filesystem::path(setupFolder) / name))
-        std::printf("%s: warning: %s is packed but never installed from the cabinet: ship it beside the package\n",
-                    setupFolder.c_str(), name);
-    const std::string failure = WriteCabinet(setupFolder, &cabinet, &figures);
-    if (!failure.empty()) {
-      std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
-      return 1;
-    }
-  } else {
-    std::ifstream in(cabinetFile, std::ios::binary);
-    cabinet.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      std::fprintf(stderr, "tslpack: %s: cannot read\n", cabinetFile.c_str());
-      return 1;
-    }
-    figures.m_cabinetBytes = cabinet.size();
+  if (package.empty()) return Usage();
+  if (bChecked) PrintWarnings(UnsignedSetupWarnings(setupFolder));
+  // Only a folder that would install is worth shipping.
+  if (bChecked && RunCheck(setupFolder) != 0) {
+    std::fprintf(stderr, "tslpack: %s has errors; no package made\n", setupFolder.c_str());
+    return 1;
   }
-  const std::string failure = WriteSfxPackage(stub, cabinet, package, &figures);
+  for (const char* name : {"TslyCap6.ini", "TslyCap6.reg"})
+    if (std::filesystem::exists(std::filesystem::path(setupFolder) / name))
+      std::printf("%s: warning: %s is packed but never installed from the package: ship it beside the package\n",
+                  setupFolder.c_str(), name);
+  PayloadFigures payloadFigures;
+  std::vector<std::uint8_t> payload;
+  std::string failure = WritePayload(setupFolder, kDefaultChunkSize, std::max(1u, std::thread::hardware_concurrency()),
+                                     &payload, &payloadFigures);
+  SfxFigures figures;
+  if (failure.empty()) failure = WriteSfxPackage(stub, payload, package, &figures);
   if (!failure.empty()) {
     std::fprintf(stderr, "tslpack: %s\n", failure.c_str());
     return 1;
   }
-  std::printf("%s: %llu bytes: stub %llu, cabinet %llu", package.c_str(),
-              static_cast<unsigned long long>(figures.m_packageBytes), static_cast<unsigned long long>(figures.m_stubBytes),
-              static_cast<unsigned long long>(figures.m_cabinetBytes));
-  if (figures.m_files > 0)
-    std::printf(" (%d files, %llu bytes, packed to %.1f%%)", figures.m_files,
-                static_cast<unsigned long long>(figures.m_unpackedBytes),
-                figures.m_unpackedBytes != 0 ? 100.0 * static_cast<double>(figures.m_cabinetBytes) /
-                                                    static_cast<double>(figures.m_unpackedBytes)
-                                              : 0.0);
-  std::printf("\n");
+  std::printf("%s: %llu bytes: stub %llu, payload %llu (%d files, %llu bytes, %d chunks, packed to %.1f%%)\n",
+              package.c_str(), static_cast<unsigned long long>(figures.m_packageBytes),
+              static_cast<unsigned long long>(figures.m_stubBytes),
+              static_cast<unsigned long long>(payloadFigures.m_payloadBytes), payloadFigures.m_files,
+              static_cast<unsigned long long>(payloadFigures.m_unpackedBytes), payloadFigures.m_chunks,
+              payloadFigures.m_unpackedBytes != 0 ? 100.0 * static_cast<double>(payloadFigures.m_payloadBytes) /
+                                                        static_cast<double>(payloadFigures.m_unpackedBytes)
+                                                  : 0.0);
   return 0;
 }
 

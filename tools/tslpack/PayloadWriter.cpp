@@ -1,0 +1,181 @@
+#include "tools/tslpack/PayloadWriter.h"
+
+#include <lzma.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "sfx/BranchFilter.h"
+#include "sfx/PayloadFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SourceFile {
+  std::string m_name;
+  std::vector<std::uint8_t> m_bytes;
+  std::uint64_t m_fileTime = 0;
+  bool m_bProgram = false;
+};
+
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The file's last write time as Windows counts it: 100 ns since 1601.
+bool FileTimeOf(const std::string& path, std::uint64_t* fileTime) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  const std::int64_t seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) + 11644473600LL;
+  *fileTime = seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds) * 10000000u + status.st_mtim.tv_nsec / 100;
+  return true;
+}
+
+std::string LowerExtension(const std::string& name) {
+  const size_t dot = name.find_last_of(".\\");
+  std::string extension = dot == std::string::npos || name[dot] != '.' ? std::string() : name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// Programs first, then files of one kind side by side, where the
+// dictionary finds what they share.
+bool PacksBefore(const SourceFile& a, const SourceFile& b) {
+  if (a.m_bProgram != b.m_bProgram) return a.m_bProgram;
+  const std::string ea = LowerExtension(a.m_name), eb = LowerExtension(b.m_name);
+  if (ea != eb) return ea < eb;
+  return a.m_name < b.m_name;
+}
+
+// One chunk's bytes compressed as a raw LZMA stream with its end marker;
+// its 5 property bytes into `properties`.
+bool CompressChunk(const std::uint8_t* data, std::size_t size, std::uint32_t dictionary, std::vector<std::uint8_t>* packed,
+                   std::uint8_t (&properties)[kLzmaPropertiesSize]) {
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, 9 | LZMA_PRESET_EXTREME)) return false;
+  options.dict_size = std::max<std::uint32_t>(dictionary, LZMA_DICT_SIZE_MIN);
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_alone_encoder(&stream, &options) != LZMA_OK) return false;
+  std::vector<std::uint8_t> out(size + size / 2 + 4096);
+  stream.next_in = data;
+  stream.avail_in = size;
+  stream.next_out = out.data();
+  stream.avail_out = out.size();
+  lzma_ret result = LZMA_OK;
+  while (result == LZMA_OK && stream.avail_out > 0) result = lzma_code(&stream, LZMA_FINISH);
+  const std::size_t written = out.size() - stream.avail_out;
+  lzma_end(&stream);
+  // The .lzma header (13 bytes) starts with the 5 property bytes, which the
+  // index keeps; the unpacked size, its other part, the index knows.
+  if (result != LZMA_STREAM_END || written < 13) return false;
+  std::copy(out.begin(), out.begin() + kLzmaPropertiesSize, properties);
+  packed->assign(out.begin() + 13, out.begin() + static_cast<long>(written));
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> ListSetupFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    std::string name = it->path().lexically_relative(folder).generic_string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsX86Program(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+  const std::size_t pe = bytes[0x3c] | (bytes[0x3d] << 8) | (bytes[0x3e] << 16) | (static_cast<std::size_t>(bytes[0x3f]) << 24);
+  if (pe > bytes.size() || bytes.size() - pe < 6) return false;
+  if (bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 || bytes[pe + 3] != 0) return false;
+  const unsigned machine = bytes[pe + 4] | (bytes[pe + 5] << 8);
+  return machine == 0x14c || machine == 0x8664;
+}
+
+std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
+                         std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
+  std::vector<SourceFile> files;
+  for (const std::string& name : ListSetupFiles(folder)) {
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::string path = (fs::path(folder) / relative).string();
+    SourceFile file;
+    file.m_name = name;
+    if (!ReadWhole(path, &file.m_bytes) || !FileTimeOf(path, &file.m_fileTime)) return name + ": cannot read";
+    if (name.size() > 0xffff) return name + ": name too long";
+    file.m_bProgram = IsX86Program(file.m_bytes);
+    files.push_back(std::move(file));
+  }
+  if (files.empty()) return folder + ": no files to pack";
+  std::sort(files.begin(), files.end(), PacksBefore);
+
+  PayloadIndex index;
+  index.m_chunkSize = chunkSize;
+  std::vector<std::uint8_t> stream;
+  for (const SourceFile& file : files) {
+    PayloadEntry entry;
+    entry.m_name.assign(file.m_name.begin(), file.m_name.end());
+    entry.m_size = file.m_bytes.size();
+    entry.m_fileTime = file.m_fileTime;
+    entry.m_flags = file.m_bProgram ? kEntryBranchFilter : 0;
+    entry.m_streamOffset = stream.size();
+    stream.insert(stream.end(), file.m_bytes.begin(), file.m_bytes.end());
+    index.m_entries.push_back(std::move(entry));
+  }
+  index.m_unpackedSize = stream.size();
+  index.m_chunks.resize(static_cast<std::size_t>(ChunkCountOf(stream.size(), chunkSize)));
+  for (std::size_t i = 0; i < index.m_chunks.size(); ++i) {
+    PayloadChunk& chunk = index.m_chunks[i];
+    chunk.m_streamOffset = static_cast<std::uint64_t>(i) * chunkSize;
+    chunk.m_unpackedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize, stream.size() - chunk.m_streamOffset));
+  }
+
+  // Each program's piece of each chunk filtered as the stub will unfilter it.
+  for (std::size_t i = 0; i < index.m_chunks.size(); ++i)
+    for (const ChunkSegment& segment : SegmentsOfChunk(index, i))
+      if (index.m_entries[segment.m_entry].m_flags & kEntryBranchFilter)
+        EncodeBranches(stream.data() + index.m_chunks[i].m_streamOffset + segment.m_chunkOffset, segment.m_size);
+
+  std::vector<std::vector<std::uint8_t>> packed(index.m_chunks.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&]() {
+    for (std::size_t i = next++; i < index.m_chunks.size(); i = next++) {
+      PayloadChunk& chunk = index.m_chunks[i];
+      if (!CompressChunk(stream.data() + chunk.m_streamOffset, chunk.m_unpackedSize, chunkSize, &packed[i],
+                         chunk.m_properties))
+        failed = true;
+      chunk.m_packedSize = packed[i].size();
+    }
+  };
+  std::vector<std::thread> workers;
+  const unsigned count = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(index.m_chunks.size())));
+  for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  if (failed) return "liblzma could not compress the payload";
+
+  *payload = WritePayloadIndex(index);
+  for (const std::vector<std::uint8_t>& chunk : packed) payload->insert(payload->end(), chunk.begin(), chunk.end());
+  figures->m_unpackedBytes = index.m_unpackedSize;
+  figures->m_payloadBytes = payload->size();
+  figures->m_files = static_cast<int>(files.size());
+  figures->m_chunks = static_cast<int>(index.m_chunks.size());
+  return std::string();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The package's payload (sfx/PayloadFormat.h) made from a folder: its files
+// in an order that packs well (programs first, then by kind), the branch
+// filter on Windows programs, the stream cut into chunks that liblzma
+// compresses on as many threads as given. Each chunk is compressed on its
+// own, so the bytes are the same whatever the number of threads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PayloadFigures {
+  std::uint64_t m_unpackedBytes = 0;
+  std::uint64_t m_payloadBytes = 0;
+  int m_files = 0;
+  int m_chunks = 0;
+};
+
+// The default chunk: large enough to pack like a solid archive of a few
+// megabytes, small enough for one per core in the stub's memory.
+constexpr std::uint32_t kDefaultChunkSize = 8u << 20;
+
+// The files of a folder as the payload names them: relative, "\" between
+// parts, sorted.
+std::vector<std::string> ListSetupFiles(const std::string& folder);
+
+// True for a Windows program or library for x86 or x64: its code passes
+// the branch filter.
+bool IsX86Program(const std::vector<std::uint8_t>& bytes);
+
+// The payload of every file of `folder`. An empty result means done;
+// otherwise what failed.
+std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
+                         std::vector<std::uint8_t>* payload, PayloadFigures* figures);
