@@ -14,6 +14,10 @@ inline constexpr char kHomePageName[] = "HomePage.url";
 inline constexpr char kAgreementName[] = "agreement.txt";
 inline constexpr char kSettingsFileName[] = "TslyCap6.ini";  // beside a self-extracting archive
 inline constexpr char kSettingsScriptName[] = "TslyCap6.reg";
+// An upgrade's earlier files wait in the kept folder, and the journal names
+// them, until the new version is whole; both lie in the install folder.
+inline constexpr char kKeptJournalName[] = "TslUnInst.jnl";
+inline constexpr char kKeptFolderName[] = "~tslkept";
 
 // The main programs of versions 4 and 5, whose folders a version 6 never shares.
 inline constexpr char kVersion4ProgramName[] = "TslyCap.exe";

@@ -1,5 +1,6 @@
 #include "install/FilePlacement.h"
 
+#include "core/KeptAside.h"
 #include "core/PathExists.h"
 #include "core/RestartOperations.h"
 #include "framework/Handles.h"
@@ -194,6 +195,17 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
     // A renaming copy in one folder keeps a target that it could not delete.
     if (bSameFolder && (targetAttributes & FILE_ATTRIBUTE_READONLY)) return {TRUE, Placement::kFailed};
   }
+
+  // In an upgrade the earlier file waits in the kept folder until the new
+  // version is whole: the new copy goes straight to the free name.
+  CKeptAside* keeper = bSameFolder ? nullptr : GetActiveKeeper();
+  if (keeper != nullptr && !bTargetExists) {
+    if (!keeper->NoteNew(target)) return kNotPlaced;
+    return CopyToNewName(source, target, mover);
+  }
+  // Where it cannot be moved aside (held open), the staged copy below
+  // protects it as in any run.
+  if (keeper != nullptr && keeper->KeepAside(target)) return CopyToNewName(source, target, mover);
 
   if (!bTargetExists) return CopyToNewName(source, target, mover);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/InstallLog.h"
+#include "core/KeptAside.h"
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/ProductNames.h"
@@ -18,13 +19,39 @@
 namespace {
 
 // What an earlier installation left that the new one replaces: its
-// shortcuts and group folders, and the files the new version drops.
-void CleanUpEarlierInstallation(const CString& installDir, const CString& payloadList) {
+// shortcuts and group folders (named by earlierLog, its own log wherever it
+// waits now), and the files the new version drops.
+void RemoveEarlierLinks(const CString& installDir, const CString& earlierLog) {
   LogLine("Removing what the earlier installation's logs name");
   RemoveLinksAndMadeDirs(JoinPath(installDir, kEarlierInstallLogName));
-  RemoveLinksAndMadeDirs(JoinPath(installDir, kInstallLogName));
-  RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
+  RemoveLinksAndMadeDirs(earlierLog);
 }
+
+// An upgrade keeps the earlier files aside while it places the new ones;
+// nothing is kept where the journal cannot be started, or where a journal
+// that an earlier run left could not be finished (it stays for the next).
+bool StartKeeping(CKeptAside& keeper, const CString& installDir) {
+  if (!RecoverKeptAside(installDir)) {
+    LogLine("The earlier run's journal could not be finished: this run keeps nothing aside");
+    return false;
+  }
+  if (keeper.Begin(installDir)) {
+    LogFormat("Earlier files are kept aside until the upgrade is whole: %s",
+              JoinPath(installDir, kKeptJournalName).GetString());
+    return true;
+  }
+  ReportFailure("start the journal", JoinPath(installDir, kKeptJournalName), GetLastError());
+  return false;
+}
+
+// Clears the placement's keeper on every way out.
+class CActiveKeeper {
+ public:
+  explicit CActiveKeeper(CKeptAside* keeper) { SetActiveKeeper(keeper); }
+  ~CActiveKeeper() { SetActiveKeeper(nullptr); }
+  CActiveKeeper(const CActiveKeeper&) = delete;
+  CActiveKeeper& operator=(const CActiveKeeper&) = delete;
+};
 
 // Settings files that may lie beside the self-extracting archive.
 void CopyArchiveSettingsFiles(const CString& installDir) {
@@ -72,16 +99,43 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
   LogFormat("Installing: %s into %s for %s, program group \"%s\"",
             settings.m_bFreshInstall ? "first installation" : "over an earlier installation", installDir.GetString(),
             settings.m_bAllUsers ? "all users" : "the current user", settings.m_strGroupName.GetString());
-  if (!settings.m_bFreshInstall) CleanUpEarlierInstallation(installDir, payloadList);
+  const CString installLog = JoinPath(installDir, kInstallLogName);
+  CKeptAside keeper;
+  const bool bKeeping = !settings.m_bFreshInstall && StartKeeping(keeper, installDir);
+  // Without a journal the earlier shortcuts go first, as they always did;
+  // with one, only once the new files are all in place, so that a run that
+  // fails leaves them. The files the new version drops go before the copies,
+  // which may bring a file of the same name.
+  if (!settings.m_bFreshInstall && !bKeeping) RemoveEarlierLinks(installDir, installLog);
+  if (!settings.m_bFreshInstall) RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
   SecureInstallFolder(settings);
-  // The payload list becomes the install log before the first payload file
-  // is placed: however far the copies get (a disk that fills, a process
-  // that is ended), the uninstaller finds what to remove.
-  CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
-  TransferPayload(settings, payloadList, &outcome, progress);
+  {
+    const CActiveKeeper active(bKeeping ? &keeper : nullptr);
+    // The payload list becomes the install log before the first payload file
+    // is placed: however far the copies get (a disk that fills, a process
+    // that is ended), the uninstaller finds what to remove.
+    CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
+    TransferPayload(settings, payloadList, &outcome, progress);
+  }
   if (settings.m_bFreshInstall && !outcome.m_bAllPlaced) {
     TakeBackFirstInstallation(installDir, payloadList);
     return outcome;
+  }
+  if (bKeeping && !outcome.m_bAllPlaced) {
+    // The earlier version stays whole: its files come back, and its log,
+    // shortcuts and registry entries were never touched.
+    keeper.RollBack();
+    LogLine("Taken back: the earlier version is installed as it was");
+    return outcome;
+  }
+  if (bKeeping) {
+    // From here on a run that is ended goes forward: the next one finishes
+    // the new version rather than bring back the old.
+    LogLine("The upgrade is whole: what was kept aside goes");
+    keeper.Commit();
+    const CString earlierLog = keeper.KeptPathOf(installLog);
+    RemoveEarlierLinks(installDir, earlierLog.IsEmpty() ? installLog : earlierLog);
+    keeper.ClearKept();
   }
   if (!AppendLogLine(JoinPath(installDir, kInstallLogName), ""))
     ReportFailure("append to the install log", JoinPath(installDir, kInstallLogName), GetLastError());

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "core/KeptAside.h"
 #include "core/ProductNames.h"
 #include "core/Registration.h"
 #include "core/Registry.h"
@@ -119,6 +120,10 @@ void RunUninstall(const char* installDirWithBackslash) {
   // The registration says whose shell folders the logs may name; it goes
   // with the registry entries.
   const InstallScope scope = ReadRegisteredScope(baseFolder);
+  // An upgrade that was ended left one version in two places: it becomes
+  // whole first, so that the logs below name what is really there. Whatever
+  // could not be brought back goes all the same.
+  if (!RecoverKeptAside(baseFolder)) DiscardKeptAside(baseFolder);
 
   RemoveRegistryEntries(registrationRoot, baseFolder);
   RestoreImageAssociations();

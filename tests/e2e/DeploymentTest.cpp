@@ -154,7 +154,7 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
                       "Upgrade (a silent run asks no version question)", "The earlier installation was for all users",
                       "Silent upgrade for all users",
                       "Installing: over an earlier installation into " + d + " for all users",
-                      "Shortcut deleted: " + group.Str() + "\\Tessaly 6.lnk",
+                      "Earlier files are kept aside until the upgrade is whole: " + d + "\\TslUnInst.jnl",
                       "File deleted: " + d + "\\oldhook.dll",
                       // The install log is in place before the first payload file.
                       "Placed over an existing file: " + d + "\\TslUnInst.log",
@@ -162,6 +162,9 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
                       "Placed over an existing file: " + d + "\\readme.txt",
                       "Skipped \"File Del: oldhook.dll\": the installer copies nothing for this kind of record",
                       "No file matches " + setup.PathOf("plugins\\*.flt").Str(),
+                      // The earlier shortcuts go only once the new files are all in place.
+                      "The upgrade is whole: what was kept aside goes",
+                      "Shortcut deleted: " + group.Str() + "\\Tessaly 6.lnk",
                       "Folder made: " + group.Str(), "Shortcut made: " + group.Str() + "\\Tessaly 6.lnk -> " + d,
                       "Registry value written: HKLM\\SOFTWARE\\Corvantis\\Tessaly 6\\AllUsers = B",
                       "Registry value written: HKLM\\SOFTWARE\\Corvantis\\Tessaly 6\\Path = " + d,

@@ -78,12 +78,12 @@ bool KillWhen(HANDLE process, const std::function<bool()>& reached) {
 class KilledRunTest : public WizardFixture, public testing::WithParamInterface<KillCase> {
  protected:
   // A package of the stand-in's version with its uninstaller and data files.
-  SetupFolderContents Package(const char* version, size_t dataSize) const {
+  SetupFolderContents Package(const char* version, size_t dataSize, int dataFiles = kDataFiles) const {
     SetupFolderContents contents;
     contents.m_strVersion = version;
     contents.m_payloadList = {"File Copy: setup.exe > TslUnInst.exe", "File Copy: TslyCap6.exe",
                               "File Copy: readme.txt", "Make Dir: data", "File Copy: data\\*.bin"};
-    for (int i = 0; i < kDataFiles; ++i)
+    for (int i = 0; i < dataFiles; ++i)
       contents.m_files.emplace_back(DataName(i), std::string(dataSize, static_cast<char>('a' + i % 26)));
     return contents;
   }
@@ -100,13 +100,14 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
 
   // Every file of the package in place with its bytes, the log, the group
   // and the registry entries.
-  void ExpectCompleteInstallation(const CSetupFolder& package, const char* displayVersion) const {
+  void ExpectCompleteInstallation(const CSetupFolder& package, const char* displayVersion,
+                                  int dataFiles = kDataFiles) const {
     for (const char* file : {"TslyCap6.exe", "readme.txt"})
       EXPECT_EQ(ReadFileBytes(package.PathOf(file)), ReadFileBytes(InstallDir() + "\\" + file)) << file;
     EXPECT_EQ(ReadFileBytes(package.PathOf("setup.exe")), ReadFileBytes(InstallDir() + "\\TslUnInst.exe"));
     EXPECT_EQ(ReadFileBytes(package.PathOf("TslUnInst.log")),
               ReadFileBytes(InstallDir() + "\\TslUnInst.log").substr(0, ReadFileBytes(package.PathOf("TslUnInst.log")).size()));
-    for (int i = 0; i < kDataFiles; ++i)
+    for (int i = 0; i < dataFiles; ++i)
       ASSERT_EQ(ReadFileBytes(package.PathOf(DataName(i))), ReadFileBytes(InstallDir() + "\\" + DataName(i)))
           << DataName(i).Str();
     EXPECT_EQ(InstallDir(), ReadMachineValue(kProductKeyPath, "Path"));
@@ -162,6 +163,19 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
     })) << "the temporary copy ended before the point";
     EXPECT_GT(CountDataFiles(InstallDir(), kNewDataSize), 0) << "everything was removed: no run was ended mid-removal";
   }
+
+  // Files kept aside in the install folder's kept folder.
+  int CountKeptFiles() const {
+    int count = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(InstallDir() + "\\~tslkept\\*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return count;
+  }
 };
 
 TEST_P(KilledRunTest, NextSetupCompletesTheInstallationAndTheUninstallLeavesNothing) {
@@ -201,5 +215,74 @@ INSTANTIATE_TEST_SUITE_P(Kill, KilledRunTest,
                                          KillCase{"UninstallOnceTheUninstallerIsGone", Stage::kUninstall, 0},
                                          KillCase{"UninstallMidRemoval", Stage::kUninstall, kDataFiles / 2}),
                          [](const testing::TestParamInfo<KillCase>& info) { return info.param.m_pszTestName; });
+
+// An upgrade keeps the earlier files aside until it is whole. Ended hard while
+// a failing upgrade brings them back, or while a good one clears them, the
+// journal it leaves lets the next setup, or the uninstaller alone, bring the
+// machine to one whole version, and then the uninstall leaves nothing.
+enum class KeptPoint { kRestore, kClearing };
+struct KeptKillCase {
+  const char* m_pszTestName;
+  KeptPoint m_ePoint;
+  bool m_bSetupNext;  // false: the uninstaller is the next to run
+};
+std::ostream& operator<<(std::ostream& out, const KeptKillCase& c) { return out << c.m_pszTestName; }
+
+class KilledKeepingTest : public KilledRunTest {
+ protected:
+  // Enough renames that a kill lands inside them.
+  static constexpr int kManyFiles = 400;
+  static constexpr size_t kOldSize = 2 * 1024;
+  static constexpr size_t kNewSize = 3 * 1024;
+};
+
+TEST_F(KilledKeepingTest, KilledWhileKeptFilesComeBackOrGoLeavesOneWholeVersion) {
+  for (const std::string& programs : {m_shellFolders->CommonPrograms(), m_shellFolders->UserPrograms()})
+    ASSERT_TRUE(WriteFileBytes(programs + "\\Other.lnk", "another program's link"));
+  const KeptKillCase cases[] = {{"RestoreThenSetup", KeptPoint::kRestore, true},
+                                {"RestoreThenUninstall", KeptPoint::kRestore, false},
+                                {"ClearingThenSetup", KeptPoint::kClearing, true},
+                                {"ClearingThenUninstall", KeptPoint::kClearing, false}};
+  for (const KeptKillCase& c : cases) {
+    SCOPED_TRACE(c.m_pszTestName);
+    CSetupFolder older, newer, failing;
+    ASSERT_TRUE(older.Make(Package("6.1.0.0", kOldSize, kManyFiles)));
+    ASSERT_TRUE(newer.Make(Package("6.2.1.0", kNewSize, kManyFiles)));
+    // The same new version, but its last record names a file the package
+    // lacks: every other file is placed, then the upgrade is taken back.
+    SetupFolderContents broken = Package("6.2.1.0", kNewSize, kManyFiles);
+    broken.m_payloadList.push_back("File Copy: missing.bin");
+    ASSERT_TRUE(failing.Make(broken));
+    ASSERT_EQ(0u, RunSilently(older));
+
+    CTestProcess setup;
+    ASSERT_TRUE(StartSilently(c.m_ePoint == KeptPoint::kRestore ? failing : newer, setup));
+    // Kept files grow to every earlier file while the new ones are placed,
+    // then shrink as they come back or go: the kill falls in the second half.
+    bool bAllKept = false;
+    ASSERT_TRUE(KillWhen(setup.GetHandle(), [&] {
+      const int kept = CountKeptFiles();
+      if (kept >= kManyFiles) bAllKept = true;
+      return bAllKept && kept < kManyFiles * 3 / 4;
+    })) << "setup ended before the point";
+    ASSERT_TRUE(PathExists(InstallDir() + "\\TslUnInst.jnl")) << "the journal is gone: the kill came too late";
+    ASSERT_GT(CountKeptFiles(), 0) << "nothing kept is left: the kill came too late";
+
+    if (c.m_bSetupNext) {
+      if (c.m_ePoint == KeptPoint::kRestore) {
+        // The failing package again: the earlier version comes back whole.
+        EXPECT_EQ(1603u, RunSilently(failing));
+        EXPECT_EQ(kManyFiles, CountDataFiles(InstallDir(), kOldSize));
+        ASSERT_NO_FATAL_FAILURE(ExpectCompleteInstallation(older, "6.01.00", kManyFiles));
+      } else {
+        EXPECT_EQ(0u, RunSilently(newer));
+        ASSERT_NO_FATAL_FAILURE(ExpectCompleteInstallation(newer, "6.02.01", kManyFiles));
+      }
+      EXPECT_FALSE(PathExists(InstallDir() + "\\TslUnInst.jnl"));
+      EXPECT_FALSE(PathExists(InstallDir() + "\\~tslkept"));
+    }
+    ASSERT_NO_FATAL_FAILURE(UninstallLeavesNothing());
+  }
+}
 
 }  // namespace

@@ -214,38 +214,44 @@ TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
   }
 }
 
-// The disk fills up while an upgrade copies: what was replaced before is
-// new, the file that met the full disk and every later one is the earlier
-// version byte for byte, and the run ends as not placed (1603).
-TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeKeepsTheOldFiles) {
+// The disk fills up while an upgrade copies: every file the run replaced or
+// made is the earlier version's again, byte for byte with its attributes, the
+// earlier log and shortcuts stay, nothing of the keeping is left, and the run
+// ends as not placed (1603).
+TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeLeavesTheEarlierVersionWhole) {
   const std::vector<std::string> names = {"TslyCap6.exe", "a.dat", "b.dat", "c.dat"};
   for (const std::string& name : names) ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\" + name, "old " + name));
   ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\c.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_FALSE(m_tree.WriteLog({"File Copy: TslyCap6.exe", "File Copy: *.dat"}, "app\\Tessaly 6\\TslUnInst.log").empty());
-  Payload(names, {"File Copy: TslyCap6.exe", "File Copy: a.dat", "File Copy: b.dat", "File Copy: c.dat"});
+  ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\a.dat").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const std::string oldGroup = m_folders->UserPrograms() + "\\Old Group";
+  ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Old Group\\Tessaly 6.lnk", "old link"));
+  ASSERT_FALSE(m_tree.WriteLog({"File Copy: TslyCap6.exe", "File Copy: *.dat", "", "Made Dir: " + oldGroup,
+                                "Shell Link: " + oldGroup + "\\Tessaly 6.lnk"},
+                               "app\\Tessaly 6\\TslUnInst.log")
+                   .empty());
+  // new.dat is new to this version: it goes again with the rest.
+  Payload({"TslyCap6.exe", "a.dat", "new.dat", "b.dat", "c.dat"},
+          {"File Copy: TslyCap6.exe", "File Copy: a.dat", "File Copy: new.dat", "File Copy: b.dat",
+           "File Copy: c.dat"});
   const auto before = TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes);
   m_settings.m_bFreshInstall = 0;
+  m_settings.m_strGroupName = "New Group";
 
   InstallOutcome outcome;
   {
-    // Room for the install log, placed first, the first two files and
-    // three bytes of the third.
+    // Room for the install log, placed first, the first three files and
+    // three bytes of the fourth.
     CDiskWithRoom disk(ReadBytes(m_list).size() + std::string("new TslyCap6.exe").size() +
-                       std::string("new a.dat").size() + 3);
+                       std::string("new a.dat").size() + std::string("new new.dat").size() + 3);
     outcome = RunInstall(m_settings);
     ASSERT_LE(2u, CDiskWithRoom::Partials().size()) << "b.dat and c.dat both met the full disk";
-    for (const std::string& partial : CDiskWithRoom::Partials()) EXPECT_FALSE(PathExists(partial)) << partial;
   }
 
   EXPECT_FALSE(outcome.m_bAllPlaced);
   EXPECT_EQ(kExitInstallFailed, ExitStatusOf(outcome));
-  EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));
-  EXPECT_EQ("new a.dat", Installed("a.dat"));
-  const auto after = TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes);
-  for (const char* kept : {"b.dat", "c.dat"}) {
-    ASSERT_EQ(1u, after.count(kept)) << kept;
-    EXPECT_EQ(before.at(kept), after.at(kept)) << kept;
-  }
+  EXPECT_EQ(before, TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes));
+  EXPECT_TRUE(m_tree.Exists("user\\Programs\\Old Group\\Tessaly 6.lnk"));
+  EXPECT_FALSE(PathExists(m_folders->UserPrograms() + "\\New Group"));
   EXPECT_TRUE(NewCopiesLeftIn(InstallDir()).empty());
   for (const PendingOperation& operation : ReadPendingOperations())
     EXPECT_FALSE(LiesUnder(operation.m_strSource, m_tree.Root())) << operation.m_strSource;
