@@ -75,7 +75,10 @@ stage "fuzz targets, a short run each from their seeds"
 
 stage "Windows tests under wine64"
 wine_env_start "$root/win64/test-env" || exit 1
-ctest_in "$root/win64" "Windows tests"
+# The wizard in each language runs last, in a Wine session of its own: after
+# its East Asian locales this Wine restarts its desktop for every later GUI
+# program, about 20 s each.
+ctest_in "$root/win64" "Windows tests" -E '^lang[.]'
 stage "tslpack end to end: make, check, install and uninstall a package"
 "$top/tests/package/make-and-install.sh" "$root" || failing "tslpack end to end"
 stage "the self-extracting package: built, signed, verified, installed, and refused when damaged"
@@ -109,6 +112,11 @@ stage "the package benchmark's smoke: our package, NSIS LZMA solid and zlib on a
 # had it ended, Wine would have started one per test that happened to come.
 stage "the Wine environment's server"
 wine_env_check_server || failing "the wineserver ended during the run"
+wine_env_stop
+stage "the wizard in each language, in a Wine session of its own"
+wine_env_start "$root/win64/lang-env" || exit 1
+ctest_in "$root/win64" "Windows tests in each language" -R '^lang[.]'
+wine_env_check_server || failing "the wineserver of the language tests ended during their run"
 wine_env_stop
 if [ -n "$test32_pid" ]; then
   stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
