@@ -108,15 +108,10 @@ TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release
 stage "the package benchmark's smoke: our package, NSIS LZMA solid and zlib on a small payload"
 "$top/bench/package-smoke.sh" "$root/win64" "$root/native/tslpack" >"$root/package-smoke.log" 2>&1 ||
   { cat "$root/package-smoke.log"; failing "package benchmark smoke"; }
-# Every Windows test above ran on the one server the environment started;
-# had it ended, Wine would have started one per test that happened to come.
-stage "the Wine environment's server"
-wine_env_check_server || failing "the wineserver ended during the run"
 wine_env_stop
 stage "the wizard in each language, in a Wine session of its own"
 wine_env_start "$root/win64/lang-env" || exit 1
 ctest_in "$root/win64" "Windows tests in each language" -R '^lang[.]'
-wine_env_check_server || failing "the wineserver of the language tests ended during their run"
 wine_env_stop
 if [ -n "$test32_pid" ]; then
   stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"

@@ -59,12 +59,12 @@ wine_env_start() {
   [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
 
-  # The server changes into the prefix as it starts: the folder comes first,
-  # or the server ends at once and every program starts a short-lived one.
-  mkdir -p "$WINEPREFIX"
+  # Started before the prefix folder exists, this server ends at once and
+  # Wine starts one as each program needs it. A server kept for the whole run
+  # left this Wine, in about half the runs, restarting its desktop for every
+  # GUI program (about 20 s each) once a test had run in another locale.
   "$WINESERVER" -f -p >"$root/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!
-  wine_env_server_is_up || { echo "the wineserver did not start: $(cat "$root/wineserver.log")" >&2; return 1; }
   wine_prefix_make >"$root/wineboot.log" 2>&1 || { echo "the prefix could not be made, see $root/wineboot.log" >&2; return 1; }
   # There is no window manager on the display: unmanaged windows spare each
   # hide or destroy of a visible window a wait of about two seconds.
