@@ -1,6 +1,8 @@
 # Sourced by the test and demo scripts: a fresh Wine prefix inside the
-# build tree, one persistent wineserver and an Xvfb display on a free
-# number. wine_env_stop ends exactly what wine_env_start started.
+# build tree, one persistent wineserver for all of it (each program then
+# finds Wine's desktop and services running, instead of paying a Wine start
+# whenever the last one has ended) and an Xvfb display on a free number.
+# wine_env_stop ends exactly what wine_env_start started.
 
 WINE64="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64"
 WINESERVER=/usr/lib/wine/wineserver
@@ -13,7 +15,13 @@ WINESERVER=/usr/lib/wine/wineserver
 wine_prefix_make() {
   # Wine makes the prefix's folder, not its parents.
   mkdir -p "$(dirname "$WINEPREFIX")" || return 1
-  "$WINE64" wineboot -i || { echo "wineboot failed" >&2; return 1; }
+  # The first program of a server's session boots the prefix itself (wineboot
+  # --init: it makes the prefix and starts services.exe) before it runs. A
+  # "wineboot -i" of our own would be a second boot with a second services.exe:
+  # two service managers then answer on the one pipe, each with its own idea of
+  # which services run, and a program that starts RpcSs through the wrong one
+  # waits about 10 s, every time, for as long as that server lives.
+  "$WINE64" cmd /c exit 0 || { echo "the prefix could not be booted" >&2; return 1; }
   # 64-bit Windows registers the 32-bit Program Files folder in the 32-bit
   # view; this Wine leaves it out.
   "$WINE64" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /reg:32 /f \
@@ -59,12 +67,12 @@ wine_env_start() {
   [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
 
-  # Started before the prefix folder exists, this server ends at once and
-  # Wine starts one as each program needs it. A server kept for the whole run
-  # left this Wine, in about half the runs, restarting its desktop for every
-  # GUI program (about 20 s each) once a test had run in another locale.
+  # The server changes into the prefix's folder as it starts: without it, it
+  # ends at once and every program would start a short-lived one of its own.
+  mkdir -p "$WINEPREFIX"
   "$WINESERVER" -f -p >"$root/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!
+  wine_env_server_is_up || { echo "the wineserver did not start: $(cat "$root/wineserver.log")" >&2; return 1; }
   wine_prefix_make >"$root/wineboot.log" 2>&1 || { echo "the prefix could not be made, see $root/wineboot.log" >&2; return 1; }
   # There is no window manager on the display: unmanaged windows spare each
   # hide or destroy of a visible window a wait of about two seconds.
@@ -90,15 +98,32 @@ wine_env_server_is_up() {
   return 1
 }
 
-# Says whether the server started by wine_env_start served the whole run;
-# status 1 when it ended on the way.
+# The service managers (services.exe) running for this prefix. There is one
+# per boot of a server's session; a second answers on the same pipe with its
+# own idea of which services run.
+wine_env_service_managers() {
+  local pid count=0
+  for pid in $(pgrep -u "$(id -u)" -x services.exe); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && count=$((count + 1))
+  done
+  echo "$count"
+}
+
+# Says whether the server started by wine_env_start served the whole run,
+# with one service manager; status 1 when the server ended on the way or the
+# prefix has not exactly one service manager.
 wine_env_check_server() {
-  if [ -n "${WINE_ENV_SERVER_PID:-}" ] && kill -0 "$WINE_ENV_SERVER_PID" 2>/dev/null; then
-    echo "one wineserver (pid $WINE_ENV_SERVER_PID) served the whole run"
-    return 0
+  if [ -z "${WINE_ENV_SERVER_PID:-}" ] || ! kill -0 "$WINE_ENV_SERVER_PID" 2>/dev/null; then
+    echo "the wineserver started for this run (pid ${WINE_ENV_SERVER_PID:-none}) ended before it: $(cat "$(dirname "$WINEPREFIX")/wineserver.log" 2>/dev/null)" >&2
+    return 1
   fi
-  echo "the wineserver started for this run (pid ${WINE_ENV_SERVER_PID:-none}) ended before it: $(cat "$(dirname "$WINEPREFIX")/wineserver.log" 2>/dev/null)" >&2
-  return 1
+  local managers
+  managers=$(wine_env_service_managers)
+  if [ "$managers" != 1 ]; then
+    echo "the wineserver (pid $WINE_ENV_SERVER_PID) served the whole run, but with $managers service managers (services.exe) instead of one" >&2
+    return 1
+  fi
+  echo "one wineserver (pid $WINE_ENV_SERVER_PID) and one service manager served the whole run"
 }
 
 wine_env_stop() {
