@@ -75,9 +75,8 @@ stage "fuzz targets, a short run each from their seeds"
 
 stage "Windows tests under wine64"
 wine_env_start "$root/win64/test-env" || exit 1
-# The wizard in each language runs last, in a Wine session of its own: after
-# its East Asian locales this Wine restarts its desktop for every later GUI
-# program, about 20 s each.
+# The wizard in each language runs last, in a Wine environment of its own, so
+# that the desktop and services its locales start serve no other test.
 ctest_in "$root/win64" "Windows tests" -E '^lang[.]'
 stage "tslpack end to end: make, check, install and uninstall a package"
 "$top/tests/package/make-and-install.sh" "$root" || failing "tslpack end to end"
@@ -108,10 +107,16 @@ TSL_SETUP_UNDER_TEST="${release64_setup//\//\\}" ctest_in "$root/win64" "release
 stage "the package benchmark's smoke: our package, NSIS LZMA solid and zlib on a small payload"
 "$top/bench/package-smoke.sh" "$root/win64" "$root/native/tslpack" >"$root/package-smoke.log" 2>&1 ||
   { cat "$root/package-smoke.log"; failing "package benchmark smoke"; }
+# Every Windows test above ran on the server and the service manager that the
+# environment started; had either ended or doubled, later tests would have
+# paid a Wine start or a service manager's time-out of their own.
+stage "the Wine environment's server"
+wine_env_check_server || failing "the wineserver of the Windows tests"
 wine_env_stop
 stage "the wizard in each language, in a Wine session of its own"
 wine_env_start "$root/win64/lang-env" || exit 1
 ctest_in "$root/win64" "Windows tests in each language" -R '^lang[.]'
+wine_env_check_server || failing "the wineserver of the language tests"
 wine_env_stop
 if [ -n "$test32_pid" ]; then
   stage "the 32-bit run of what ships (scripts/test32.sh --if-ready)"
