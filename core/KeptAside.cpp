@@ -106,6 +106,27 @@ void ClearKeptFolder(const CString& installDir) {
   RemoveDirectoryA(folder);
 }
 
+// A subfolder that came out empty once its files were kept aside may have
+// gone with them: it is made again for the file.
+// Never above the install folder, which the journal lies in.
+bool MakeFolderBelow(const CString& installDir, const CString& folder) {
+  if (folder.GetLength() <= installDir.GetLength()) return false;
+  if (CreateDirectoryA(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  if (GetLastError() != ERROR_PATH_NOT_FOUND || !MakeFolderBelow(installDir, GetParentDir(folder))) return false;
+  return CreateDirectoryA(folder, nullptr) != FALSE;
+}
+
+bool MoveBack(const CString& installDir, const CString& kept, const CString& path) {
+  if (MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_PATH_NOT_FOUND) return false;
+  if (!MakeFolderBelow(installDir, GetParentDir(path))) {
+    SetLastError(error);
+    return false;
+  }
+  return MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 // Back to the earlier version: in the journal's reverse order, so that a
 // name that the run took twice ends with what was there first.
 bool RestoreEarlierFiles(const CString& installDir, const std::vector<JournalEntry>& entries) {
@@ -121,7 +142,7 @@ bool RestoreEarlierFiles(const CString& installDir, const std::vector<JournalEnt
     // Not kept: the file never left its place.
     if (GetFileAttributesA(kept) == INVALID_FILE_ATTRIBUTES) continue;
     SetFileAttributesA(entry->m_path, FILE_ATTRIBUTE_NORMAL);
-    if (MoveFileExA(kept, entry->m_path, MOVEFILE_REPLACE_EXISTING)) {
+    if (MoveBack(installDir, kept, entry->m_path)) {
       LogFormat("Earlier file restored: %s", entry->m_path.GetString());
     } else {
       ReportFailure("restore earlier file", entry->m_path, GetLastError());
@@ -166,14 +187,19 @@ bool CKeptAside::Write(const CString& line) {
          written == static_cast<DWORD>(text.GetLength());
 }
 
-bool CKeptAside::KeepAside(const CString& target) {
-  if (!IsKeeping()) return false;
+CString CKeptAside::NoteKeptAside(const CString& target) {
+  if (!IsKeeping()) return CString();
   const int index = m_nKept + 1;
   CString line;
   line.Format("%c %d %s", kKeptLine, index, target.GetString());
-  if (!Write(line)) return false;
+  if (!Write(line)) return CString();
   m_nKept = index;
-  return MoveFileExA(target, KeptFile(m_installDir, index), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  return KeptFile(m_installDir, index);
+}
+
+bool CKeptAside::KeepAside(const CString& target) {
+  const CString kept = NoteKeptAside(target);
+  return !kept.IsEmpty() && MoveFileExA(target, kept, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 bool CKeptAside::NoteNew(const CString& target) {

@@ -105,9 +105,9 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
   // Without a journal the earlier shortcuts go first, as they always did;
   // with one, only once the new files are all in place, so that a run that
   // fails leaves them. The files the new version drops go before the copies,
-  // which may bring a file of the same name.
+  // which may bring a file of the same name: kept aside with the rest.
   if (!settings.m_bFreshInstall && !bKeeping) RemoveEarlierLinks(installDir, installLog);
-  if (!settings.m_bFreshInstall) RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
+  if (!settings.m_bFreshInstall) RemoveLoggedFiles(payloadList, installDir, kTagFileDel, bKeeping ? &keeper : nullptr);
   SecureInstallFolder(settings);
   {
     const CActiveKeeper active(bKeeping ? &keeper : nullptr);

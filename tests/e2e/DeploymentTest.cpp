@@ -155,7 +155,7 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
                       "Silent upgrade for all users",
                       "Installing: over an earlier installation into " + d + " for all users",
                       "Earlier files are kept aside until the upgrade is whole: " + d + "\\TslUnInst.jnl",
-                      "File deleted: " + d + "\\oldhook.dll",
+                      "File kept aside: " + d + "\\oldhook.dll",
                       // The install log is in place before the first payload file.
                       "Placed over an existing file: " + d + "\\TslUnInst.log",
                       "Placed over an existing file: " + d + "\\TslyCap6.exe",
