@@ -96,7 +96,7 @@ TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
   EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));
   EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\skins"));
   const std::string group = m_folders->UserPrograms() + "\\Tessaly 6";
-  EXPECT_EQ(ReadBytes(m_list) + "\r\nMade Dir: " + group + "\r\n" + GroupLinks("Tessaly 6") +
+  EXPECT_EQ(ReadBytes(m_list) + "\r\nFile Overwrite: TslUnInst.jnl\r\nMade Dir: " + group + "\r\n" + GroupLinks("Tessaly 6") +
                 "Shell Link: " + m_folders->UserDesktop() + "\\Tessaly 6.lnk\r\n",
             Installed("TslUnInst.log"));
   EXPECT_EQ("A", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
