@@ -46,7 +46,25 @@ struct JournalEntry {
   CString m_path;
 };
 
-bool ReadJournal(const CString& path, std::vector<JournalEntry>& entries) {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A journal lies in a folder that others may have written to before setup
+// took it over: a line acts only on a path below the install folder, and
+// never on one that climbs out of it again.
+bool LiesInInstallFolder(const CString& installDir, const CString& path) {
+  CString folder(installDir);
+  while (folder.EndsWith('\\') || folder.EndsWith('/')) folder = folder.Left(folder.GetLength() - 1);
+  const int length = folder.GetLength();
+  if (length == 0 || path.GetLength() <= length + 1 || !IsSeparator(path.GetAt(length)) ||
+      path.Left(length).CompareNoCase(folder) != 0)
+    return false;
+  CString rest = path.Mid(length);
+  rest.Replace('/', '\\');
+  rest += '\\';
+  return rest.Find("\\..\\") < 0 && rest.Find("\\.\\") < 0;
+}
+
+bool ReadJournal(const CString& installDir, const CString& path, std::vector<JournalEntry>& entries) {
   UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return false;
   std::string text;
@@ -68,6 +86,10 @@ bool ReadJournal(const CString& path, std::vector<JournalEntry>& entries) {
       if (line.size() < 3 || line[1] != ' ') continue;
       entry.m_path = CString(line.substr(2));
     } else if (entry.m_kind != kCommitLine) {
+      continue;
+    }
+    if (entry.m_kind != kCommitLine && !LiesInInstallFolder(installDir, entry.m_path)) {
+      LogFormat("Journal line passed over, not inside %s: %s", installDir.GetString(), entry.m_path.GetString());
       continue;
     }
     entries.push_back(entry);
@@ -211,7 +233,7 @@ bool CKeptAside::NoteNew(const CString& target) {
 
 CString CKeptAside::KeptPathOf(const CString& target) const {
   std::vector<JournalEntry> entries;
-  if (m_installDir.IsEmpty() || !ReadJournal(JoinPath(m_installDir, kKeptJournalName), entries)) return CString();
+  if (m_installDir.IsEmpty() || !ReadJournal(m_installDir, JoinPath(m_installDir, kKeptJournalName), entries)) return CString();
   for (const JournalEntry& entry : entries)
     if (entry.m_kind == kKeptLine && Canonical(entry.m_path).CompareNoCase(Canonical(target)) == 0) {
       const CString kept = KeptFile(m_installDir, entry.m_index);
@@ -247,7 +269,7 @@ void CKeptAside::RollBack() {
 bool RecoverKeptAside(const CString& installDir) {
   const CString journal = JoinPath(installDir, kKeptJournalName);
   std::vector<JournalEntry> entries;
-  if (!ReadJournal(journal, entries)) return true;
+  if (!ReadJournal(installDir, journal, entries)) return true;
   LogFormat("Journal of an earlier run found: %s", journal.GetString());
   return FinishJournal(installDir, entries);
 }
