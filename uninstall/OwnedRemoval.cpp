@@ -104,14 +104,12 @@ OwnedRemoval COwnedFolders::OpenChecked(int index, const char* path, bool folder
                                         UniqueFile& target, DWORD& attributes) const {
   target.Reset(OpenForDeletion(path, clearAttributes));
   if (!target) return OwnedRemoval::kFailed;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(target.Get(), &information)) return OwnedRemoval::kFailed;
+  if (!GetAttributesThroughHandle(target.Get(), attributes)) return OwnedRemoval::kFailed;
   const HeldFolder& owner = m_held[static_cast<size_t>(index)];
   WidePath targetPath;
-  if (!IsKindWanted(information.dwFileAttributes, folder) || !GetHandlePath(target.Get(), targetPath) ||
+  if (!IsKindWanted(attributes, folder) || !GetHandlePath(target.Get(), targetPath) ||
       !LiesBelowPath(owner.m_finalPath, targetPath))
     return OwnedRemoval::kOutside;
-  attributes = information.dwFileAttributes;
   return OwnedRemoval::kRemoved;
 }
 
