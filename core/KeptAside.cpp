@@ -128,8 +128,6 @@ void ClearKeptFolder(const CString& installDir) {
   RemoveDirectoryA(folder);
 }
 
-// A subfolder that came out empty once its files were kept aside may have
-// gone with them: it is made again for the file.
 // Never above the install folder, which the journal lies in.
 bool MakeFolderBelow(const CString& installDir, const CString& folder) {
   if (folder.GetLength() <= installDir.GetLength()) return false;
@@ -138,6 +136,8 @@ bool MakeFolderBelow(const CString& installDir, const CString& folder) {
   return CreateDirectoryA(folder, nullptr) != FALSE;
 }
 
+// A subfolder that came out empty once its files were kept aside may have
+// gone with them: it is made again for the file.
 bool MoveBack(const CString& installDir, const CString& kept, const CString& path) {
   if (MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING)) return true;
   const DWORD error = GetLastError();
