@@ -114,8 +114,8 @@ ExitStatus CSetupApp::RunSetup(int argc, const char* const* argv) {
   UseOwnResources();
   StartRunLog(m_settings, argc, argv, LogRole::kSetup);
   // The wizard's pages come after the running copies' question, as ever; a
-  // silent run ends them only once no refusal is left that changes nothing
-  // (rights, the folder's write probe, the space, a damaged setup folder).
+  // silent run ends them only once it is refused for none of the reasons
+  // that need no change (rights, the folder's write probe, the space).
   if (!m_settings.m_bSilent) {
     const ExitStatus status = EndRunningCopies(m_settings);
     if (status != kExitCompleted) return status;
