@@ -3,18 +3,23 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/InsideFolder.h"
+#include "core/KeptAside.h"
 #include "core/InstallLog.h"
 #include "core/PathExists.h"
 #include "core/PathHelpers.h"
 #include "core/SetupLog.h"
 #include "core/Wow64.h"
 #include "framework/Handles.h"
+#include "install/ConcurrentNames.h"
 #include "install/FilePlacement.h"
 #include "install/LibraryProbe.h"
 #include "install/MovableSources.h"
 #include "install/PayloadPlan.h"
+#include "install/PlacementPool.h"
 
 namespace {
 
@@ -62,6 +67,16 @@ unsigned long long FileSize(const CString& path) {
   return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// What the run log says of a file that is in place now or waits for the
+// restart, as PlaceAndLog found it.
+void LogPlaced(Placement placement, bool existed, bool moved, const CString& target) {
+  LogFormat("%s%s: %s",
+            placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
+            : existed                             ? "Placed over an existing file"
+                                                  : "Placed",
+            moved ? " (moved from the package's folder)" : "", target.GetString());
+}
+
 // Places one file and tells the log how it ended up; the error of a failed
 // placement is that of the Windows call that failed. sourceSize, when given,
 // is the source's size as the folder search found it.
@@ -81,13 +96,122 @@ Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CStr
   if (placement == Placement::kFailed)
     ReportFailure("place file", target, error);
   else if (logging)
-    LogFormat("%s%s: %s",
-              placement == Placement::kAfterRestart ? "Replaced at the next restart (in use)"
-              : existed                             ? "Placed over an existing file"
-                                                    : "Placed",
-              mover != nullptr && !PathExists(source) ? " (moved from the package's folder)" : "",
-              target.GetString());
+    LogPlaced(placement, existed, mover != nullptr && !PathExists(source), target);
   return placement;
+}
+
+// One entry of a record's folder search.
+struct FoundEntry {
+  CString m_strName;
+  unsigned long long m_nSize;
+  bool m_bFolder;
+};
+
+// The search's entries in its order, up to and with the first folder, which
+// ends the record; *pbMoreAfter tells whether entries follow that folder.
+std::vector<FoundEntry> ReadRecordEntries(HANDLE search, WIN32_FIND_DATAA& entry, bool* pbMoreAfter) {
+  std::vector<FoundEntry> entries;
+  *pbMoreAfter = false;
+  do {
+    if (IsDotEntry(entry.cFileName)) continue;
+    const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries.push_back({entry.cFileName,
+                       (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, isFolder});
+    if (isFolder) {
+      *pbMoreAfter = HasMoreEntries(search, entry);
+      break;
+    }
+  } while (FindNextFileA(search, &entry));
+  return entries;
+}
+
+// Several files are placed at once only where each placement is alone with
+// its names: new copies, not moves out of the package's folder, not an
+// upgrade that keeps the earlier files aside, and not a renaming copy inside
+// one folder.
+bool MayPlaceAtOnce(const CString& fromDir, const CString& toDir, const CMovableSources* movable) {
+  return PlacementThreadCount() > 1 && movable == nullptr && GetActiveKeeper() == nullptr &&
+         JoinPath(fromDir, "").CompareNoCase(JoinPath(toDir, "")) != 0;
+}
+
+// The files of the record that the pool places, one job each, in order;
+// jobOf[entry] is its job's index, -1 for the entries placed one at a time.
+std::vector<PlacementJob> PlanJobs(const std::vector<FoundEntry>& entries, const CString& fromDir,
+                                   const CString& toDir, std::vector<int>& jobOf) {
+  std::vector<CString> names;
+  for (const FoundEntry& entry : entries) names.push_back(entry.m_bFolder ? CString() : entry.m_strName);
+  const std::vector<bool> together = MarkNamesPlaceableTogether(names);
+  std::vector<PlacementJob> jobs;
+  jobOf.assign(entries.size(), -1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!together[i]) continue;
+    jobOf[i] = static_cast<int>(jobs.size());
+    jobs.push_back({JoinPath(fromDir, entries[i].m_strName), JoinPath(toDir, entries[i].m_strName)});
+  }
+  // One file alone gains nothing from a thread.
+  if (jobs.size() < 2) {
+    jobs.clear();
+    jobOf.assign(entries.size(), -1);
+  }
+  return jobs;
+}
+
+// A file the pool placed, told to the log as PlaceAndLog tells it; a target
+// that was there after all is placed here, one at a time, by every rule.
+Placement TakePooledResult(CPlacementPool& pool, size_t job, const FoundEntry& entry, const CString& fromDir,
+                           const CString& toDir, InstallOutcome* outcome) {
+  DWORD error = ERROR_SUCCESS;
+  const NewFilePlacement result = pool.Wait(job, &error);
+  if (result == NewFilePlacement::kTargetExists)
+    return PlaceAndLog(entry.m_strName, fromDir, toDir, nullptr, outcome, nullptr, &entry.m_nSize);
+  const CString target = JoinPath(toDir, entry.m_strName);
+  if (result == NewFilePlacement::kFailed) {
+    ReportFailure("place file", target, error);
+    return Placement::kFailed;
+  }
+  if (outcome != nullptr) outcome->m_nPlacedBytes += entry.m_nSize;
+  if (IsSetupLogOpen()) LogPlaced(Placement::kPlaced, false, false, target);
+  return Placement::kPlaced;
+}
+
+// The record's files in the search's order, the first one that is not
+// placed ending the record, whether files are placed one at a time or
+// several at once: what the log, the progress and the outcome learn, and
+// which files are there at the end, are the same either way.
+void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter, const CString& fromDir,
+                        const CString& toDir, const CString& subfolder, InstallOutcome* outcome,
+                        CInstallProgress* progress, CMovableSources* movable) {
+  std::vector<int> jobOf(entries.size(), -1);
+  std::vector<PlacementJob> jobs;
+  if (MayPlaceAtOnce(fromDir, toDir, movable)) jobs = PlanJobs(entries, fromDir, toDir, jobOf);
+  CPlacementPool pool(std::move(jobs));
+
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FoundEntry& entry = entries[i];
+    // A folder is not a file to place: it ends the record, and a folder of
+    // that name in the destination stays as it is.
+    if (entry.m_bFolder) {
+      LogFormat("Not placed: %s\\%s is a folder, not a file; the record ends here", fromDir.GetString(),
+                entry.m_strName.GetString());
+      if (outcome && bMoreAfter) outcome->Note(Placement::kFailed);
+      return;
+    }
+    if (progress) progress->OnFile(NamedInFolder(subfolder, entry.m_strName));
+    const Placement placement =
+        jobOf[i] >= 0 ? TakePooledResult(pool, static_cast<size_t>(jobOf[i]), entry, fromDir, toDir, outcome)
+                      : PlaceAndLog(entry.m_strName, fromDir, toDir, nullptr, outcome, movable, &entry.m_nSize);
+    if (placement == Placement::kPlaced) continue;
+    // Files after this one were never to be placed: what the pool placed of
+    // them ahead of time goes again.
+    pool.Stop();
+    for (size_t later = i + 1; later < entries.size(); ++later)
+      if (jobOf[later] >= 0) pool.TakeBack(static_cast<size_t>(jobOf[later]));
+    if (outcome) {
+      outcome->Note(placement);
+      if (i + 1 < entries.size() || bMoreAfter) outcome->Note(Placement::kFailed);
+    }
+    return;
+  }
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
@@ -171,25 +295,10 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
     toDir = JoinPath(dest, subfolder);
   }
 
-  do {
-    if (IsDotEntry(entry.cFileName)) continue;
-    // A folder is not a file to place: it ends the record, and a folder of
-    // that name in the destination stays as it is.
-    const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (progress && !isFolder) progress->OnFile(NamedInFolder(subfolder, entry.cFileName));
-    if (isFolder)
-      LogFormat("Not placed: %s\\%s is a folder, not a file; the record ends here", fromDir.GetString(),
-                entry.cFileName);
-    const unsigned long long size = (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    const Placement placement =
-        isFolder ? Placement::kFailed : PlaceAndLog(entry.cFileName, fromDir, toDir, nullptr, outcome, movable, &size);
-    if (placement == Placement::kPlaced) continue;
-    if (outcome) {
-      if (!isFolder) outcome->Note(placement);
-      if (HasMoreEntries(search.Get(), entry)) outcome->Note(Placement::kFailed);
-    }
-    return;
-  } while (FindNextFileA(search.Get(), &entry));
+  bool bMoreAfter = false;
+  const std::vector<FoundEntry> entries = ReadRecordEntries(search.Get(), entry, &bMoreAfter);
+  search.Reset();
+  PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable);
 }
 
 void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome,
