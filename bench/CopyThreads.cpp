@@ -4,7 +4,12 @@
 // is made beforehand and removed afterwards, both untimed. Each thread takes
 // the next file not yet taken, so a slow file holds up only its own thread.
 //
-//   copy_threads.exe <setup folder> <work folder> <runs> [thread counts...]
+//   copy_threads.exe <setup folder> <work folder> <runs> [place] [thread counts...]
+//
+// With "place", each file is placed by the payload transfer's own routine for
+// a file that has no earlier version (install/FilePlacement.h, PlaceNewFile:
+// its look-ups, the copy and the Mark of the Web's removal) in place of a
+// bare CopyFileA.
 //
 // Prints one line per run, "copy <threads> <seconds>", and a table of
 // medians with their ranges.
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "install/FilePlacement.h"
 
 namespace {
 
@@ -47,6 +53,7 @@ struct CopyWork {
   const std::string* from;
   const std::string* to;
   const std::vector<std::string>* files;
+  bool place;
   volatile LONG next;
   volatile LONG failed;
 };
@@ -57,16 +64,18 @@ DWORD WINAPI CopyFiles(void* parameter) {
     const LONG i = InterlockedIncrement(&work->next) - 1;
     if (i >= static_cast<LONG>(work->files->size())) return 0;
     const std::string& name = (*work->files)[i];
-    if (!CopyFileA((*work->from + "\\" + name).c_str(), (*work->to + "\\" + name).c_str(), FALSE))
-      InterlockedIncrement(&work->failed);
+    const std::string source = *work->from + "\\" + name, target = *work->to + "\\" + name;
+    const bool copied = work->place ? PlaceNewFile(source.c_str(), target.c_str()) == NewFilePlacement::kPlaced
+                                    : CopyFileA(source.c_str(), target.c_str(), FALSE) != FALSE;
+    if (!copied) InterlockedIncrement(&work->failed);
   }
 }
 
-double CopyOnThreads(const std::string& from, const std::string& to, const Payload& payload, int threads,
+double CopyOnThreads(const std::string& from, const std::string& to, const Payload& payload, int threads, bool place,
                      LONG* failed) {
   CreateDirectoryA(to.c_str(), nullptr);
   for (const std::string& folder : payload.folders) CreateDirectoryA((to + "\\" + folder).c_str(), nullptr);
-  CopyWork work = {&from, &to, &payload.files, 0, 0};
+  CopyWork work = {&from, &to, &payload.files, place, 0, 0};
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
@@ -102,8 +111,11 @@ int main(int argc, char** argv) {
   }
   const std::string from = argv[1], work = argv[2];
   const int runs = std::max(1, std::atoi(argv[3]));
+  int first = 4;
+  const bool place = argc > first && std::string(argv[first]) == "place";
+  if (place) ++first;
   std::vector<int> counts;
-  for (int i = 4; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+  for (int i = first; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
   if (counts.empty()) counts = {1, 2, 4, 8};
 
   Payload payload;
@@ -114,7 +126,7 @@ int main(int argc, char** argv) {
   // One untimed copy first, so that every timed run finds the sources in
   // the page cache alike.
   LONG failed = 0;
-  CopyOnThreads(from, to, payload, 1, &failed);
+  CopyOnThreads(from, to, payload, 1, place, &failed);
   RemoveTree(to, payload);
 
   std::vector<std::vector<double>> seconds(counts.size());
@@ -122,15 +134,15 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < counts.size(); ++k) {
       // Forwards in one run, backwards in the next.
       const size_t c = run % 2 == 0 ? k : counts.size() - 1 - k;
-      const double s = CopyOnThreads(from, to, payload, counts[c], &failed);
+      const double s = CopyOnThreads(from, to, payload, counts[c], place, &failed);
       RemoveTree(to, payload);
       if (failed != 0) std::fprintf(stderr, "%ld copies failed with %d threads\n", failed, counts[c]);
       std::printf("copy %d %.4f\n", counts[c], s);
       seconds[c].push_back(s);
     }
   }
-  std::printf("%zu files in %zu folders, %d alternating runs each\n", payload.files.size(), payload.folders.size(),
-              runs);
+  std::printf("%zu files in %zu folders, %s, %d alternating runs each\n", payload.files.size(), payload.folders.size(),
+              place ? "placed as the payload transfer places a new file" : "CopyFileA", runs);
   const double single = Median(seconds[0]);
   for (size_t c = 0; c < counts.size(); ++c)
     std::printf("  %d thread(s): median %.3f s (%.3f - %.3f), %.2fx the first count\n", counts[c], Median(seconds[c]),

@@ -73,7 +73,11 @@ class CCopyCounter {
   void CountCopy(const CString& sourcePath, const CString& target, uint64_t growth = 0) {
     uint64_t size = 0;
     if (!GetFileSize(sourcePath, size)) return;  // not copied
-    size += growth;
+    CountCopyOfSize(size + growth, target);
+  }
+
+  // A source whose size a folder search has given.
+  void CountCopyOfSize(uint64_t size, const CString& target) {
     CString key = target;
     key.MakeLower();
     auto known = m_targets.find(key.Str());
@@ -90,14 +94,14 @@ class CCopyCounter {
   void CountMatching(const CString& sourceDir, const CString& pattern) {
     const CString searchPath = WithBackslash(sourceDir) + pattern;
     const int folderEnd = pattern.ReverseFind('\\');
-    const CString fromDir = searchPath.Left(searchPath.ReverseFind('\\'));
     const CString toDir = folderEnd >= 0 ? JoinPath(m_strInstallDir, pattern.Left(folderEnd)) : m_strInstallDir;
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileA(searchPath, &entry));
     if (!search) return;
     do {
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      CountCopy(JoinPath(fromDir, entry.cFileName), JoinPath(toDir, entry.cFileName));
+      CountCopyOfSize((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow,
+                      JoinPath(toDir, entry.cFileName));
     } while (FindNextFileA(search.Get(), &entry));
   }
 
