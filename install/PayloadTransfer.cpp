@@ -180,11 +180,17 @@ Placement TakePooledResult(CPlacementPool& pool, size_t job, const FoundEntry& e
 // which files are there at the end, are the same either way.
 void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter, const CString& fromDir,
                         const CString& toDir, const CString& subfolder, InstallOutcome* outcome,
-                        CInstallProgress* progress, CMovableSources* movable) {
+                        CInstallProgress* progress, CMovableSources* movable, CPlacementPool& pool) {
   std::vector<int> jobOf(entries.size(), -1);
   std::vector<PlacementJob> jobs;
   if (MayPlaceAtOnce(fromDir, toDir, movable)) jobs = PlanJobs(entries, fromDir, toDir, jobOf);
-  CPlacementPool pool(std::move(jobs));
+  pool.Begin(std::move(jobs));
+  // Every file of the record is done, or taken back, before the next
+  // record's files begin.
+  struct BatchEnd {
+    CPlacementPool& m_pool;
+    ~BatchEnd() { m_pool.End(); }
+  } const batchEnd{pool};
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const FoundEntry& entry = entries[i];
@@ -203,7 +209,7 @@ void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter,
     if (placement == Placement::kPlaced) continue;
     // Files after this one were never to be placed: what the pool placed of
     // them ahead of time goes again.
-    pool.Stop();
+    pool.End();
     for (size_t later = i + 1; later < entries.size(); ++later)
       if (jobOf[later] >= 0) pool.TakeBack(static_cast<size_t>(jobOf[later]));
     if (outcome) {
@@ -215,7 +221,7 @@ void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter,
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress, CMovableSources* movable) {
+                  CInstallProgress* progress, CMovableSources* movable, CPlacementPool& pool) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -230,11 +236,12 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable);
+  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable,
+                    &pool);
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress, CMovableSources* movable) {
+              CInstallProgress* progress, CMovableSources* movable, CPlacementPool& pool) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -259,13 +266,13 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
     }
     return;
   }
-  CarryOutCopy(settings, step, outcome, progress, movable);
+  CarryOutCopy(settings, step, outcome, progress, movable, pool);
 }
 
 }  // namespace
 
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
-                       CInstallProgress* progress, CMovableSources* movable) {
+                       CInstallProgress* progress, CMovableSources* movable, CPlacementPool* pool) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
   WIN32_FIND_DATAA entry;
@@ -298,7 +305,12 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   bool bMoreAfter = false;
   const std::vector<FoundEntry> entries = ReadRecordEntries(search.Get(), entry, &bMoreAfter);
   search.Reset();
-  PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable);
+  if (pool != nullptr) {
+    PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, *pool);
+    return;
+  }
+  CPlacementPool ownPool;
+  PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, ownPool);
 }
 
 void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome,
@@ -312,10 +324,12 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
     LogLine("Setup runs from the package's own folder: payload files are moved into place where they can be");
     movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath);
   }
+  // Its threads serve every record and end with the transfer.
+  CPlacementPool pool;
   const int nTotal = static_cast<int>(plan.size());
   int nDone = 0;
   for (const PayloadStep& step : plan) {
-    CarryOut(settings, step, outcome, progress, movable.get());
+    CarryOut(settings, step, outcome, progress, movable.get(), pool);
     if (progress) progress->OnStepDone(++nDone, nTotal);
   }
 }

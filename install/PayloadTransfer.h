@@ -6,6 +6,7 @@
 #include "core/SetupSettings.h"
 
 class CMovableSources;
+class CPlacementPool;
 
 // Processes the payload list at listPath, from settings.m_strSourceDir into
 // settings.m_strInstallDir; from the package's own folder
@@ -19,7 +20,9 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
 // Installs every file of sourceDir that matches pattern (which may have a
 // subfolder part) into destDir, stopping at the first failure. Makes destDir
 // with its parents when it is missing and something matches. Files are
-// copied, or moved where `movable` says they may be.
+// copied, or moved where `movable` says they may be. Files that have no
+// earlier version are placed several at once, by the threads of `pool`
+// where one is given (install/PlacementPool.h).
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
                        InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr,
-                       CMovableSources* movable = nullptr);
+                       CMovableSources* movable = nullptr, CPlacementPool* pool = nullptr);

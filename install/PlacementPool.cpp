@@ -24,25 +24,46 @@ int PlacementThreadCount() {
 
 void SetPlacementThreadCount(int count) { g_nThreadCount = count < 0 ? 0 : count; }
 
-CPlacementPool::CPlacementPool(std::vector<PlacementJob> jobs)
-    : m_jobs(std::move(jobs)), m_states(m_jobs.size(), kWaiting), m_errors(m_jobs.size(), ERROR_SUCCESS) {
-  // Auto-reset: each finished job wakes the caller, who looks again at the
-  // job it waits for.
+CPlacementPool::~CPlacementPool() {
+  End();
+  InterlockedExchange(&m_bExit, 1);
+  if (m_work) ReleaseSemaphore(m_work.Get(), static_cast<LONG>(m_threads.size()), nullptr);
+  for (const UniqueHandle& thread : m_threads) WaitForSingleObject(thread.Get(), INFINITE);
+}
+
+void CPlacementPool::StartHelpers() {
+  m_bStarted = true;
+  const int helpers = PlacementThreadCount() - 1;
+  if (helpers <= 0) return;
   m_jobDone.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
-  if (!m_jobDone) return;  // the caller then places every file itself
-  size_t helpers = static_cast<size_t>(PlacementThreadCount() - 1);
-  if (helpers > m_jobs.size()) helpers = m_jobs.size();
-  for (size_t t = 0; t < helpers; ++t) {
+  m_work.Reset(CreateSemaphoreA(nullptr, 0, helpers, nullptr));
+  if (!m_jobDone || !m_work) return;  // the caller then places every file itself
+  for (int t = 0; t < helpers; ++t) {
     UniqueHandle thread(CreateThread(nullptr, 0, HelperThread, this, 0, nullptr));
     if (thread) m_threads.push_back(std::move(thread));
   }
 }
 
-CPlacementPool::~CPlacementPool() { Stop(); }
+void CPlacementPool::Begin(std::vector<PlacementJob> jobs) {
+  m_jobs = std::move(jobs);
+  m_states.assign(m_jobs.size(), kWaiting);
+  m_errors.assign(m_jobs.size(), ERROR_SUCCESS);
+  m_nNext = 0;
+  m_bEndBatch = 0;
+  if (m_jobs.size() < 2) return;  // one file alone gains nothing from a thread
+  if (!m_bStarted) StartHelpers();
+  const LONG helpers = static_cast<LONG>(m_threads.size());
+  if (helpers == 0) return;
+  // Published before any helper may look at the batch.
+  InterlockedExchange(&m_nBusyHelpers, helpers);
+  ReleaseSemaphore(m_work.Get(), helpers, nullptr);
+}
 
 bool CPlacementPool::Claim(size_t i) {
   return InterlockedCompareExchange(&m_states[i], kBegun, kWaiting) == kWaiting;
 }
+
+LONG CPlacementPool::State(size_t i) { return InterlockedCompareExchange(&m_states[i], kWaiting, kWaiting); }
 
 void CPlacementPool::RunJob(size_t i) {
   const NewFilePlacement result = PlaceNewFile(m_jobs[i].m_strSource, m_jobs[i].m_strTarget);
@@ -54,21 +75,28 @@ void CPlacementPool::RunJob(size_t i) {
   InterlockedExchange(&m_states[i], done);
 }
 
-DWORD WINAPI CPlacementPool::HelperThread(void* parameter) {
-  auto* pool = static_cast<CPlacementPool*>(parameter);
-  while (InterlockedCompareExchange(&pool->m_bStop, 0, 0) == 0) {
-    const LONG next = InterlockedIncrement(&pool->m_nNext) - 1;
-    if (next < 0 || static_cast<size_t>(next) >= pool->m_jobs.size()) break;
+void CPlacementPool::WorkOnBatch() {
+  while (InterlockedCompareExchange(&m_bEndBatch, 0, 0) == 0) {
+    const LONG next = InterlockedIncrement(&m_nNext) - 1;
+    if (next < 0 || static_cast<size_t>(next) >= m_jobs.size()) break;
     const size_t i = static_cast<size_t>(next);
     // The caller may have taken it while waiting for it.
-    if (!pool->Claim(i)) continue;
-    pool->RunJob(i);
-    SetEvent(pool->m_jobDone.Get());
+    if (!Claim(i)) continue;
+    RunJob(i);
+    SetEvent(m_jobDone.Get());
   }
-  return 0;
 }
 
-LONG CPlacementPool::State(size_t i) { return InterlockedCompareExchange(&m_states[i], kWaiting, kWaiting); }
+DWORD WINAPI CPlacementPool::HelperThread(void* parameter) {
+  auto* pool = static_cast<CPlacementPool*>(parameter);
+  for (;;) {
+    WaitForSingleObject(pool->m_work.Get(), INFINITE);
+    if (InterlockedCompareExchange(&pool->m_bExit, 0, 0) != 0) return 0;
+    pool->WorkOnBatch();
+    InterlockedDecrement(&pool->m_nBusyHelpers);
+    SetEvent(pool->m_jobDone.Get());
+  }
+}
 
 NewFilePlacement CPlacementPool::Wait(size_t i, DWORD* error) {
   // Not begun by any helper: this thread places it.
@@ -82,13 +110,11 @@ NewFilePlacement CPlacementPool::Wait(size_t i, DWORD* error) {
                                 : NewFilePlacement::kTargetExists;
 }
 
-void CPlacementPool::Stop() {
-  InterlockedExchange(&m_bStop, 1);
-  for (const UniqueHandle& thread : m_threads) WaitForSingleObject(thread.Get(), INFINITE);
-  m_threads.clear();
+void CPlacementPool::End() {
+  InterlockedExchange(&m_bEndBatch, 1);
+  while (InterlockedCompareExchange(&m_nBusyHelpers, 0, 0) > 0) WaitForSingleObject(m_jobDone.Get(), INFINITE);
 }
 
 void CPlacementPool::TakeBack(size_t i) {
-  if (State(i) == kDonePlaced)
-    DiscardNewFile(m_jobs[i].m_strTarget);
+  if (State(i) == kDonePlaced) DiscardNewFile(m_jobs[i].m_strTarget);
 }

@@ -5,6 +5,9 @@
 // sees stays with the caller, in order. Under Windows and Wine a file's
 // opening and closing waits on the system while its bytes are copied in the
 // process, so a few copies at once take much less than one after another.
+//
+// One pool serves a whole transfer, one batch of jobs at a time: its helper
+// threads are started with the first batch and wait between batches.
 #include <windows.h>
 
 #include <vector>
@@ -20,25 +23,28 @@ struct PlacementJob {
 
 class CPlacementPool {
  public:
-  // Starts the helper threads on the jobs: PlacementThreadCount() places at
-  // once, the caller's own thread counted, never more than there are jobs.
-  // A thread that cannot be started only leaves more to the caller.
-  explicit CPlacementPool(std::vector<PlacementJob> jobs);
-  // Stops and waits for every thread: none outlives the pool.
+  CPlacementPool() = default;
+  // Ends the batch and every helper thread: none outlives the pool.
   ~CPlacementPool();
   CPlacementPool(const CPlacementPool&) = delete;
   CPlacementPool& operator=(const CPlacementPool&) = delete;
 
-  // The result of job i, and its error where it failed. A job that no thread
-  // has begun yet is carried out by the caller's thread at once.
+  // A new batch, once the last one has ended: PlacementThreadCount() places
+  // at once, the caller's own thread counted. A helper that cannot be
+  // started only leaves more to the caller.
+  void Begin(std::vector<PlacementJob> jobs);
+  // The result of the batch's job i, and its error where it failed. A job
+  // that no helper has begun yet is carried out by the caller's thread.
   NewFilePlacement Wait(size_t i, DWORD* error);
-  // No further job is begun; returns once every helper thread has ended.
-  void Stop();
-  // After Stop: takes back job i's file where it was placed.
+  // No further job of the batch is begun; returns once no helper works on it.
+  void End();
+  // After End: takes back job i's file where it was placed.
   void TakeBack(size_t i);
 
  private:
   static DWORD WINAPI HelperThread(void* pool);
+  void StartHelpers();
+  void WorkOnBatch();
   void RunJob(size_t i);
   bool Claim(size_t i);
   LONG State(size_t i);
@@ -47,8 +53,12 @@ class CPlacementPool {
   std::vector<LONG> m_states;
   std::vector<DWORD> m_errors;
   volatile LONG m_nNext = 0;
-  volatile LONG m_bStop = 0;
-  UniqueHandle m_jobDone;
+  volatile LONG m_bEndBatch = 0;
+  volatile LONG m_bExit = 0;
+  volatile LONG m_nBusyHelpers = 0;  // released for the batch and not done with it
+  bool m_bStarted = false;
+  UniqueHandle m_work;     // a semaphore: one count a helper a batch
+  UniqueHandle m_jobDone;  // auto-reset: set as each job and each helper's batch ends
   std::vector<UniqueHandle> m_threads;
 };
 
