@@ -180,10 +180,13 @@ Placement TakePooledResult(CPlacementPool& pool, size_t job, const FoundEntry& e
 // which files are there at the end, are the same either way.
 void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter, const CString& fromDir,
                         const CString& toDir, const CString& subfolder, InstallOutcome* outcome,
-                        CInstallProgress* progress, CMovableSources* movable, CPlacementPool& pool) {
+                        CInstallProgress* progress, CMovableSources* movable, CPlacementPool* threads) {
   std::vector<int> jobOf(entries.size(), -1);
   std::vector<PlacementJob> jobs;
-  if (MayPlaceAtOnce(fromDir, toDir, movable)) jobs = PlanJobs(entries, fromDir, toDir, jobOf);
+  if (threads != nullptr && MayPlaceAtOnce(fromDir, toDir, movable)) jobs = PlanJobs(entries, fromDir, toDir, jobOf);
+  // Without a pool, or without jobs, no thread is started.
+  CPlacementPool idle;
+  CPlacementPool& pool = threads != nullptr ? *threads : idle;
   pool.Begin(std::move(jobs));
   // Every file of the record is done, or taken back, before the next
   // record's files begin.
@@ -221,7 +224,7 @@ void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter,
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress, CMovableSources* movable, CPlacementPool& pool) {
+                  CInstallProgress* progress, CMovableSources* movable, CPlacementPool* pool) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -237,11 +240,11 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
     return;
   }
   CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable,
-                    &pool);
+                    pool);
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress, CMovableSources* movable, CPlacementPool& pool) {
+              CInstallProgress* progress, CMovableSources* movable, CPlacementPool* pool) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -305,12 +308,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   bool bMoreAfter = false;
   const std::vector<FoundEntry> entries = ReadRecordEntries(search.Get(), entry, &bMoreAfter);
   search.Reset();
-  if (pool != nullptr) {
-    PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, *pool);
-    return;
-  }
-  CPlacementPool ownPool;
-  PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, ownPool);
+  PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, pool);
 }
 
 void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome,
@@ -324,12 +322,15 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
     LogLine("Setup runs from the package's own folder: payload files are moved into place where they can be");
     movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath);
   }
-  // Its threads serve every record and end with the transfer.
+  // A first installation places its new files several at once; an upgrade
+  // places them one at a time, beside what it replaces and keeps aside. The
+  // pool's threads serve every record and end with the transfer.
   CPlacementPool pool;
+  CPlacementPool* const poolForNewFiles = settings.m_bFreshInstall ? &pool : nullptr;
   const int nTotal = static_cast<int>(plan.size());
   int nDone = 0;
   for (const PayloadStep& step : plan) {
-    CarryOut(settings, step, outcome, progress, movable.get(), pool);
+    CarryOut(settings, step, outcome, progress, movable.get(), poolForNewFiles);
     if (progress) progress->OnStepDone(++nDone, nTotal);
   }
 }

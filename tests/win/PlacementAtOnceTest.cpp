@@ -169,11 +169,12 @@ class PlacementAtOnceTest : public ::testing::Test {
   static std::string DataName(int i) { return "file" + std::to_string(1000 + i) + ".bin"; }
 
   // The transfer into app<threads>[suffix], with its run log.
-  TransferResult Transfer(int threads, const std::string& suffix = "") {
+  TransferResult Transfer(int threads, const std::string& suffix = "", bool firstInstallation = true) {
     const std::string installDir = m_tree.PathOf("app" + std::to_string(threads) + suffix);
     CSetupSettings settings;
     settings.m_strSourceDir = m_tree.PathOf("setup").c_str();
     settings.m_strInstallDir = installDir.c_str();
+    settings.m_bFreshInstall = firstInstallation ? 1 : 0;
     const std::string runLog = installDir + ".log";
     TransferResult result;
     CRecordedFiles progress;
@@ -235,6 +236,13 @@ TEST_F(PlacementAtOnceTest, EveryFileAndLineTheSameWithOneThreadAndWithFour) {
   EXPECT_GT(four.m_nCopyingThreads, 1u) << "the files were not placed at once";
   EXPECT_LE(four.m_nCopyingThreads, 4u);
   EXPECT_EQ(four.m_nThreadsBefore, four.m_nThreadsAfter) << "a thread outlived the transfer";
+
+  // An upgrade places its files one at a time, whatever the count.
+  ASSERT_TRUE(m_tree.MakeFile("app4-upgrade\\data\\" + DataName(40), "earlier"));
+  const TransferResult upgrade = Transfer(4, "-upgrade", false);
+  EXPECT_EQ(1u, upgrade.m_nCopyingThreads);
+  EXPECT_EQ(four.m_installed, upgrade.m_installed);
+  EXPECT_EQ(four.m_runLog, upgrade.m_runLog);
 }
 
 // A file that cannot be read (held without sharing) among many: its record
