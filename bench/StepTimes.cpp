@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
 
   // The install run's steps, in its order.
   InstallOutcome outcome;
+  Time("install.space-check", [&] { MeasureInstallSpace(settings); });
   Time("install.payload", [&] { TransferPayload(settings, payloadList, &outcome); });
   Time("install.log-copy", [&] {
     CopyMatchingFiles(kInstallLogName, settings.m_strInstallDir, settings.m_strSourceDir, &outcome);

@@ -20,6 +20,7 @@
 #include "install/MovableSources.h"
 #include "install/PayloadPlan.h"
 #include "install/PlacementPool.h"
+#include "install/SourceListing.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ bool CreateFolderWithParents(const CString& folder) {
 }
 
 // True when the search has a further entry that is not "." or "..".
-bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
-  while (FindNextFileA(search, &entry))
-    if (!IsDotEntry(entry.cFileName)) return true;
+bool HasMoreEntries(CFileSearch& search) {
+  while (search.Next())
+    if (!IsDotEntry(search.Entry().cFileName)) return true;
   return false;
 }
 
@@ -109,19 +110,20 @@ struct FoundEntry {
 
 // The search's entries in its order, up to and with the first folder, which
 // ends the record; *pbMoreAfter tells whether entries follow that folder.
-std::vector<FoundEntry> ReadRecordEntries(HANDLE search, WIN32_FIND_DATAA& entry, bool* pbMoreAfter) {
+std::vector<FoundEntry> ReadRecordEntries(CFileSearch& search, bool* pbMoreAfter) {
   std::vector<FoundEntry> entries;
   *pbMoreAfter = false;
   do {
+    const WIN32_FIND_DATAA& entry = search.Entry();
     if (IsDotEntry(entry.cFileName)) continue;
     const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entries.push_back({entry.cFileName,
                        (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, isFolder});
     if (isFolder) {
-      *pbMoreAfter = HasMoreEntries(search, entry);
+      *pbMoreAfter = HasMoreEntries(search);
       break;
     }
-  } while (FindNextFileA(search, &entry));
+  } while (search.Next());
   return entries;
 }
 
@@ -224,7 +226,8 @@ void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter,
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress, CMovableSources* movable, CPlacementPool* pool) {
+                  CInstallProgress* progress, CMovableSources* movable, CSourceListing* listing,
+                  CPlacementPool* pool) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -240,11 +243,11 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
     return;
   }
   CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable,
-                    pool);
+                    listing, pool);
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress, CMovableSources* movable, CPlacementPool* pool) {
+              CInstallProgress* progress, CMovableSources* movable, CSourceListing* listing, CPlacementPool* pool) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -269,18 +272,18 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
     }
     return;
   }
-  CarryOutCopy(settings, step, outcome, progress, movable, pool);
+  CarryOutCopy(settings, step, outcome, progress, movable, listing, pool);
 }
 
 }  // namespace
 
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
-                       CInstallProgress* progress, CMovableSources* movable, CPlacementPool* pool) {
+                       CInstallProgress* progress, CMovableSources* movable, CSourceListing* listing,
+                       CPlacementPool* pool) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
-  WIN32_FIND_DATAA entry;
-  UniqueFind search(FindFirstFileA(searchPath, &entry));
-  if (!search) {
+  CFileSearch search(searchPath, listing);
+  if (!search.IsFound()) {
     // A file named outright that is not there was asked for all the same.
     if (!HasWildcard(filePattern))
       ReportFailure("place file (not in the setup folder)", searchPath, GetLastError());
@@ -306,8 +309,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   }
 
   bool bMoreAfter = false;
-  const std::vector<FoundEntry> entries = ReadRecordEntries(search.Get(), entry, &bMoreAfter);
-  search.Reset();
+  const std::vector<FoundEntry> entries = ReadRecordEntries(search, &bMoreAfter);
   PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, pool);
 }
 
@@ -317,10 +319,11 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
   const std::vector<PayloadStep> plan = PlanPayload(list, on64BitWindows);
+  CSourceListing listing;
   std::unique_ptr<CMovableSources> movable;
   if (settings.m_bOwnPackageFolder) {
     LogLine("Setup runs from the package's own folder: payload files are moved into place where they can be");
-    movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath);
+    movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath, &listing);
   }
   // A first installation places its new files several at once; an upgrade
   // places them one at a time, beside what it replaces and keeps aside. The
@@ -330,7 +333,7 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
   const int nTotal = static_cast<int>(plan.size());
   int nDone = 0;
   for (const PayloadStep& step : plan) {
-    CarryOut(settings, step, outcome, progress, movable.get(), poolForNewFiles);
+    CarryOut(settings, step, outcome, progress, movable.get(), &listing, poolForNewFiles);
     if (progress) progress->OnStepDone(++nDone, nTotal);
   }
 }

@@ -7,6 +7,7 @@
 
 class CMovableSources;
 class CPlacementPool;
+class CSourceListing;
 
 // Processes the payload list at listPath, from settings.m_strSourceDir into
 // settings.m_strInstallDir; from the package's own folder
@@ -22,9 +23,12 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
 // Installs every file of sourceDir that matches pattern (which may have a
 // subfolder part) into destDir, stopping at the first failure. Makes destDir
 // with its parents when it is missing and something matches. Files are
-// copied, or moved where `movable` says they may be. Files that have no
-// earlier version are placed several at once by the threads of `pool` where
-// one is given (install/PlacementPool.h), else one at a time.
+// copied, or moved where `movable` says they may be. A name without
+// wildcards is looked up in `listing`, when given, before it is searched.
+// Files that have no earlier version are placed several at once by the
+// threads of `pool` where one is given (install/PlacementPool.h), else one
+// at a time.
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
                        InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr,
-                       CMovableSources* movable = nullptr, CPlacementPool* pool = nullptr);
+                       CMovableSources* movable = nullptr, CSourceListing* listing = nullptr,
+                       CPlacementPool* pool = nullptr);
