@@ -1,7 +1,7 @@
 #include "install/ConcurrentNames.h"
 
 #include <string>
-#include <unordered_set>
+#include <set>
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string FoldedPlainName(const CString& name) {
 
 std::vector<bool> MarkNamesPlaceableTogether(const std::vector<CString>& names) {
   std::vector<bool> flags(names.size(), false);
-  std::unordered_set<std::string> seen;
+  std::set<std::string> seen;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string folded = FoldedPlainName(names[i]);
     if (folded.empty()) continue;
