@@ -1,7 +1,8 @@
 #include "install/ConcurrentNames.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
-#include <set>
 
 namespace {
 
@@ -27,13 +28,16 @@ std::string FoldedPlainName(const CString& name) {
 
 }  // namespace
 
-std::vector<bool> MarkNamesPlaceableTogether(const std::vector<CString>& names) {
-  std::vector<bool> flags(names.size(), false);
-  std::set<std::string> seen;
+std::vector<char> MarkNamesPlaceableTogether(const std::vector<CString>& names) {
+  std::vector<char> flags(names.size(), 0);
+  // The same kind of map as the space check's, so that the shipped program
+  // holds its code once.
+  std::map<std::string, uint64_t> seen;
   for (size_t i = 0; i < names.size(); ++i) {
-    std::string folded = FoldedPlainName(names[i]);
-    if (folded.empty()) continue;
-    flags[i] = seen.insert(std::move(folded)).second;
+    const std::string folded = FoldedPlainName(names[i]);
+    if (folded.empty() || seen.find(folded) != seen.end()) continue;
+    seen[folded] = i;
+    flags[i] = 1;
   }
   return flags;
 }

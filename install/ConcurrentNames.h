@@ -9,11 +9,11 @@
 
 #include "framework/String.h"
 
-// One flag per name, in order: true where the file may be placed at the same
+// One flag per name, in order: 1 where the file may be placed at the same
 // time as the others flagged. Not flagged: a name with a byte outside
 // printable ASCII (its letter case is folded by rules this check does not
 // know), with a "~" (it may be another file's short name), ending in a dot
 // or a blank (Windows drops them), ending in ".old", ".old2" or ".new" (a
 // name that replacing another file uses), and a name that an earlier one of
 // the list spells alike but for letter case.
-std::vector<bool> MarkNamesPlaceableTogether(const std::vector<CString>& names);
+std::vector<char> MarkNamesPlaceableTogether(const std::vector<CString>& names);

@@ -106,6 +106,7 @@ struct FoundEntry {
   CString m_strName;
   unsigned long long m_nSize;
   bool m_bFolder;
+  int m_nJob;  // its job in the pool, -1 where it is placed one at a time
 };
 
 // The search's entries in its order, up to and with the first folder, which
@@ -118,7 +119,8 @@ std::vector<FoundEntry> ReadRecordEntries(CFileSearch& search, bool* pbMoreAfter
     if (IsDotEntry(entry.cFileName)) continue;
     const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entries.push_back({entry.cFileName,
-                       (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, isFolder});
+                       (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow, isFolder,
+                       -1});
     if (isFolder) {
       *pbMoreAfter = HasMoreEntries(search);
       break;
@@ -137,23 +139,21 @@ bool MayPlaceAtOnce(const CString& fromDir, const CString& toDir, const CMovable
 }
 
 // The files of the record that the pool places, one job each, in order;
-// jobOf[entry] is its job's index, -1 for the entries placed one at a time.
-std::vector<PlacementJob> PlanJobs(const std::vector<FoundEntry>& entries, const CString& fromDir,
-                                   const CString& toDir, std::vector<int>& jobOf) {
+// each entry learns its job.
+std::vector<PlacementJob> PlanJobs(std::vector<FoundEntry>& entries, const CString& fromDir, const CString& toDir) {
   std::vector<CString> names;
   for (const FoundEntry& entry : entries) names.push_back(entry.m_bFolder ? CString() : entry.m_strName);
-  const std::vector<bool> together = MarkNamesPlaceableTogether(names);
+  const std::vector<char> together = MarkNamesPlaceableTogether(names);
   std::vector<PlacementJob> jobs;
-  jobOf.assign(entries.size(), -1);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!together[i]) continue;
-    jobOf[i] = static_cast<int>(jobs.size());
+    entries[i].m_nJob = static_cast<int>(jobs.size());
     jobs.push_back({JoinPath(fromDir, entries[i].m_strName), JoinPath(toDir, entries[i].m_strName)});
   }
   // One file alone gains nothing from a thread.
   if (jobs.size() < 2) {
     jobs.clear();
-    jobOf.assign(entries.size(), -1);
+    for (FoundEntry& entry : entries) entry.m_nJob = -1;
   }
   return jobs;
 }
@@ -180,12 +180,11 @@ Placement TakePooledResult(CPlacementPool& pool, size_t job, const FoundEntry& e
 // placed ending the record, whether files are placed one at a time or
 // several at once: what the log, the progress and the outcome learn, and
 // which files are there at the end, are the same either way.
-void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter, const CString& fromDir,
+void PlaceRecordEntries(std::vector<FoundEntry>& entries, bool bMoreAfter, const CString& fromDir,
                         const CString& toDir, const CString& subfolder, InstallOutcome* outcome,
                         CInstallProgress* progress, CMovableSources* movable, CPlacementPool* threads) {
-  std::vector<int> jobOf(entries.size(), -1);
   std::vector<PlacementJob> jobs;
-  if (threads != nullptr && MayPlaceAtOnce(fromDir, toDir, movable)) jobs = PlanJobs(entries, fromDir, toDir, jobOf);
+  if (threads != nullptr && MayPlaceAtOnce(fromDir, toDir, movable)) jobs = PlanJobs(entries, fromDir, toDir);
   // Without a pool, or without jobs, no thread is started.
   CPlacementPool idle;
   CPlacementPool& pool = threads != nullptr ? *threads : idle;
@@ -209,14 +208,14 @@ void PlaceRecordEntries(const std::vector<FoundEntry>& entries, bool bMoreAfter,
     }
     if (progress) progress->OnFile(NamedInFolder(subfolder, entry.m_strName));
     const Placement placement =
-        jobOf[i] >= 0 ? TakePooledResult(pool, static_cast<size_t>(jobOf[i]), entry, fromDir, toDir, outcome)
+        entry.m_nJob >= 0 ? TakePooledResult(pool, static_cast<size_t>(entry.m_nJob), entry, fromDir, toDir, outcome)
                       : PlaceAndLog(entry.m_strName, fromDir, toDir, nullptr, outcome, movable, &entry.m_nSize);
     if (placement == Placement::kPlaced) continue;
     // Files after this one were never to be placed: what the pool placed of
     // them ahead of time goes again.
     pool.End();
     for (size_t later = i + 1; later < entries.size(); ++later)
-      if (jobOf[later] >= 0) pool.TakeBack(static_cast<size_t>(jobOf[later]));
+      if (entries[later].m_nJob >= 0) pool.TakeBack(static_cast<size_t>(entries[later].m_nJob));
     if (outcome) {
       outcome->Note(placement);
       if (i + 1 < entries.size() || bMoreAfter) outcome->Note(Placement::kFailed);
@@ -309,7 +308,7 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
   }
 
   bool bMoreAfter = false;
-  const std::vector<FoundEntry> entries = ReadRecordEntries(search, &bMoreAfter);
+  std::vector<FoundEntry> entries = ReadRecordEntries(search, &bMoreAfter);
   PlaceRecordEntries(entries, bMoreAfter, fromDir, toDir, subfolder, outcome, progress, movable, pool);
 }
 

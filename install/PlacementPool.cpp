@@ -7,6 +7,7 @@ namespace {
 // More threads than this gained nothing measured: the copies then wait on
 // the system's file operations, which run one at a time.
 constexpr int kMaxPlacementThreads = 4;
+static_assert(kMaxPlacementThreads - 1 == 3, "one thread handle a helper");
 
 enum JobState : LONG { kWaiting, kBegun, kDonePlaced, kDoneFailed, kDoneTargetExists };
 
@@ -22,37 +23,42 @@ int PlacementThreadCount() {
   return processors < 1 ? 1 : processors < kMaxPlacementThreads ? processors : kMaxPlacementThreads;
 }
 
-void SetPlacementThreadCount(int count) { g_nThreadCount = count < 0 ? 0 : count; }
+void SetPlacementThreadCount(int count) {
+  g_nThreadCount = count < 0 ? 0 : count > kMaxPlacementThreads ? kMaxPlacementThreads : count;
+}
 
 CPlacementPool::~CPlacementPool() {
   End();
   InterlockedExchange(&m_bExit, 1);
-  if (m_work) ReleaseSemaphore(m_work.Get(), static_cast<LONG>(m_threads.size()), nullptr);
-  for (const UniqueHandle& thread : m_threads) WaitForSingleObject(thread.Get(), INFINITE);
+  if (m_work && m_nThreads > 0) ReleaseSemaphore(m_work.Get(), static_cast<LONG>(m_nThreads), nullptr);
+  for (size_t t = 0; t < m_nThreads; ++t) WaitForSingleObject(m_threads[t].Get(), INFINITE);
 }
 
 void CPlacementPool::StartHelpers() {
   m_bStarted = true;
-  const int helpers = PlacementThreadCount() - 1;
+  int helpers = PlacementThreadCount() - 1;
+  if (helpers > kMaxPlacementThreads - 1) helpers = kMaxPlacementThreads - 1;
   if (helpers <= 0) return;
   m_jobDone.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
   m_work.Reset(CreateSemaphoreA(nullptr, 0, helpers, nullptr));
   if (!m_jobDone || !m_work) return;  // the caller then places every file itself
   for (int t = 0; t < helpers; ++t) {
-    UniqueHandle thread(CreateThread(nullptr, 0, HelperThread, this, 0, nullptr));
-    if (thread) m_threads.push_back(std::move(thread));
+    m_threads[m_nThreads].Reset(CreateThread(nullptr, 0, HelperThread, this, 0, nullptr));
+    if (m_threads[m_nThreads]) ++m_nThreads;
   }
 }
 
 void CPlacementPool::Begin(std::vector<PlacementJob> jobs) {
   m_jobs = std::move(jobs);
-  m_states.assign(m_jobs.size(), kWaiting);
-  m_errors.assign(m_jobs.size(), ERROR_SUCCESS);
+  for (PlacementJob& job : m_jobs) {
+    job.m_nState = kWaiting;
+    job.m_dwError = ERROR_SUCCESS;
+  }
   m_nNext = 0;
   m_bEndBatch = 0;
   if (m_jobs.size() < 2) return;  // one file alone gains nothing from a thread
   if (!m_bStarted) StartHelpers();
-  const LONG helpers = static_cast<LONG>(m_threads.size());
+  const LONG helpers = static_cast<LONG>(m_nThreads);
   if (helpers == 0) return;
   // Published before any helper may look at the batch.
   InterlockedExchange(&m_nBusyHelpers, helpers);
@@ -60,19 +66,19 @@ void CPlacementPool::Begin(std::vector<PlacementJob> jobs) {
 }
 
 bool CPlacementPool::Claim(size_t i) {
-  return InterlockedCompareExchange(&m_states[i], kBegun, kWaiting) == kWaiting;
+  return InterlockedCompareExchange(&m_jobs[i].m_nState, kBegun, kWaiting) == kWaiting;
 }
 
-LONG CPlacementPool::State(size_t i) { return InterlockedCompareExchange(&m_states[i], kWaiting, kWaiting); }
+LONG CPlacementPool::State(size_t i) { return InterlockedCompareExchange(&m_jobs[i].m_nState, kWaiting, kWaiting); }
 
 void CPlacementPool::RunJob(size_t i) {
   const NewFilePlacement result = PlaceNewFile(m_jobs[i].m_strSource, m_jobs[i].m_strTarget);
-  m_errors[i] = result == NewFilePlacement::kFailed ? GetLastError() : ERROR_SUCCESS;
+  m_jobs[i].m_dwError = result == NewFilePlacement::kFailed ? GetLastError() : ERROR_SUCCESS;
   const LONG done = result == NewFilePlacement::kPlaced   ? kDonePlaced
                     : result == NewFilePlacement::kFailed ? kDoneFailed
                                                           : kDoneTargetExists;
   // The error is written before the state that publishes it.
-  InterlockedExchange(&m_states[i], done);
+  InterlockedExchange(&m_jobs[i].m_nState, done);
 }
 
 void CPlacementPool::WorkOnBatch() {
@@ -103,7 +109,7 @@ NewFilePlacement CPlacementPool::Wait(size_t i, DWORD* error) {
   if (Claim(i)) RunJob(i);
   // Begun by a helper, which always finishes the job it took.
   while (State(i) == kBegun) WaitForSingleObject(m_jobDone.Get(), INFINITE);
-  *error = m_errors[i];
+  *error = m_jobs[i].m_dwError;
   const LONG state = State(i);
   return state == kDonePlaced   ? NewFilePlacement::kPlaced
          : state == kDoneFailed ? NewFilePlacement::kFailed

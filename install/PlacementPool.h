@@ -19,6 +19,9 @@
 struct PlacementJob {
   CString m_strSource;
   CString m_strTarget;
+  // The pool's own: how far the job is, and the error of a failed one.
+  LONG m_nState = 0;
+  DWORD m_dwError = ERROR_SUCCESS;
 };
 
 class CPlacementPool {
@@ -50,8 +53,6 @@ class CPlacementPool {
   LONG State(size_t i);
 
   std::vector<PlacementJob> m_jobs;
-  std::vector<LONG> m_states;
-  std::vector<DWORD> m_errors;
   volatile LONG m_nNext = 0;
   volatile LONG m_bEndBatch = 0;
   volatile LONG m_bExit = 0;
@@ -59,7 +60,8 @@ class CPlacementPool {
   bool m_bStarted = false;
   UniqueHandle m_work;     // a semaphore: one count a helper a batch
   UniqueHandle m_jobDone;  // auto-reset: set as each job and each helper's batch ends
-  std::vector<UniqueHandle> m_threads;
+  UniqueHandle m_threads[3];  // the most helpers (install/PlacementPool.cpp)
+  size_t m_nThreads = 0;
 };
 
 // How many files are placed at once: at most 4, at most the processors.

@@ -11,22 +11,22 @@ namespace {
 struct NamesCase {
   const char* what;
   std::vector<CString> names;
-  std::vector<bool> together;
+  std::vector<char> together;
 };
 
 TEST(ConcurrentNamesTest, OnlyPlainNamesSpelledOnceArePlacedTogether) {
   const NamesCase cases[] = {
-      {"plain names", {"a.bin", "b.bin", "readme.txt", "Setup Notes (1).txt"}, {true, true, true, true}},
+      {"plain names", {"a.bin", "b.bin", "readme.txt", "Setup Notes (1).txt"}, {1, 1, 1, 1}},
       {"a name again in another case: the second waits", {"Data.bin", "x.bin", "DATA.BIN", "data.bin"},
-       {true, true, false, false}},
+       {1, 1, 0, 0}},
       {"names that replacing a file uses beside it",
        {"app.exe.old", "app.exe.OLD2", "app.exe.New", "app.exe", "old", "new.txt", "x.older"},
-       {false, false, false, true, true, true, true}},
-      {"a tilde may be another file's short name", {"PROGRA~1.TXT", "~tslnew.tmp", "a~b"}, {false, false, false}},
-      {"dots and blanks that Windows drops", {"name.", "name ", ".hidden", "a b"}, {false, false, true, true}},
+       {0, 0, 0, 1, 1, 1, 1}},
+      {"a tilde may be another file's short name", {"PROGRA~1.TXT", "~tslnew.tmp", "a~b"}, {0, 0, 0}},
+      {"dots and blanks that Windows drops", {"name.", "name ", ".hidden", "a b"}, {0, 0, 1, 1}},
       {"bytes outside printable ASCII", {"caf\xc3\xa9.txt", "\x83\x5c.txt", "tab\t.txt", "del\x7f"},
-       {false, false, false, false}},
-      {"an empty name", {""}, {false}},
+       {0, 0, 0, 0}},
+      {"an empty name", {""}, {0}},
       {"none", {}, {}},
   };
   for (const NamesCase& c : cases) {
