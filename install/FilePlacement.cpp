@@ -259,6 +259,15 @@ Placement PlaceFile(const char* fileName, const char* sourceDir, const char* des
   return PlaceOneFile(fileName, sourceDir, destDir, installedName, mover).m_placement;
 }
 
+NewFilePlacement PlaceNewFile(const char* sourcePath, const char* targetPath) {
+  if (!IsPlainFile(sourcePath)) return NewFilePlacement::kFailed;
+  if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES) return NewFilePlacement::kTargetExists;
+  return CopyToNewName(sourcePath, targetPath, nullptr).m_placement == Placement::kPlaced ? NewFilePlacement::kPlaced
+                                                                                          : NewFilePlacement::kFailed;
+}
+
+void DiscardNewFile(const char* targetPath) { DiscardCopy(targetPath); }
+
 void SetFileCopier(FileCopier copier) { g_copier = copier; }
 
 void SetFileReplacer(FileReplacer replacer) { g_replacer = replacer; }
