@@ -22,7 +22,7 @@ struct SourceFile {
   std::string m_name;
   std::vector<std::uint8_t> m_bytes;
   std::uint64_t m_fileTime = 0;
-  bool m_bProgram = false;
+  ProgramKind m_kind = ProgramKind::kNone;
 };
 
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>* bytes) {
@@ -49,12 +49,26 @@ std::string LowerExtension(const std::string& name) {
 }
 
 // Programs first, then files of one kind side by side, where the
-// dictionary finds what they share.
+// dictionary finds what they share; within a kind by size, which puts the
+// builds of one library for several versions (of one size or nearly) next
+// to each other. Names decide last: the order never depends on the order
+// the folder listed its files in.
 bool PacksBefore(const SourceFile& a, const SourceFile& b) {
-  if (a.m_bProgram != b.m_bProgram) return a.m_bProgram;
+  const bool aProgram = a.m_kind != ProgramKind::kNone, bProgram = b.m_kind != ProgramKind::kNone;
+  if (aProgram != bProgram) return aProgram;
   const std::string ea = LowerExtension(a.m_name), eb = LowerExtension(b.m_name);
   if (ea != eb) return ea < eb;
+  if (a.m_bytes.size() != b.m_bytes.size()) return a.m_bytes.size() < b.m_bytes.size();
   return a.m_name < b.m_name;
+}
+
+std::uint32_t FlagsOf(ProgramKind kind) {
+  switch (kind) {
+    case ProgramKind::kX86: return kEntryBranchFilter;
+    case ProgramKind::kX64: return kEntryBranchFilter | kEntryX64Forms;
+    case ProgramKind::kNone: break;
+  }
+  return 0;
 }
 
 // One chunk's bytes compressed as a raw LZMA stream with its end marker;
@@ -98,13 +112,14 @@ std::vector<std::string> ListSetupFiles(const std::string& folder) {
   return names;
 }
 
-bool IsX86Program(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+ProgramKind ProgramKindOf(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return ProgramKind::kNone;
   const std::size_t pe = bytes[0x3c] | (bytes[0x3d] << 8) | (bytes[0x3e] << 16) | (static_cast<std::size_t>(bytes[0x3f]) << 24);
-  if (pe > bytes.size() || bytes.size() - pe < 6) return false;
-  if (bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 || bytes[pe + 3] != 0) return false;
+  if (pe > bytes.size() || bytes.size() - pe < 6) return ProgramKind::kNone;
+  if (bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 || bytes[pe + 3] != 0) return ProgramKind::kNone;
   const unsigned machine = bytes[pe + 4] | (bytes[pe + 5] << 8);
-  return machine == 0x14c || machine == 0x8664;
+  if (machine == 0x8664) return ProgramKind::kX64;
+  return machine == 0x14c ? ProgramKind::kX86 : ProgramKind::kNone;
 }
 
 std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
@@ -119,7 +134,7 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
     file.m_name = name;
     if (!ReadWhole(path, &file.m_bytes) || !FileTimeOf(path, &file.m_fileTime)) return name + ": cannot read";
     if (name.size() > 0xffff) return name + ": name too long";
-    file.m_bProgram = IsX86Program(file.m_bytes);
+    file.m_kind = ProgramKindOf(file.m_bytes);
     files.push_back(std::move(file));
   }
   if (files.empty()) return folder + ": no files to pack";
@@ -133,7 +148,7 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
     entry.m_name.assign(file.m_name.begin(), file.m_name.end());
     entry.m_size = file.m_bytes.size();
     entry.m_fileTime = file.m_fileTime;
-    entry.m_flags = file.m_bProgram ? kEntryBranchFilter : 0;
+    entry.m_flags = FlagsOf(file.m_kind);
     entry.m_streamOffset = stream.size();
     stream.insert(stream.end(), file.m_bytes.begin(), file.m_bytes.end());
     index.m_entries.push_back(std::move(entry));
@@ -149,8 +164,9 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
   // Each program's piece of each chunk filtered as the stub will unfilter it.
   for (std::size_t i = 0; i < index.m_chunks.size(); ++i)
     for (const ChunkSegment& segment : SegmentsOfChunk(index, i))
-      if (index.m_entries[segment.m_entry].m_flags & kEntryBranchFilter)
-        EncodeBranches(stream.data() + index.m_chunks[i].m_streamOffset + segment.m_chunkOffset, segment.m_size);
+      if (const std::uint32_t flags = index.m_entries[segment.m_entry].m_flags; flags & kEntryBranchFilter)
+        EncodeBranches(stream.data() + index.m_chunks[i].m_streamOffset + segment.m_chunkOffset, segment.m_size,
+                       (flags & kEntryX64Forms) ? BranchForms::kX64 : BranchForms::kX86);
 
   std::vector<std::vector<std::uint8_t>> packed(index.m_chunks.size());
   std::atomic<std::size_t> next{0};
