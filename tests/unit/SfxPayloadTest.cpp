@@ -149,9 +149,10 @@ TEST_F(SfxPayloadTest, EveryFileComesBackWholeFromChunksDecodedOnTheirOwn) {
   }
 }
 
-TEST(SfxPayloadOrderTest, ProgramsFirstThenByKindSizeAndNameWhateverTheFolderListsFirst) {
-  // Written into two folders in opposite orders: the payloads are the same,
-  // and the entries come programs first, then by extension, by size, by name.
+TEST(SfxPayloadOrderTest, EachOrderWhateverTheFolderListsFirstAndTheSmallestKept) {
+  // Written into two folders in opposite orders: each order gives the same
+  // payload from both, programs first, then by extension, then by name or
+  // size; the payload written is the smallest of them.
   const std::vector<std::pair<std::string, Bytes>> files = {
       {"b.txt", MakeText(3000, 1)},   {"a.txt", MakeText(3000, 2)}, {"c.txt", MakeText(100, 3)},
       {"z.html", MakeText(50, 4)},    {"m.txt", MakeText(5000, 5)}, {"Sub\\lib.dll", MakeProgram(9000, 6)},
@@ -173,18 +174,39 @@ TEST(SfxPayloadOrderTest, ProgramsFirstThenByKindSizeAndNameWhateverTheFolderLis
   const auto time = fs::file_time_type::clock::now();
   for (const auto& file : fs::recursive_directory_iterator(scratch.Path()))
     if (file.is_regular_file()) fs::last_write_time(file.path(), time);
-  Bytes one, two;
+
+  using Names = std::vector<std::string>;
+  const struct {
+    PayloadOrder order;
+    Names names;
+  } cases[] = {
+      {PayloadOrder::kByName, {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "a.txt", "b.txt", "c.txt", "m.txt"}},
+      {PayloadOrder::kBySize, {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "c.txt", "a.txt", "b.txt", "m.txt"}},
+      {PayloadOrder::kBySizeDescending,
+       {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "m.txt", "a.txt", "b.txt", "c.txt"}},
+  };
+  std::vector<Bytes> payloads;
+  for (const auto& c : cases) {
+    Bytes one, two;
+    PayloadFigures figures;
+    ASSERT_EQ("", WritePayloadInOrder(scratch.Path() + "/one", c.order, 65536, 2, &one, &figures));
+    ASSERT_EQ("", WritePayloadInOrder(scratch.Path() + "/two", c.order, 65536, 2, &two, &figures));
+    EXPECT_EQ(one, two);
+    PayloadIndex index;
+    ASSERT_TRUE(ReadPayloadIndex(one.data(), one.size(), &index));
+    Names names;
+    for (const PayloadEntry& entry : index.m_entries) names.push_back(NameOf(entry));
+    EXPECT_EQ(c.names, names) << static_cast<int>(c.order);
+    payloads.push_back(one);
+  }
+  Bytes written;
   PayloadFigures figures;
-  ASSERT_EQ("", WritePayload(scratch.Path() + "/one", 65536, 2, &one, &figures));
-  ASSERT_EQ("", WritePayload(scratch.Path() + "/two", 65536, 2, &two, &figures));
-  EXPECT_EQ(one, two);
-  PayloadIndex index;
-  ASSERT_TRUE(ReadPayloadIndex(one.data(), one.size(), &index));
-  std::vector<std::string> order;
-  for (const PayloadEntry& entry : index.m_entries) order.push_back(NameOf(entry));
-  EXPECT_EQ((std::vector<std::string>{"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "c.txt", "a.txt", "b.txt",
-                                      "m.txt"}),
-            order);
+  ASSERT_EQ("", WritePayload(scratch.Path() + "/two", 65536, 2, &written, &figures));
+  std::size_t smallest = 0;
+  for (std::size_t i = 1; i < payloads.size(); ++i)
+    if (payloads[i].size() < payloads[smallest].size()) smallest = i;
+  EXPECT_EQ(payloads[smallest], written);
+  EXPECT_EQ(written.size(), figures.m_payloadBytes);
 }
 
 TEST(SfxPayloadOrderTest, TheFilterFormFollowsTheMachine) {

@@ -49,16 +49,17 @@ std::string LowerExtension(const std::string& name) {
 }
 
 // Programs first, then files of one kind side by side, where the
-// dictionary finds what they share; within a kind by size, which puts the
-// builds of one library for several versions (of one size or nearly) next
-// to each other. Names decide last: the order never depends on the order
-// the folder listed its files in.
-bool PacksBefore(const SourceFile& a, const SourceFile& b) {
+// dictionary finds what they share; within a kind by name (a library's
+// builds for several versions share its name's stem) or by size (they
+// have one size or nearly, whatever their names). Names decide last: the
+// order never depends on the order the folder listed its files in.
+bool PacksBefore(const SourceFile& a, const SourceFile& b, PayloadOrder order) {
   const bool aProgram = a.m_kind != ProgramKind::kNone, bProgram = b.m_kind != ProgramKind::kNone;
   if (aProgram != bProgram) return aProgram;
   const std::string ea = LowerExtension(a.m_name), eb = LowerExtension(b.m_name);
   if (ea != eb) return ea < eb;
-  if (a.m_bytes.size() != b.m_bytes.size()) return a.m_bytes.size() < b.m_bytes.size();
+  if (order != PayloadOrder::kByName && a.m_bytes.size() != b.m_bytes.size())
+    return (a.m_bytes.size() < b.m_bytes.size()) == (order == PayloadOrder::kBySize);
   return a.m_name < b.m_name;
 }
 
@@ -122,10 +123,9 @@ ProgramKind ProgramKindOf(const std::vector<std::uint8_t>& bytes) {
   return machine == 0x14c ? ProgramKind::kX86 : ProgramKind::kNone;
 }
 
-std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
-                         std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
-  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
-  std::vector<SourceFile> files;
+namespace {
+
+std::string ReadSourceFiles(const std::string& folder, std::vector<SourceFile>* files) {
   for (const std::string& name : ListSetupFiles(folder)) {
     std::string relative = name;
     std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -135,22 +135,29 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
     if (!ReadWhole(path, &file.m_bytes) || !FileTimeOf(path, &file.m_fileTime)) return name + ": cannot read";
     if (name.size() > 0xffff) return name + ": name too long";
     file.m_kind = ProgramKindOf(file.m_bytes);
-    files.push_back(std::move(file));
+    files->push_back(std::move(file));
   }
-  if (files.empty()) return folder + ": no files to pack";
-  std::sort(files.begin(), files.end(), PacksBefore);
+  return files->empty() ? folder + ": no files to pack" : std::string();
+}
+
+std::string PackInOrder(const std::vector<SourceFile>& sources, PayloadOrder order, std::uint32_t chunkSize,
+                        unsigned threads, std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  std::vector<const SourceFile*> files;
+  for (const SourceFile& file : sources) files.push_back(&file);
+  std::sort(files.begin(), files.end(),
+            [order](const SourceFile* a, const SourceFile* b) { return PacksBefore(*a, *b, order); });
 
   PayloadIndex index;
   index.m_chunkSize = chunkSize;
   std::vector<std::uint8_t> stream;
-  for (const SourceFile& file : files) {
+  for (const SourceFile* file : files) {
     PayloadEntry entry;
-    entry.m_name.assign(file.m_name.begin(), file.m_name.end());
-    entry.m_size = file.m_bytes.size();
-    entry.m_fileTime = file.m_fileTime;
-    entry.m_flags = FlagsOf(file.m_kind);
+    entry.m_name.assign(file->m_name.begin(), file->m_name.end());
+    entry.m_size = file->m_bytes.size();
+    entry.m_fileTime = file->m_fileTime;
+    entry.m_flags = FlagsOf(file->m_kind);
     entry.m_streamOffset = stream.size();
-    stream.insert(stream.end(), file.m_bytes.begin(), file.m_bytes.end());
+    stream.insert(stream.end(), file->m_bytes.begin(), file->m_bytes.end());
     index.m_entries.push_back(std::move(entry));
   }
   index.m_unpackedSize = stream.size();
@@ -193,5 +200,38 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
   figures->m_payloadBytes = payload->size();
   figures->m_files = static_cast<int>(files.size());
   figures->m_chunks = static_cast<int>(index.m_chunks.size());
+  return std::string();
+}
+
+}  // namespace
+
+std::string WritePayloadInOrder(const std::string& folder, PayloadOrder order, std::uint32_t chunkSize,
+                                unsigned threads, std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
+  std::vector<SourceFile> files;
+  const std::string failure = ReadSourceFiles(folder, &files);
+  return failure.empty() ? PackInOrder(files, order, chunkSize, threads, payload, figures) : failure;
+}
+
+std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
+                         std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
+  std::vector<SourceFile> files;
+  const std::string failure = ReadSourceFiles(folder, &files);
+  if (!failure.empty()) return failure;
+  // Where the chunks' boundaries fall decides what each chunk can share,
+  // and no one order wins on every folder: each is packed, the smallest
+  // kept (the first of equals).
+  payload->clear();
+  for (PayloadOrder order : {PayloadOrder::kByName, PayloadOrder::kBySize, PayloadOrder::kBySizeDescending}) {
+    std::vector<std::uint8_t> candidate;
+    PayloadFigures candidateFigures;
+    const std::string packed = PackInOrder(files, order, chunkSize, threads, &candidate, &candidateFigures);
+    if (!packed.empty()) return packed;
+    if (payload->empty() || candidate.size() < payload->size()) {
+      *payload = std::move(candidate);
+      *figures = candidateFigures;
+    }
+  }
   return std::string();
 }

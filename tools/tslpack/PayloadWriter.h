@@ -1,6 +1,6 @@
 #pragma once
 // The package's payload (sfx/PayloadFormat.h) made from a folder: its files
-// in an order that packs well (programs first, then by kind and size), the branch
+// in the order of those tried that packs best, the branch
 // filter on Windows programs, the stream cut into chunks that liblzma
 // compresses on as many threads as given. Each chunk is compressed on its
 // own, so the bytes are the same whatever the number of threads.
@@ -28,7 +28,15 @@ std::vector<std::string> ListSetupFiles(const std::string& folder);
 enum class ProgramKind { kNone, kX86, kX64 };
 ProgramKind ProgramKindOf(const std::vector<std::uint8_t>& bytes);
 
-// The payload of every file of `folder`. An empty result means done;
-// otherwise what failed.
+// The orders the payload's files may come in: programs first, then by
+// extension; within that by name, by size, or by size from the largest.
+enum class PayloadOrder { kByName, kBySize, kBySizeDescending };
+
+// The payload of every file of `folder` in `order`. An empty result means
+// done; otherwise what failed.
+std::string WritePayloadInOrder(const std::string& folder, PayloadOrder order, std::uint32_t chunkSize,
+                                unsigned threads, std::vector<std::uint8_t>* payload, PayloadFigures* figures);
+
+// The smallest of the payloads in each order (the first of equals).
 std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
                          std::vector<std::uint8_t>* payload, PayloadFigures* figures);
