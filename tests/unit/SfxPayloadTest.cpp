@@ -181,6 +181,8 @@ TEST(SfxPayloadOrderTest, EachOrderWhateverTheFolderListsFirstAndTheSmallestKept
     Names names;
   } cases[] = {
       {PayloadOrder::kByName, {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "a.txt", "b.txt", "c.txt", "m.txt"}},
+      {PayloadOrder::kByNameDescending,
+       {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "m.txt", "c.txt", "b.txt", "a.txt"}},
       {PayloadOrder::kBySize, {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "c.txt", "a.txt", "b.txt", "m.txt"}},
       {PayloadOrder::kBySizeDescending,
        {"Sub\\lib.dll", "tool.exe", "fake.dll", "z.html", "m.txt", "a.txt", "b.txt", "c.txt"}},

@@ -51,16 +51,18 @@ std::string LowerExtension(const std::string& name) {
 // Programs first, then files of one kind side by side, where the
 // dictionary finds what they share; within a kind by name (a library's
 // builds for several versions share its name's stem) or by size (they
-// have one size or nearly, whatever their names). Names decide last: the
-// order never depends on the order the folder listed its files in.
+// have one size or nearly, whatever their names), either way up. Names
+// decide last: the order never depends on the order the folder listed
+// its files in.
 bool PacksBefore(const SourceFile& a, const SourceFile& b, PayloadOrder order) {
   const bool aProgram = a.m_kind != ProgramKind::kNone, bProgram = b.m_kind != ProgramKind::kNone;
   if (aProgram != bProgram) return aProgram;
   const std::string ea = LowerExtension(a.m_name), eb = LowerExtension(b.m_name);
   if (ea != eb) return ea < eb;
-  if (order != PayloadOrder::kByName && a.m_bytes.size() != b.m_bytes.size())
+  const bool bySize = order == PayloadOrder::kBySize || order == PayloadOrder::kBySizeDescending;
+  if (bySize && a.m_bytes.size() != b.m_bytes.size())
     return (a.m_bytes.size() < b.m_bytes.size()) == (order == PayloadOrder::kBySize);
-  return a.m_name < b.m_name;
+  return order == PayloadOrder::kByNameDescending ? b.m_name < a.m_name : a.m_name < b.m_name;
 }
 
 std::uint32_t FlagsOf(ProgramKind kind) {
@@ -223,7 +225,8 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
   // and no one order wins on every folder: each is packed, the smallest
   // kept (the first of equals).
   payload->clear();
-  for (PayloadOrder order : {PayloadOrder::kByName, PayloadOrder::kBySize, PayloadOrder::kBySizeDescending}) {
+  for (PayloadOrder order : {PayloadOrder::kByName, PayloadOrder::kByNameDescending, PayloadOrder::kBySize,
+                             PayloadOrder::kBySizeDescending}) {
     std::vector<std::uint8_t> candidate;
     PayloadFigures candidateFigures;
     const std::string packed = PackInOrder(files, order, chunkSize, threads, &candidate, &candidateFigures);

@@ -29,8 +29,8 @@ enum class ProgramKind { kNone, kX86, kX64 };
 ProgramKind ProgramKindOf(const std::vector<std::uint8_t>& bytes);
 
 // The orders the payload's files may come in: programs first, then by
-// extension; within that by name, by size, or by size from the largest.
-enum class PayloadOrder { kByName, kBySize, kBySizeDescending };
+// extension; within that by name or by size, either way up.
+enum class PayloadOrder { kByName, kByNameDescending, kBySize, kBySizeDescending };
 
 // The payload of every file of `folder` in `order`. An empty result means
 // done; otherwise what failed.
