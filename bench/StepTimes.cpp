@@ -26,6 +26,7 @@
 #include "framework/ComApartment.h"
 #include "framework/Handles.h"
 #include "install/PayloadTransfer.h"
+#include "install/SpaceCheck.h"
 #include "install/Shortcuts.h"
 #include "install/WriteRegistryEntries.h"
 #include "uninstall/LogRemoval.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
 
   // The install run's steps, in its order.
   InstallOutcome outcome;
+  Time("install.space-check", [&] { MeasureInstallSpace(settings); });
   Time("install.payload", [&] { TransferPayload(settings, payloadList, &outcome); });
   Time("install.log-copy", [&] {
     CopyMatchingFiles(kInstallLogName, settings.m_strInstallDir, settings.m_strSourceDir, &outcome);

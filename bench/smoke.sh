@@ -14,7 +14,7 @@ fail() { echo "bench smoke: $*" >&2; exit 1; }
   "Z:${build//\//\\}\\demo\\6.2.1.0\\TslyCap6.exe" 2 || fail "the payload was not made"
 output=$("$WINE64" "$build/bench/step_times.exe" "$(winpath "$work/setup")" "$(winpath "$work/steps")" 2>&1 | tr -d '\r') ||
   fail "step_times ended with status $?: $output"
-for step in install.payload install.log-copy install.shortcuts install.registry bare.copies \
+for step in install.space-check install.payload install.log-copy install.shortcuts install.registry bare.copies \
   bare.log-appends-1000-opens bare.log-appends-1000-one-open uninstall.registry uninstall.links uninstall.files \
   uninstall.rest; do
   grep -Eq "^step $step [0-9]+\.[0-9]{4}$" <<<"$output" || fail "no time for $step in: $output"

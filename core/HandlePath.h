@@ -11,7 +11,7 @@
 using WidePath = std::vector<WCHAR>;
 
 // Whether this Windows has the handle calls (GetFinalPathNameByHandleW,
-// SetFileInformationByHandle, CompareStringOrdinal).
+// Get/SetFileInformationByHandle(Ex), CompareStringOrdinal).
 bool HasHandlePathCalls();
 
 // "\\?\C:\..." without a trailing backslash; false when it cannot be told.
@@ -22,3 +22,8 @@ bool LiesBelowPath(const WidePath& folder, const WidePath& path);
 
 // SetFileInformationByHandle, or false when this Windows lacks it.
 bool SetFileInformationThroughHandle(HANDLE handle, int informationClass, void* information, DWORD size);
+
+// The attributes of the file or folder open on `handle`. Unlike
+// GetFileInformationByHandle it does not ask the volume's serial number,
+// which costs a file system query of its own per call.
+bool GetAttributesThroughHandle(HANDLE handle, DWORD& attributes);

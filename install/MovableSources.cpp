@@ -8,6 +8,7 @@
 #include "core/OwnPath.h"
 #include "core/PathHelpers.h"
 #include "framework/Handles.h"
+#include "install/SourceListing.h"
 
 namespace {
 
@@ -26,19 +27,20 @@ std::string Key(const CString& path) {
 
 }  // namespace
 
-CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath) {
+CMovableSources::CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath,
+                                 CSourceListing* listing) {
   for (const PayloadStep& step : plan) {
     if (step.m_eAction == PayloadAction::kCopyRenamed) {
       Take(JoinPath(sourceDir, step.m_strSource));
     } else if (step.m_eAction == PayloadAction::kCopyMatching) {
       const CString pattern = JoinPath(sourceDir, step.m_strArgument);
       const CString folder = GetParentDir(pattern);
-      WIN32_FIND_DATAA entry;
-      UniqueFind search(FindFirstFileA(pattern, &entry));
-      if (!search) continue;
+      CFileSearch search(pattern, listing);
+      if (!search.IsFound()) continue;
       do {
+        const WIN32_FIND_DATAA& entry = search.Entry();
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Take(JoinPath(folder, entry.cFileName));
-      } while (FindNextFileA(search.Get(), &entry));
+      } while (search.Next());
     }
   }
   // Both are needed whole after their record: the list is read as the run

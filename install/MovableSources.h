@@ -10,10 +10,14 @@
 #include "install/FileMover.h"
 #include "install/PayloadPlan.h"
 
+class CSourceListing;
+
 class CMovableSources {
  public:
-  // Looks up every file each copying step of the plan takes from sourceDir.
-  CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath);
+  // Looks up every file each copying step of the plan takes from sourceDir,
+  // in `listing` where it holds the name.
+  CMovableSources(const std::vector<PayloadStep>& plan, const char* sourceDir, const char* listPath,
+                  CSourceListing* listing = nullptr);
 
   // The mover for a file that may be moved; null for one to copy.
   CFileMover* MoverFor(const CString& sourcePath);

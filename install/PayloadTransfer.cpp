@@ -15,6 +15,7 @@
 #include "install/LibraryProbe.h"
 #include "install/MovableSources.h"
 #include "install/PayloadPlan.h"
+#include "install/SourceListing.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ bool CreateFolderWithParents(const CString& folder) {
 }
 
 // True when the search has a further entry that is not "." or "..".
-bool HasMoreEntries(HANDLE search, WIN32_FIND_DATAA& entry) {
-  while (FindNextFileA(search, &entry))
-    if (!IsDotEntry(entry.cFileName)) return true;
+bool HasMoreEntries(CFileSearch& search) {
+  while (search.Next())
+    if (!IsDotEntry(search.Entry().cFileName)) return true;
   return false;
 }
 
@@ -91,7 +92,7 @@ Placement PlaceAndLog(const char* fileName, const CString& sourceDir, const CStr
 }
 
 void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-                  CInstallProgress* progress, CMovableSources* movable) {
+                  CInstallProgress* progress, CMovableSources* movable, CSourceListing* listing) {
   if (step.m_eSkip == PayloadSkip::kLeadsOutside ||
       !ResolvesInsideFolder(settings.m_strInstallDir, step.m_strInstalled)) {
     LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(PayloadSkip::kLeadsOutside));
@@ -106,11 +107,12 @@ void CarryOutCopy(const CSetupSettings& settings, const PayloadStep& step, Insta
     if (outcome) outcome->Note(placement);
     return;
   }
-  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable);
+  CopyMatchingFiles(step.m_strArgument, settings.m_strInstallDir, settings.m_strSourceDir, outcome, progress, movable,
+                    listing);
 }
 
 void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOutcome* outcome,
-              CInstallProgress* progress, CMovableSources* movable) {
+              CInstallProgress* progress, CMovableSources* movable, CSourceListing* listing) {
   if (step.m_eAction == PayloadAction::kNone || step.m_eSkip == PayloadSkip::kNot64BitWindows) {
     if (step.m_eSkip != PayloadSkip::kNotARecord)
       LogFormat("Skipped \"%s\": %s", step.m_strRecord.GetString(), DescribePayloadSkip(step.m_eSkip));
@@ -135,18 +137,18 @@ void CarryOut(const CSetupSettings& settings, const PayloadStep& step, InstallOu
     }
     return;
   }
-  CarryOutCopy(settings, step, outcome, progress, movable);
+  CarryOutCopy(settings, step, outcome, progress, movable, listing);
 }
 
 }  // namespace
 
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir, InstallOutcome* outcome,
-                       CInstallProgress* progress, CMovableSources* movable) {
+                       CInstallProgress* progress, CMovableSources* movable, CSourceListing* listing) {
   const CString source(sourceDir), dest(destDir), filePattern(pattern);
   const CString searchPath = source + (EndsWithSeparator(source) ? "" : "\\") + filePattern;
-  WIN32_FIND_DATAA entry;
-  UniqueFind search(FindFirstFileA(searchPath, &entry));
-  if (!search) {
+  CFileSearch search(searchPath, listing);
+  const WIN32_FIND_DATAA& entry = search.Entry();
+  if (!search.IsFound()) {
     // A file named outright that is not there was asked for all the same.
     if (!HasWildcard(filePattern))
       ReportFailure("place file (not in the setup folder)", searchPath, GetLastError());
@@ -186,10 +188,10 @@ void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sou
     if (placement == Placement::kPlaced) continue;
     if (outcome) {
       if (!isFolder) outcome->Note(placement);
-      if (HasMoreEntries(search.Get(), entry)) outcome->Note(Placement::kFailed);
+      if (HasMoreEntries(search)) outcome->Note(Placement::kFailed);
     }
     return;
-  } while (FindNextFileA(search.Get(), &entry));
+  } while (search.Next());
 }
 
 void TransferPayload(const CSetupSettings& settings, const char* listPath, InstallOutcome* outcome,
@@ -198,15 +200,16 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
   CLogReader list(listPath);
   if (!list.IsOpen()) return;
   const std::vector<PayloadStep> plan = PlanPayload(list, on64BitWindows);
+  CSourceListing listing;
   std::unique_ptr<CMovableSources> movable;
   if (settings.m_bOwnPackageFolder) {
     LogLine("Setup runs from the package's own folder: payload files are moved into place where they can be");
-    movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath);
+    movable = std::make_unique<CMovableSources>(plan, settings.m_strSourceDir, listPath, &listing);
   }
   const int nTotal = static_cast<int>(plan.size());
   int nDone = 0;
   for (const PayloadStep& step : plan) {
-    CarryOut(settings, step, outcome, progress, movable.get());
+    CarryOut(settings, step, outcome, progress, movable.get(), &listing);
     if (progress) progress->OnStepDone(++nDone, nTotal);
   }
 }

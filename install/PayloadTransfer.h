@@ -6,6 +6,7 @@
 #include "core/SetupSettings.h"
 
 class CMovableSources;
+class CSourceListing;
 
 // Processes the payload list at listPath, from settings.m_strSourceDir into
 // settings.m_strInstallDir; from the package's own folder
@@ -19,7 +20,8 @@ void TransferPayload(const CSetupSettings& settings, const char* listPath, Insta
 // Installs every file of sourceDir that matches pattern (which may have a
 // subfolder part) into destDir, stopping at the first failure. Makes destDir
 // with its parents when it is missing and something matches. Files are
-// copied, or moved where `movable` says they may be.
+// copied, or moved where `movable` says they may be. A name without
+// wildcards is looked up in `listing`, when given, before it is searched.
 void CopyMatchingFiles(const char* pattern, const char* destDir, const char* sourceDir,
                        InstallOutcome* outcome = nullptr, CInstallProgress* progress = nullptr,
-                       CMovableSources* movable = nullptr);
+                       CMovableSources* movable = nullptr, CSourceListing* listing = nullptr);

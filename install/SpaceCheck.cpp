@@ -13,6 +13,7 @@
 #include "core/Wow64.h"
 #include "framework/Handles.h"
 #include "install/PayloadPlan.h"
+#include "install/SourceListing.h"
 
 namespace {
 
@@ -73,7 +74,28 @@ class CCopyCounter {
   void CountCopy(const CString& sourcePath, const CString& target, uint64_t growth = 0) {
     uint64_t size = 0;
     if (!GetFileSize(sourcePath, size)) return;  // not copied
-    size += growth;
+    CountSized(size + growth, target);
+  }
+
+  void CountMatching(const CString& sourceDir, const CString& pattern) {
+    const CString searchPath = WithBackslash(sourceDir) + pattern;
+    const int folderEnd = pattern.ReverseFind('\\');
+    const CString toDir = folderEnd >= 0 ? JoinPath(m_strInstallDir, pattern.Left(folderEnd)) : m_strInstallDir;
+    CFileSearch search(searchPath, &m_listing);
+    if (!search.IsFound()) return;
+    do {
+      const WIN32_FIND_DATAA& entry = search.Entry();
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      // The size as the search found it, as the copy will find it.
+      CountSized((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow,
+                 JoinPath(toDir, entry.cFileName));
+    } while (search.Next());
+  }
+
+  uint64_t GetPeak() const { return m_need.GetPeak(); }
+
+ private:
+  void CountSized(uint64_t size, const CString& target) {
     CString key = target;
     key.MakeLower();
     auto known = m_targets.find(key.Str());
@@ -87,26 +109,10 @@ class CCopyCounter {
     m_targets[key.Str()] = size;
   }
 
-  void CountMatching(const CString& sourceDir, const CString& pattern) {
-    const CString searchPath = WithBackslash(sourceDir) + pattern;
-    const int folderEnd = pattern.ReverseFind('\\');
-    const CString fromDir = searchPath.Left(searchPath.ReverseFind('\\'));
-    const CString toDir = folderEnd >= 0 ? JoinPath(m_strInstallDir, pattern.Left(folderEnd)) : m_strInstallDir;
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileA(searchPath, &entry));
-    if (!search) return;
-    do {
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      CountCopy(JoinPath(fromDir, entry.cFileName), JoinPath(toDir, entry.cFileName));
-    } while (FindNextFileA(search.Get(), &entry));
-  }
-
-  uint64_t GetPeak() const { return m_need.GetPeak(); }
-
- private:
   CSpaceNeed m_need;
   CString m_strInstallDir;
   std::map<std::string, uint64_t> m_targets;
+  CSourceListing m_listing;
 };
 
 void CountPayload(const CSetupSettings& settings, const CString& payloadList, CCopyCounter& counter) {

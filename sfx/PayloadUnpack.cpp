@@ -1,6 +1,7 @@
 #include "sfx/PayloadUnpack.h"
 
 #include <new>
+#include <utility>
 
 #include "framework/Handles.h"
 #include "sfx/ChunkDecoder.h"
@@ -99,6 +100,14 @@ bool JudgeEntryNames(const PayloadIndex& index, std::vector<WideText>* names) {
     names->push_back(name);
   }
   return bSetup;
+}
+
+void OrderChunksForDecoding(PayloadIndex* index) {
+  std::vector<PayloadChunk>& chunks = index->m_chunks;
+  // Few chunks, often in order already: an insertion sort, stable.
+  for (size_t i = 1; i < chunks.size(); ++i)
+    for (size_t j = i; j > 0 && chunks[j - 1].m_packedSize < chunks[j].m_packedSize; --j)
+      std::swap(chunks[j - 1], chunks[j]);
 }
 
 DWORD UnpackThreadCount(const PayloadIndex& index, DWORD processors) {

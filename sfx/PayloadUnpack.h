@@ -20,6 +20,13 @@ bool JudgeEntryNames(const PayloadIndex& index, std::vector<WideText>* names);
 // The memory that the decoding threads may take together, one chunk each.
 constexpr SIZE_T kUnpackMemoryBudget = SIZE_T{32} << 20;
 
+// The chunks in the order the threads take them: the largest packed first.
+// A chunk's decoding time follows its packed size (an incompressible one
+// takes four times a well-packed one), so the long ones start at once and
+// the short ones fill the last round; each chunk names its own place in the
+// stream and in the payload, so the order changes no byte written.
+void OrderChunksForDecoding(PayloadIndex* index);
+
 // How many threads decode: one per processor, no more than the chunks, and
 // no more than the budget's worth of chunks (at least one).
 DWORD UnpackThreadCount(const PayloadIndex& index, DWORD processors);

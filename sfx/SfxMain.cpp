@@ -79,14 +79,10 @@ void Tell(const WideText& text) {
 
 
 WideText ModulePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return WideText();
-    if (length < buffer.size()) return WideText(buffer.data(), length);
-    if (buffer.size() >= 32768) return WideText();
-    buffer.resize(buffer.size() * 2);
-  }
+  // Room for the longest path Windows has, at once: no growing buffer.
+  std::vector<wchar_t> buffer(32768);
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  return length == 0 || length >= buffer.size() ? WideText() : WideText(buffer.data(), length);
 }
 
 // With its last backslash.
@@ -228,6 +224,7 @@ bool Unpack(const CPackage& package, CUnpackFolder* folder, int* status) {
   std::vector<WideText> names;
   if (!ReadPayloadIndex(package.m_payload, package.m_payloadSize, &index) || !JudgeEntryNames(index, &names))
     return RefuseDamaged(package.m_path, status);
+  OrderChunksForDecoding(&index);
 
   const WideText temp = TempFolder();
   UnpackPlace place;

@@ -56,7 +56,7 @@ WideText ShortForm(const WideText& path) {
   std::vector<wchar_t> buffer(MAX_PATH);
   DWORD length = ask(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
   if (length >= buffer.size()) {
-    buffer.resize(length + 1);
+    buffer = std::vector<wchar_t>(length + 1);
     length = ask(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
   }
   if (length == 0 || length >= buffer.size()) return WideText();

@@ -87,14 +87,14 @@ OwnedRemoval COwnedFolders::RemoveIn(int index, const char* path, bool folder, b
 
   const UniqueFile target(OpenForDeletion(path, clearAttributes));
   if (!target) return OwnedRemoval::kFailed;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(target.Get(), &information)) return OwnedRemoval::kFailed;
+  DWORD attributes = 0;
+  if (!GetAttributesThroughHandle(target.Get(), attributes)) return OwnedRemoval::kFailed;
   const HeldFolder& owner = m_held[static_cast<size_t>(index)];
   WidePath targetPath;
-  if (!IsKindWanted(information.dwFileAttributes, folder) || !GetHandlePath(target.Get(), targetPath) ||
+  if (!IsKindWanted(attributes, folder) || !GetHandlePath(target.Get(), targetPath) ||
       !LiesBelowPath(owner.m_finalPath, targetPath))
     return OwnedRemoval::kOutside;
-  if (clearAttributes && !ClearReadOnlyAndHidden(target.Get(), information.dwFileAttributes))
+  if (clearAttributes && !ClearReadOnlyAndHidden(target.Get(), attributes))
     return OwnedRemoval::kFailed;
   // Deleted as the handle closes; a folder that is not empty refuses here.
   DispositionInformation disposition = {TRUE};

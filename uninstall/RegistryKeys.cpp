@@ -183,21 +183,29 @@ bool IsRegistryLink(HKEY key) {
   return (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) && type == kRegLink;
 }
 
+namespace {
+
+// The key itself, opened through its checked parent; empty, with "not found"
+// as the last error, where it is missing or is a link (which stays).
+UniqueRegKey OpenKeyToDelete(HKEY root, const char* path, UniqueRegKey& owned, HKEY& parent, CString& name) {
+  if (!OpenParentNoLinks(root, path, owned, parent, name)) return UniqueRegKey();
+  UniqueRegKey key = OpenAsItself(parent, name);
+  if (key && IsRegistryLink(key.Get())) {
+    TellLinkLeft(path);
+    key = UniqueRegKey();
+  }
+  if (!key) SetLastError(ERROR_FILE_NOT_FOUND);
+  return key;
+}
+
+}  // namespace
+
 bool DeleteKeyTreeNoLinks(HKEY root, const char* path) {
   UniqueRegKey owned;
   HKEY parent = nullptr;
   CString name;
-  if (!OpenParentNoLinks(root, path, owned, parent, name)) return false;
-  UniqueRegKey key = OpenAsItself(parent, name);
-  if (!key) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
-  if (IsRegistryLink(key.Get())) {
-    TellLinkLeft(path);
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
+  UniqueRegKey key = OpenKeyToDelete(root, path, owned, parent, name);
+  if (!key) return false;
   return DeleteOpenedTree(parent, name, std::move(key));
 }
 
@@ -206,17 +214,8 @@ bool DeleteKeyIfNoSubkeysNoLinks(HKEY root, const char* path) {
   HKEY parent = nullptr;
   CString name;
   SetLastError(ERROR_FILE_NOT_FOUND);
-  if (!OpenParentNoLinks(root, path, owned, parent, name)) return false;
-  UniqueRegKey key = OpenAsItself(parent, name);
-  if (!key) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
-  if (IsRegistryLink(key.Get())) {
-    TellLinkLeft(path);
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
+  UniqueRegKey key = OpenKeyToDelete(root, path, owned, parent, name);
+  if (!key) return false;
   CString subkey;
   if (EnumSubkeyName(key.Get(), 0, subkey)) {
     // As Windows answers the delete of a key that has subkeys.
