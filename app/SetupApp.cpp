@@ -64,6 +64,18 @@ ExitStatus StopForRunningCopiesLeftOpen(const CSetupSettings& settings) {
   return kExitRunningCopiesLeftOpen;
 }
 
+ExitStatus EndRunningCopies(const CSetupSettings& settings) {
+  switch (CloseRunningCopies(true)) {
+    case RunningCopiesOutcome::kGoOn:
+      break;
+    case RunningCopiesOutcome::kDeclined:
+      return StopForRunningCopies();
+    case RunningCopiesOutcome::kLeftRunning:
+      return StopForRunningCopiesLeftOpen(settings);
+  }
+  return kExitCompleted;
+}
+
 }  // namespace
 
 const AFX_MSGMAP* CSetupApp::GetMessageMap() const {
@@ -101,19 +113,18 @@ BOOL CSetupApp::InitInstance() {
 ExitStatus CSetupApp::RunSetup(int argc, const char* const* argv) {
   UseOwnResources();
   StartRunLog(m_settings, argc, argv, LogRole::kSetup);
-  switch (CloseRunningCopies(true)) {
-    case RunningCopiesOutcome::kGoOn:
-      break;
-    case RunningCopiesOutcome::kDeclined:
-      return StopForRunningCopies();
-    case RunningCopiesOutcome::kLeftRunning:
-      return StopForRunningCopiesLeftOpen(m_settings);
+  // The wizard's pages come after the running copies' question, as ever; a
+  // silent run ends them only once it is refused for none of the reasons
+  // that need no change (rights, the folder's write probe, the space).
+  if (!m_settings.m_bSilent) {
+    const ExitStatus status = EndRunningCopies(m_settings);
+    if (status != kExitCompleted) return status;
   }
   // The wizard's folder browser, the shortcuts and the web pages opened
   // through the shell need this thread in a single-threaded apartment, from
   // the start.
   const CComApartment apartment;
-  return RunSetupFlow(m_settings);
+  return RunSetupFlow(m_settings, m_settings.m_bSilent ? EndRunningCopies : nullptr);
 }
 
 ExitStatus CSetupApp::RunUninstaller(int argc, const char* const* argv) {

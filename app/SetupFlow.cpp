@@ -10,6 +10,7 @@
 #include "core/Elevation.h"
 #include "core/FileVersion.h"
 #include "core/FolderWriteProbe.h"
+#include "core/KeptAside.h"
 #include "core/LoggedBox.h"
 #include "core/OwnPath.h"
 #include "core/PathExists.h"
@@ -158,7 +159,7 @@ CString ChooseDefaultInstallDir(const CSetupSettings& settings) {
 
 }  // namespace
 
-ExitStatus RunSetupFlow(CSetupSettings& settings) {
+ExitStatus RunSetupFlow(CSetupSettings& settings, RunningCopiesStep endRunningCopies) {
   // Not the damaged-setup message: the files are there, setup cannot name them.
   if (IsOwnPathUnspellable()) return EndUnspellableFolder(settings);
 
@@ -182,6 +183,10 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
   LogFormat("Install folder: %s", settings.m_strInstallDir.GetString());
 
   if (!settings.m_bFreshInstall) {
+    // A journal that a run ended mid-upgrade left is finished first, so that
+    // the version and the group read here are those of one whole version.
+    // Where a file is held it stays for the install run to try again.
+    if (!RecoverKeptAside(settings.m_strInstallDir)) LogLine("The earlier run's journal waits for the install run");
     if (!CompareWithEarlierInstallation(settings)) return kExitUserStopped;
     settings.m_bAllUsers = WasPreviousInstallForAllUsers(previous) ? 1 : 0;
     // The person chose all users before this start was asked for.
@@ -194,7 +199,10 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
     LogFormat("This setup's version %s", FormatVersion(GetSettingsVersion(settings)).GetString());
   }
 
-  if (!IsSetupFolderComplete(settings)) return EndDamagedSetup(settings);
+  // A silent run refuses first what needs no change (below); its package is
+  // looked at once the running copies are ended, where it always was.
+  const bool bSetupFolderComplete = IsSetupFolderComplete(settings);
+  if (!settings.m_bSilent && !bSetupFolderComplete) return EndDamagedSetup(settings);
 
   InstallOutcome outcome;
   if (settings.m_bSilent) {
@@ -215,6 +223,13 @@ ExitStatus RunSetupFlow(CSetupSettings& settings) {
       LogLine("The installation does not fit on the install folder's drive: nothing is installed");
       return kExitDiskFull;
     }
+    // Ending a copy may lose a user's unsaved work: only once nothing
+    // stands in the installation's way.
+    if (endRunningCopies != nullptr) {
+      const ExitStatus status = endRunningCopies(settings);
+      if (status != kExitCompleted) return status;
+    }
+    if (!bSetupFolderComplete) return EndDamagedSetup(settings);
     outcome = RunInstall(settings);
   } else if (!RunWizard(settings, outcome)) {
     if (settings.m_bHandedOver) {

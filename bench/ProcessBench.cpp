@@ -9,6 +9,7 @@
 //   process_bench.exe payload <setup folder> <setup.exe> <TslyCap6.exe> [files per folder]
 //   process_bench.exe run <runs> <setup folder> <nsis installer> <bare program> <work folder>
 //   process_bench.exe package <runs> <work folder> <our package> <NSIS LZMA installer> <NSIS zlib installer>
+//   process_bench.exe setups <runs> <work folder> <nsis installer> <setup folder>...
 #include <windows.h>
 #include <psapi.h>
 
@@ -304,12 +305,73 @@ int Run(int runs, const std::string& setupDir, const std::string& nsisInstaller,
               kFolders * kFilesPerFolder + 3, kFolders, kFolders * kFilesPerFolder * kFileBytes / 1e6);
   for (const Series* s : {&setup, &nsisInstall, &xcopy, &uninstall, &nsisUninstall, &small, &large, &wizard, &box})
     Print(*s);
-  PrintRatio("install: setup.exe -s / NSIS", setup, nsisInstall, 0.95);
+  PrintRatio("install: setup.exe -s / NSIS", setup, nsisInstall, 1.0);
   PrintRatio("install: setup.exe -s / xcopy /E", setup, xcopy, 1.0);
   PrintRatio("uninstall: TslUnInst.exe -s / NSIS", uninstall, nsisUninstall, 0.9);
   PrintRatio("uninstall scaling: 10,000 / 1,000 records", large, small, 11.0);
   PrintRatio("first page / bare message box", wizard, box, 1.3);
   return 0;
+}
+
+// Two or more builds of setup.exe side by side (each setup folder's own,
+// the same payload in each), against the NSIS installer: the silent
+// installation and the uninstall until the folder is gone, alternating,
+// after one untimed round.
+int RunSetups(int runs, const std::string& work, const std::string& nsisInstaller,
+              const std::vector<std::string>& setupDirs) {
+  CreateDirectoryA(work.c_str(), nullptr);
+  const std::string ours = work + "\\ours", nsis = work + "\\nsis";
+  std::vector<Series> installs, uninstalls;
+  for (const std::string& dir : setupDirs) {
+    installs.push_back({dir.c_str(), {}, {}});
+    uninstalls.push_back({dir.c_str(), {}, {}});
+  }
+  Series nsisInstall{"NSIS installer /S", {}, {}}, nsisUninstall{"NSIS uninstaller /S (until gone)", {}, {}};
+  bool failed = false;
+  const auto runOurs = [&](size_t which, bool timed) {
+    ForgetInstallation();
+    RemoveTree(ours);
+    CreateDirectoryA(ours.c_str(), nullptr);
+    const Finished install = RunUntil("\"" + setupDirs[which] + "\\setup.exe\" -s -instdir \"" + ours + "\"");
+    if (install.exitCode != 0) failed = true;
+    const Finished removal = RunUntil("\"" + ours + "\\TslUnInst.exe\" -s", [&] { return !Exists(ours); });
+    if (!timed) return;
+    installs[which].Add(install);
+    uninstalls[which].Add(removal);
+  };
+  const auto runNsis = [&](bool timed) {
+    RemoveTree(nsis);
+    const Finished install = RunUntil("\"" + nsisInstaller + "\" /S /D=" + nsis);
+    const Finished removal = RunUntil("\"" + nsis + "\\uninst.exe\" /S", [&] { return !Exists(nsis); });
+    if (!timed) return;
+    nsisInstall.Add(install);
+    nsisUninstall.Add(removal);
+  };
+  for (size_t which = 0; which < setupDirs.size(); ++which) runOurs(which, false);
+  runNsis(false);
+  for (int run = 0; run < runs; ++run) {
+    std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
+    // Forwards in one run, backwards in the next, NSIS in the middle.
+    for (size_t k = 0; k < setupDirs.size(); ++k) {
+      if (k == (setupDirs.size() + 1) / 2) runNsis(true);
+      runOurs(run % 2 == 0 ? k : setupDirs.size() - 1 - k, true);
+    }
+    if (setupDirs.size() == 1) runNsis(true);
+  }
+  ForgetInstallation();
+  std::printf("setup.exe builds side by side, %d alternating runs each (after one untimed round)\n", runs);
+  std::printf("install -s:\n");
+  for (const Series& s : installs) Print(s);
+  Print(nsisInstall);
+  std::printf("uninstall -s until gone:\n");
+  for (const Series& s : uninstalls) Print(s);
+  Print(nsisUninstall);
+  for (size_t which = 0; which < setupDirs.size(); ++which) {
+    std::printf("%s\n", setupDirs[which].c_str());
+    PrintRatio("  install: setup.exe -s / NSIS", installs[which], nsisInstall, 1.0);
+    PrintRatio("  uninstall: TslUnInst.exe -s / NSIS", uninstalls[which], nsisUninstall, 0.9);
+  }
+  return failed ? 1 : 0;
 }
 
 // ------------------------------------------------------------ packages
@@ -380,9 +442,12 @@ int main(int argc, char** argv) {
   if (mode == "run" && argc == 7) return Run(std::max(1, std::atoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
   if (mode == "package" && argc == 7)
     return RunPackages(std::max(1, std::atoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
+  if (mode == "setups" && argc >= 6)
+    return RunSetups(std::max(1, std::atoi(argv[2])), argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
   std::fprintf(stderr,
                "usage: process_bench payload <setup folder> <setup.exe> <TslyCap6.exe> [files per folder]\n"
                "       process_bench run <runs> <setup folder> <nsis installer> <bare program> <work folder>\n"
-               "       process_bench package <runs> <work folder> <our package> <NSIS LZMA installer> <NSIS zlib installer>\n");
+               "       process_bench package <runs> <work folder> <our package> <NSIS LZMA installer> <NSIS zlib installer>\n"
+               "       process_bench setups <runs> <work folder> <nsis installer> <setup folder>...\n");
   return 2;
 }

@@ -16,7 +16,9 @@
 #include <functional>
 #include <string>
 
+#include "core/Elevation.h"
 #include "core/FileVersion.h"
+#include "core/FolderWriteProbe.h"
 #include "core/InstallLog.h"
 #include "core/InstallOutcome.h"
 #include "core/PathHelpers.h"
@@ -104,6 +106,14 @@ int main(int argc, char** argv) {
   SetSettingsVersion(settings, ReadFileVersion((setupDir + "\\" + kMainProgramName).c_str()));
   const CString payloadList = JoinPath(settings.m_strSourceDir, kInstallLogName);
   const CString installLog = JoinPath(settings.m_strInstallDir, kInstallLogName);
+
+  // What a silent run asks before the install run: the scope's rights, a
+  // write into the install folder's nearest parent, the space the payload needs.
+  Time("flow.checks", [&] {
+    MayInstallForScope(true);
+    ProbeFolderWrite(settings.m_strInstallDir);
+    MeasureInstallSpace(settings);
+  });
 
   // The install run's steps, in its order.
   InstallOutcome outcome;

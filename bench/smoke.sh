@@ -14,7 +14,7 @@ fail() { echo "bench smoke: $*" >&2; exit 1; }
   "Z:${build//\//\\}\\demo\\6.2.1.0\\TslyCap6.exe" 2 || fail "the payload was not made"
 output=$("$WINE64" "$build/bench/step_times.exe" "$(winpath "$work/setup")" "$(winpath "$work/steps")" 2>&1 | tr -d '\r') ||
   fail "step_times ended with status $?: $output"
-for step in install.space-check install.payload install.log-copy install.shortcuts install.registry bare.copies \
+for step in flow.checks install.space-check install.payload install.log-copy install.shortcuts install.registry bare.copies \
   bare.log-appends-1000-opens bare.log-appends-1000-one-open uninstall.registry uninstall.links uninstall.files \
   uninstall.rest; do
   grep -Eq "^step $step [0-9]+\.[0-9]{4}$" <<<"$output" || fail "no time for $step in: $output"
@@ -24,3 +24,13 @@ done
 copied=$(find "$work/steps/plain" -type f | wc -l)
 [ "$copied" -eq 44 ] || fail "the bare copy made $copied files, not 44 (with the payload list)"
 [ ! -e "$work/steps/installed" ] || fail "the removal left $(find "$work/steps/installed" | head)"
+# The thread experiment, once, both ways.
+for mode in "" place; do
+  output=$("$WINE64" "$build/bench/copy_threads.exe" "$(winpath "$work/setup")" "$(winpath "$work/threads")" 1 $mode 1 2 2>&1 |
+    tr -d '\r') || fail "copy_threads $mode ended with status $?: $output"
+  for threads in 1 2; do
+    grep -Eq "^  $threads thread\(s\): median [0-9]+\.[0-9]{3} s" <<<"$output" || fail "no time for $threads threads in: $output"
+  done
+  ! grep -q failed <<<"$output" || fail "$output"
+  [ -z "$(ls -A "$work/threads" 2>/dev/null)" ] || fail "copy_threads left $(ls -A "$work/threads")"
+done

@@ -46,7 +46,25 @@ struct JournalEntry {
   CString m_path;
 };
 
-bool ReadJournal(const CString& path, std::vector<JournalEntry>& entries) {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A journal lies in a folder that others may have written to before setup
+// took it over: a line acts only on a path below the install folder, and
+// never on one that climbs out of it again.
+bool LiesInInstallFolder(const CString& installDir, const CString& path) {
+  CString folder(installDir);
+  while (folder.EndsWith('\\') || folder.EndsWith('/')) folder = folder.Left(folder.GetLength() - 1);
+  const int length = folder.GetLength();
+  if (length == 0 || path.GetLength() <= length + 1 || !IsSeparator(path.GetAt(length)) ||
+      path.Left(length).CompareNoCase(folder) != 0)
+    return false;
+  CString rest = path.Mid(length);
+  rest.Replace('/', '\\');
+  rest += '\\';
+  return rest.Find("\\..\\") < 0 && rest.Find("\\.\\") < 0;
+}
+
+bool ReadJournal(const CString& installDir, const CString& path, std::vector<JournalEntry>& entries) {
   UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return false;
   std::string text;
@@ -68,6 +86,10 @@ bool ReadJournal(const CString& path, std::vector<JournalEntry>& entries) {
       if (line.size() < 3 || line[1] != ' ') continue;
       entry.m_path = CString(line.substr(2));
     } else if (entry.m_kind != kCommitLine) {
+      continue;
+    }
+    if (entry.m_kind != kCommitLine && !LiesInInstallFolder(installDir, entry.m_path)) {
+      LogFormat("Journal line passed over, not inside %s: %s", installDir.GetString(), entry.m_path.GetString());
       continue;
     }
     entries.push_back(entry);
@@ -106,6 +128,27 @@ void ClearKeptFolder(const CString& installDir) {
   RemoveDirectoryA(folder);
 }
 
+// Never above the install folder, which the journal lies in.
+bool MakeFolderBelow(const CString& installDir, const CString& folder) {
+  if (folder.GetLength() <= installDir.GetLength()) return false;
+  if (CreateDirectoryA(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  if (GetLastError() != ERROR_PATH_NOT_FOUND || !MakeFolderBelow(installDir, GetParentDir(folder))) return false;
+  return CreateDirectoryA(folder, nullptr) != FALSE;
+}
+
+// A subfolder that came out empty once its files were kept aside may have
+// gone with them: it is made again for the file.
+bool MoveBack(const CString& installDir, const CString& kept, const CString& path) {
+  if (MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_PATH_NOT_FOUND) return false;
+  if (!MakeFolderBelow(installDir, GetParentDir(path))) {
+    SetLastError(error);
+    return false;
+  }
+  return MoveFileExA(kept, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 // Back to the earlier version: in the journal's reverse order, so that a
 // name that the run took twice ends with what was there first.
 bool RestoreEarlierFiles(const CString& installDir, const std::vector<JournalEntry>& entries) {
@@ -121,7 +164,7 @@ bool RestoreEarlierFiles(const CString& installDir, const std::vector<JournalEnt
     // Not kept: the file never left its place.
     if (GetFileAttributesA(kept) == INVALID_FILE_ATTRIBUTES) continue;
     SetFileAttributesA(entry->m_path, FILE_ATTRIBUTE_NORMAL);
-    if (MoveFileExA(kept, entry->m_path, MOVEFILE_REPLACE_EXISTING)) {
+    if (MoveBack(installDir, kept, entry->m_path)) {
       LogFormat("Earlier file restored: %s", entry->m_path.GetString());
     } else {
       ReportFailure("restore earlier file", entry->m_path, GetLastError());
@@ -166,14 +209,19 @@ bool CKeptAside::Write(const CString& line) {
          written == static_cast<DWORD>(text.GetLength());
 }
 
-bool CKeptAside::KeepAside(const CString& target) {
-  if (!IsKeeping()) return false;
+CString CKeptAside::NoteKeptAside(const CString& target) {
+  if (!IsKeeping()) return CString();
   const int index = m_nKept + 1;
   CString line;
   line.Format("%c %d %s", kKeptLine, index, target.GetString());
-  if (!Write(line)) return false;
+  if (!Write(line)) return CString();
   m_nKept = index;
-  return MoveFileExA(target, KeptFile(m_installDir, index), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  return KeptFile(m_installDir, index);
+}
+
+bool CKeptAside::KeepAside(const CString& target) {
+  const CString kept = NoteKeptAside(target);
+  return !kept.IsEmpty() && MoveFileExA(target, kept, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 bool CKeptAside::NoteNew(const CString& target) {
@@ -185,7 +233,7 @@ bool CKeptAside::NoteNew(const CString& target) {
 
 CString CKeptAside::KeptPathOf(const CString& target) const {
   std::vector<JournalEntry> entries;
-  if (m_installDir.IsEmpty() || !ReadJournal(JoinPath(m_installDir, kKeptJournalName), entries)) return CString();
+  if (m_installDir.IsEmpty() || !ReadJournal(m_installDir, JoinPath(m_installDir, kKeptJournalName), entries)) return CString();
   for (const JournalEntry& entry : entries)
     if (entry.m_kind == kKeptLine && Canonical(entry.m_path).CompareNoCase(Canonical(target)) == 0) {
       const CString kept = KeptFile(m_installDir, entry.m_index);
@@ -221,7 +269,7 @@ void CKeptAside::RollBack() {
 bool RecoverKeptAside(const CString& installDir) {
   const CString journal = JoinPath(installDir, kKeptJournalName);
   std::vector<JournalEntry> entries;
-  if (!ReadJournal(journal, entries)) return true;
+  if (!ReadJournal(installDir, journal, entries)) return true;
   LogFormat("Journal of an earlier run found: %s", journal.GetString());
   return FinishJournal(installDir, entries);
 }

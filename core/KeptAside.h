@@ -23,6 +23,10 @@ class CKeptAside {
   // Moves the file at target into the kept folder, after the journal names
   // it. False (with the error) where it cannot: the file stays where it is.
   bool KeepAside(const CString& target);
+  // For a caller that moves the file itself (through a handle it checked):
+  // the journal names target first; returns where the file must go, empty
+  // (with the error) where the journal cannot be written.
+  CString NoteKeptAside(const CString& target);
   // The journal learns that target, which did not exist, is made by this
   // run. False (with the error) where it cannot be written.
   bool NoteNew(const CString& target);

@@ -69,12 +69,29 @@ bool ReadFileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
   return file && GetFileInformationByHandle(file.Get(), &info);
 }
 
-// One file under two written forms: slashes, short names, "." and "..".
+// One file, or one folder, under two written forms: slashes, short names,
+// "." and "..".
 bool IsSameFile(const char* first, const char* second) {
   BY_HANDLE_FILE_INFORMATION a = {}, b = {};
   if (!ReadFileIdentity(first, a) || !ReadFileIdentity(second, b)) return false;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Two names can be one file that a copy would truncate only where their
+// folders are one: a file linked into another folder is safe, since the new
+// copy goes to a free name or beside the target, never onto it. Each identity
+// costs a query of the volume, so the answer for the last pair of folders is
+// kept (the payload is placed folder by folder); it is asked only where the
+// target exists.
+bool AreFoldersOne(const CString& sourceFolder, const CString& destFolder) {
+  static CString s_source, s_dest;
+  static bool s_bOne = false;
+  if (!s_source.IsEmpty() && s_source == sourceFolder && s_dest == destFolder) return s_bOne;
+  s_bOne = IsSameFile(sourceFolder, destFolder);
+  s_source = sourceFolder;
+  s_dest = destFolder;
+  return s_bOne;
 }
 
 // The folder that holds a path, with its last separator.
@@ -186,7 +203,7 @@ PlacementResult PlaceOneFile(const char* fileName, const char* sourceDir, const 
   const bool bTargetExists = targetAttributes != INVALID_FILE_ATTRIBUTES;
   if (bTargetExists) {
     // Copying a file onto itself would truncate it; deleting it would lose it.
-    if (IsSameFile(source, target)) return kPlacedNow;
+    if ((bSameFolder || AreFoldersOne(sourceFolder, destFolder)) && IsSameFile(source, target)) return kPlacedNow;
     // A folder in the way is not ours to move aside.
     if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       SetLastError(ERROR_ALREADY_EXISTS);
@@ -241,6 +258,15 @@ Placement PlaceFile(const char* fileName, const char* sourceDir, const char* des
                     CFileMover* mover) {
   return PlaceOneFile(fileName, sourceDir, destDir, installedName, mover).m_placement;
 }
+
+NewFilePlacement PlaceNewFile(const char* sourcePath, const char* targetPath) {
+  if (!IsPlainFile(sourcePath)) return NewFilePlacement::kFailed;
+  if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES) return NewFilePlacement::kTargetExists;
+  return CopyToNewName(sourcePath, targetPath, nullptr).m_placement == Placement::kPlaced ? NewFilePlacement::kPlaced
+                                                                                          : NewFilePlacement::kFailed;
+}
+
+void DiscardNewFile(const char* targetPath) { DiscardCopy(targetPath); }
 
 void SetFileCopier(FileCopier copier) { g_copier = copier; }
 

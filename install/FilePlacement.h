@@ -24,6 +24,18 @@ BOOL InstallFile(const char* fileName, const char* sourceDir, const char* destDi
 Placement PlaceFile(const char* fileName, const char* sourceDir, const char* destDir, const char* installedName,
                     CFileMover* mover = nullptr);
 
+// A file that has no earlier version, placed alone: the source copied
+// straight to the target's name, and deleted again where the copy breaks off.
+// Nothing but those two names and no state of the program is touched, so
+// files of different names may be placed so on several threads at once.
+// kTargetExists: a file or folder of the target's name is there, and nothing
+// was done (PlaceFile is for it). Full paths; no mover.
+enum class NewFilePlacement { kPlaced, kFailed, kTargetExists };
+NewFilePlacement PlaceNewFile(const char* sourcePath, const char* targetPath);
+
+// Takes back a file that PlaceNewFile placed, read-only or not.
+void DiscardNewFile(const char* targetPath);
+
 // Tests copy in place of CopyFileA (overwriting allowed), to see a copy break
 // off part way, as on a disk that fills up; null gives CopyFileA back.
 using FileCopier = BOOL (*)(const char* sourcePath, const char* targetPath);

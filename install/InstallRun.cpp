@@ -53,6 +53,20 @@ class CActiveKeeper {
   CActiveKeeper& operator=(const CActiveKeeper&) = delete;
 };
 
+// An empty line ends the payload list's records; the journal that an
+// upgrade keeps beside the log is named next, so that the uninstaller removes
+// it by the log too. Written as soon as the log is in place, before any
+// payload file: a later run that is ended leaves either this log or, before
+// its commit, a journal that the next run finishes first.
+void AppendRunRecords(const CString& installLog) {
+  const CString journalRecord = CString(kTagFileOverwrite) + kKeptJournalName;
+  for (const char* line : {"", journalRecord.GetString()})
+    if (!AppendLogLine(installLog, line)) {
+      ReportFailure("append to the install log", installLog, GetLastError());
+      return;
+    }
+}
+
 // Settings files that may lie beside the self-extracting archive.
 void CopyArchiveSettingsFiles(const CString& installDir) {
   const char* archive = std::getenv("sfxname");
@@ -105,9 +119,9 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
   // Without a journal the earlier shortcuts go first, as they always did;
   // with one, only once the new files are all in place, so that a run that
   // fails leaves them. The files the new version drops go before the copies,
-  // which may bring a file of the same name.
+  // which may bring a file of the same name: kept aside with the rest.
   if (!settings.m_bFreshInstall && !bKeeping) RemoveEarlierLinks(installDir, installLog);
-  if (!settings.m_bFreshInstall) RemoveLoggedFiles(payloadList, installDir, kTagFileDel);
+  if (!settings.m_bFreshInstall) RemoveLoggedFiles(payloadList, installDir, kTagFileDel, bKeeping ? &keeper : nullptr);
   SecureInstallFolder(settings);
   {
     const CActiveKeeper active(bKeeping ? &keeper : nullptr);
@@ -115,6 +129,7 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
     // is placed: however far the copies get (a disk that fills, a process
     // that is ended), the uninstaller finds what to remove.
     CopyMatchingFiles(kInstallLogName, installDir, settings.m_strSourceDir, &outcome);
+    AppendRunRecords(installLog);
     TransferPayload(settings, payloadList, &outcome, progress);
   }
   if (settings.m_bFreshInstall && !outcome.m_bAllPlaced) {
@@ -137,8 +152,6 @@ InstallOutcome RunInstall(CSetupSettings& settings, CInstallProgress* progress) 
     RemoveEarlierLinks(installDir, earlierLog.IsEmpty() ? installLog : earlierLog);
     keeper.ClearKept();
   }
-  if (!AppendLogLine(JoinPath(installDir, kInstallLogName), ""))
-    ReportFailure("append to the install log", JoinPath(installDir, kInstallLogName), GetLastError());
   CreateShortcutSet(settings);
   WriteRegistryEntries(settings, outcome.m_nPlacedBytes);
   CopyArchiveSettingsFiles(installDir);

@@ -20,8 +20,10 @@ namespace {
 FreeSpaceAnswer g_pfnFreeSpaceAnswer = nullptr;
 
 // What the install run appends to the install log at most: an empty line,
-// the program group's "Made Dir: " record and six "Shell Link: " records.
-constexpr uint64_t kAppendedRecordsBytes = 2 + 7 * (12 + MAX_PATH + 2);
+// the journal's "File Overwrite: " record, the program group's "Made Dir: "
+// record and six "Shell Link: " records.
+constexpr uint64_t kAppendedRecordsBytes =
+    2 + (sizeof kTagFileOverwrite - 1 + sizeof kKeptJournalName - 1 + 2) + 7 * (12 + MAX_PATH + 2);
 
 bool IsDriveOnly(const CString& path) { return path.GetLength() == 2 && path.GetAt(1) == ':'; }
 

@@ -10,7 +10,9 @@
 #    documentation pages and icons): our package against NSIS 3 LZMA solid
 #    and NSIS zlib, size, silent run until installed and peak memory;
 #  - one installation and its removal step by step (bench/StepTimes.cpp),
-#    each step the median over as many fresh processes.
+#    each step the median over as many fresh processes;
+#  - the payload's files copied by 1, 2, 4 and 8 threads at once, bare and
+#    as the payload transfer places a new file (bench/CopyThreads.cpp).
 # The setup.exe measured, and the step timer, are x86_64 builds made with the
 # release flags.
 # Usage: scripts/bench.sh [runs]   (at least 5; default 5)
@@ -28,7 +30,7 @@ command -v makensis >/dev/null || {
 "$top/scripts/build.sh" win64 >/dev/null
 "$top/scripts/build.sh" release64 >/dev/null
 # The step timer with the same flags as the setup.exe it explains.
-cmake --build "$root/release64" --target step_times >/dev/null
+cmake --build "$root/release64" --target step_times copy_threads >/dev/null
 env_dir="$root/bench-env"
 source "$top/scripts/wine-env.sh"
 source "$top/bench/nsis-installer.sh"
@@ -88,3 +90,8 @@ done | tr -d '\r' | awk '$1 == "step" { if (!($2 in times)) names[++n] = $2; tim
       printf "  %-34s median %8.3f s  (%.3f - %.3f)\n", names[i], median, t[1], t[count]
     }
   }'
+
+echo "== the payload's files copied by several threads at once (median of $runs runs each)"
+"$WINE64" "$root/release64/bench/copy_threads.exe" "$(winpath "$payload")" "C:\\bench\\threads" "$runs" 1 2 4 8 | grep -v '^copy '
+"$WINE64" "$root/release64/bench/copy_threads.exe" "$(winpath "$payload")" "C:\\bench\\threads" "$runs" place 1 4 |
+  grep -v '^copy '

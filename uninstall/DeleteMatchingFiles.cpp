@@ -27,9 +27,25 @@ OwnedRemoval DeleteMatch(const char* path, DWORD attributes, const COwnedFolders
   return DeleteFileA(path) ? OwnedRemoval::kRemoved : OwnedRemoval::kFailed;
 }
 
+// Kept aside through the checked handle where a keeper runs (bKept); a
+// file that cannot be kept is deleted as it would be without one.
+OwnedRemoval RemoveMatch(const char* path, DWORD attributes, const COwnedFolders* within, CKeptAside* keeper,
+                         bool& bKept) {
+  bKept = false;
+  if (keeper != nullptr && within != nullptr) {
+    const OwnedRemoval removal = within->KeepFileAsideIn(0, path, *keeper);
+    if (removal != OwnedRemoval::kFailed) {
+      bKept = removal == OwnedRemoval::kRemoved;
+      return removal;
+    }
+    LogFormat("Not kept aside (error %lu), deleted instead: %s", GetLastError(), path);
+  }
+  return DeleteMatch(path, attributes, within);
+}
+
 }  // namespace
 
-int DeleteMatchingFiles(const char* dir, const char* pattern, const COwnedFolders* within) {
+int DeleteMatchingFiles(const char* dir, const char* pattern, const COwnedFolders* within, CKeptAside* keeper) {
   CString searchPath;
   if (!ComposeSearchPath(dir, pattern, searchPath)) return 0;
 
@@ -42,10 +58,11 @@ int DeleteMatchingFiles(const char* dir, const char* pattern, const COwnedFolder
     if (IsFolder(match)) continue;
     CString filePath;
     if (!ComposeMatchPath(dir, pattern, match.cFileName, filePath)) continue;
-    const OwnedRemoval removal = DeleteMatch(filePath, match.dwFileAttributes, within);
+    bool bKept = false;
+    const OwnedRemoval removal = RemoveMatch(filePath, match.dwFileAttributes, within, keeper, bKept);
     if (removal == OwnedRemoval::kRemoved) {
       ++deleted;
-      LogFormat("File deleted: %s", filePath.GetString());
+      LogFormat(bKept ? "File kept aside: %s" : "File deleted: %s", filePath.GetString());
     } else if (removal == OwnedRemoval::kOutside) {
       LogFormat("Kept: %s leads outside the installation", filePath.GetString());
     } else {

@@ -104,13 +104,14 @@ void RemoveMadeFolders(CLogReader& log, const COwnedFolders& owned) {
   }
 }
 
-void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const COwnedFolders& base, const TagList& tags) {
+void DeleteRecordedFiles(CLogReader& log, const char* baseDir, const COwnedFolders& base, const TagList& tags,
+                         CKeptAside* keeper) {
   CString line;
   while (log.ReadLine(line)) {
     for (int i = 0; i < tags.nCount; ++i) {
       if (!IsRecordOf(line, tags.pTags[i])) continue;
       const CString name = GetRemovalName(line, tags.pTags[i]);
-      if (ResolvesInsideFolder(baseDir, name)) DeleteMatchingFiles(baseDir, name, &base);
+      if (ResolvesInsideFolder(baseDir, name)) DeleteMatchingFiles(baseDir, name, &base, keeper);
       break;
     }
   }
@@ -185,14 +186,14 @@ void RemoveLinksAndMadeDirs(const char* logPath) {
   RemoveLinksAndMadeDirs(logPath, owned);
 }
 
-void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag) {
+void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag, CKeptAside* keeper) {
   CLogReader log(logPath);
   if (!log.IsOpen()) return;
   LogFormat("Removing the files that %s names%s", logPath, onlyTag != nullptr ? " for deletion" : "");
   const TagList tags = onlyTag != nullptr ? TagList{&onlyTag, 1} : TagList{kFileRecordTags, static_cast<int>(std::size(kFileRecordTags))};
   const COwnedFolders base(ListInstallFolder(baseDir));
   // Files first, so that the subfolders they lay in can go.
-  DeleteRecordedFiles(log, baseDir, base, tags);
+  DeleteRecordedFiles(log, baseDir, base, tags, keeper);
   log.Rewind();
   RemoveEmptySubfolders(log, baseDir, base);
 }

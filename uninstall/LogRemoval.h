@@ -2,6 +2,7 @@
 // Undoing what an install log names. A log that cannot be opened is passed
 // over; whatever cannot be removed (in use, not empty) stays.
 
+class CKeptAside;
 class COwnedFolders;
 
 // Deletes the shortcuts of the "Shell Link: " records, then removes each
@@ -18,5 +19,5 @@ void RemoveLinksAndMadeDirs(const char* logPath);
 // the "Make Dir: " subfolders of baseDir that are empty, deepest first; each
 // checked, as it is deleted, to lie inside baseDir (OwnedRemoval.h).
 // onlyTag limits the file records to those of one tag; null takes all five
-// kinds.
-void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag);
+// kinds. With a keeper, the files are kept aside by it (DeleteMatchingFiles.h).
+void RemoveLoggedFiles(const char* logPath, const char* baseDir, const char* onlyTag, CKeptAside* keeper = nullptr);

@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "core/HandlePath.h"
+#include "core/KeptAside.h"
 
 namespace {
 
 // The classes of SetFileInformationByHandle (Windows Vista and later).
 constexpr int kFileBasicInfo = 0;
+constexpr int kFileRenameInfo = 3;
 constexpr int kFileDispositionInfo = 4;
 
 struct BasicInformation {
@@ -21,6 +23,24 @@ struct BasicInformation {
 struct DispositionInformation {
   BOOLEAN m_bDeleteFile;
 };
+
+// FILE_RENAME_INFO with room for the new name after it.
+struct RenameInformation {
+  DWORD m_dwReplaceIfExists;
+  HANDLE m_rootDirectory;
+  DWORD m_dwFileNameLength;
+  WCHAR m_fileName[MAX_PATH];
+};
+
+// The handle's file takes the absolute name `destination`.
+bool RenameThroughHandle(HANDLE handle, const char* destination) {
+  RenameInformation information = {};
+  information.m_dwReplaceIfExists = TRUE;
+  const int length = MultiByteToWideChar(CP_ACP, 0, destination, -1, information.m_fileName, MAX_PATH);
+  if (length <= 1) return false;
+  information.m_dwFileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
+  return SetFileInformationThroughHandle(handle, kFileRenameInfo, &information, sizeof information);
+}
 
 // The name itself: a link at its end is opened as the link. Deletion
 // sharing lets the delete go through while others read the file.
@@ -80,22 +100,42 @@ OwnedRemoval COwnedFolders::DeleteFileIn(int index, const char* path, bool clear
 
 OwnedRemoval COwnedFolders::RemoveFolderIn(int index, const char* path) const { return RemoveIn(index, path, true, false); }
 
-OwnedRemoval COwnedFolders::RemoveIn(int index, const char* path, bool folder, bool clearAttributes) const {
-  if (index < 0 || static_cast<size_t>(index) >= m_folders.size() || static_cast<size_t>(index) >= kMostFolders)
-    return OwnedRemoval::kOutside;
-  if (!HasHandlePathCalls()) return RemoveByName(path, folder, clearAttributes);
-
-  const UniqueFile target(OpenForDeletion(path, clearAttributes));
+OwnedRemoval COwnedFolders::OpenChecked(int index, const char* path, bool folder, bool clearAttributes,
+                                        UniqueFile& target, DWORD& attributes) const {
+  target.Reset(OpenForDeletion(path, clearAttributes));
   if (!target) return OwnedRemoval::kFailed;
-  DWORD attributes = 0;
   if (!GetAttributesThroughHandle(target.Get(), attributes)) return OwnedRemoval::kFailed;
   const HeldFolder& owner = m_held[static_cast<size_t>(index)];
   WidePath targetPath;
   if (!IsKindWanted(attributes, folder) || !GetHandlePath(target.Get(), targetPath) ||
       !LiesBelowPath(owner.m_finalPath, targetPath))
     return OwnedRemoval::kOutside;
-  if (clearAttributes && !ClearReadOnlyAndHidden(target.Get(), attributes))
-    return OwnedRemoval::kFailed;
+  return OwnedRemoval::kRemoved;
+}
+
+OwnedRemoval COwnedFolders::KeepFileAsideIn(int index, const char* path, CKeptAside& keeper) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_folders.size() || static_cast<size_t>(index) >= kMostFolders)
+    return OwnedRemoval::kOutside;
+  if (!HasHandlePathCalls()) return keeper.KeepAside(path) ? OwnedRemoval::kRemoved : OwnedRemoval::kFailed;
+  UniqueFile target;
+  DWORD attributes = 0;
+  const OwnedRemoval checked = OpenChecked(index, path, false, false, target, attributes);
+  if (checked != OwnedRemoval::kRemoved) return checked;
+  const CString kept = keeper.NoteKeptAside(path);
+  if (kept.IsEmpty() || !RenameThroughHandle(target.Get(), kept)) return OwnedRemoval::kFailed;
+  return OwnedRemoval::kRemoved;
+}
+
+OwnedRemoval COwnedFolders::RemoveIn(int index, const char* path, bool folder, bool clearAttributes) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_folders.size() || static_cast<size_t>(index) >= kMostFolders)
+    return OwnedRemoval::kOutside;
+  if (!HasHandlePathCalls()) return RemoveByName(path, folder, clearAttributes);
+
+  UniqueFile target;
+  DWORD attributes = 0;
+  const OwnedRemoval checked = OpenChecked(index, path, folder, clearAttributes, target, attributes);
+  if (checked != OwnedRemoval::kRemoved) return checked;
+  if (clearAttributes && !ClearReadOnlyAndHidden(target.Get(), attributes)) return OwnedRemoval::kFailed;
   // Deleted as the handle closes; a folder that is not empty refuses here.
   DispositionInformation disposition = {TRUE};
   if (!SetFileInformationThroughHandle(target.Get(), kFileDispositionInfo, &disposition, sizeof disposition))

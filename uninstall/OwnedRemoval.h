@@ -14,6 +14,8 @@
 
 enum class OwnedRemoval { kRemoved, kOutside, kFailed };
 
+class CKeptAside;
+
 class COwnedFolders {
  public:
   // Each folder is opened and held, without delete sharing, for the life of
@@ -33,6 +35,11 @@ class COwnedFolders {
   // link there is left alone.
   OwnedRemoval RemoveFolderIn(int index, const char* path) const;
 
+  // Moves the file `path` below folder `index` into the keeper's kept
+  // folder, through the handle that was checked, once the keeper's journal
+  // names it (kRemoved: it is kept). Its bytes and attributes go with it.
+  OwnedRemoval KeepFileAsideIn(int index, const char* path, CKeptAside& keeper) const;
+
  private:
   struct HeldFolder {
     UniqueFile m_handle;
@@ -40,6 +47,10 @@ class COwnedFolders {
   };
 
   OwnedRemoval RemoveIn(int index, const char* path, bool folder, bool clearAttributes) const;
+  // Opens `path` as itself and checks that it is of the kind wanted and lies
+  // below folder `index`; kRemoved means the handle may be acted on.
+  OwnedRemoval OpenChecked(int index, const char* path, bool folder, bool clearAttributes, UniqueFile& target,
+                           DWORD& attributes) const;
 
   // The install folder and two scopes' three shell folders at most.
   static constexpr size_t kMostFolders = 8;

@@ -149,13 +149,15 @@ TEST_F(DeploymentLogTest, UpgradeNamesEachDecision) {
   const std::string log = ReadFileBytes(LogPath());
   ExpectStampedLines(SplitLines(log), "setup");
   const std::string d = dir.Str();
-  ExpectInOrder(log, {"Running copies found: 0", "Earlier installation found in " + d,
+  ExpectInOrder(log, {"Earlier installation found in " + d,
                       "Installed version 6.01.00.00, this setup's version 6.02.01.00",
                       "Upgrade (a silent run asks no version question)", "The earlier installation was for all users",
                       "Silent upgrade for all users",
+                      // Running copies are ended only once no refusal is left.
+                      "Running copies found: 0",
                       "Installing: over an earlier installation into " + d + " for all users",
                       "Earlier files are kept aside until the upgrade is whole: " + d + "\\TslUnInst.jnl",
-                      "File deleted: " + d + "\\oldhook.dll",
+                      "File kept aside: " + d + "\\oldhook.dll",
                       // The install log is in place before the first payload file.
                       "Placed over an existing file: " + d + "\\TslUnInst.log",
                       "Placed over an existing file: " + d + "\\TslyCap6.exe",

@@ -92,9 +92,10 @@ class KilledRunTest : public WizardFixture, public testing::WithParamInterface<K
     return package.Start(process, "-s");
   }
 
-  DWORD RunSilently(const CSetupFolder& package) const {
+  DWORD RunSilently(const CSetupFolder& package, const CString& logPath = "") const {
     CTestProcess process;
-    if (!StartSilently(package, process)) return 0xFFFFFFFF;
+    if (!(logPath.IsEmpty() ? StartSilently(package, process) : package.Start(process, "-s -log \"" + logPath + "\"")))
+      return 0xFFFFFFFF;
     return process.WaitForExit(kRunTimeoutMs) ? process.GetExitCode() : 0xFFFFFFFE;
   }
 
@@ -203,8 +204,14 @@ TEST_P(KilledRunTest, NextSetupCompletesTheInstallationAndTheUninstallLeavesNoth
       break;
   }
 
-  EXPECT_EQ(0u, RunSilently(newer));
+  const CString runLog = m_records.GetPathOf("next-setup.log");
+  EXPECT_EQ(0u, RunSilently(newer, runLog));
   ASSERT_NO_FATAL_FAILURE(ExpectCompleteInstallation(newer, "6.02.01"));
+  // The killed upgrade is taken back before the installed version is read:
+  // the next run meets the earlier version, not a mix that reads as the new.
+  if (c.m_eStage == Stage::kUpgrade)
+    EXPECT_NE(std::string::npos, ReadFileBytes(runLog).find("Installed version 6.01.00.00, this setup's version 6.02.01.00"))
+        << ReadFileBytes(runLog);
   ASSERT_NO_FATAL_FAILURE(UninstallLeavesNothing());
 }
 

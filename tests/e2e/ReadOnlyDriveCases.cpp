@@ -10,7 +10,9 @@
 
 #include <string>
 
+#include "tests/e2e/BuiltPrograms.h"
 #include "tests/e2e/InstalledProduct.h"
+#include "tests/e2e/InstanceListAccess.h"
 #include "tests/e2e/WizardFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FolderSnapshot.h"
@@ -62,6 +64,25 @@ TEST_F(ReadOnlyDriveTest, SilentRunEndsBeforeAnyChangeWithItsStatus) {
   EXPECT_EQ(std::string::npos, log.find("Installing: ")) << "the install run started\n" << log;
   EXPECT_NE(std::string::npos, log.find("==== Exit status 5: the install folder cannot be written; nothing was changed"))
       << log;
+}
+
+// A running copy of the application is a user's work: a silent run that is
+// refused anyway must not have ended it first.
+TEST_F(ReadOnlyDriveTest, RunningCopySurvivesARefusedSilentRun) {
+  ASSERT_TRUE(m_setup.Make(SetupFolderContents()));
+  CInstanceListAccess list;
+  CTestProcess copy;
+  ASSERT_TRUE(copy.Start(GetStandInPath("6.20.1.0"), "", m_records.GetPath())) << "error " << copy.GetStartError();
+  ASSERT_TRUE(WaitUntilListed(list, copy.GetId(), kRunTimeoutMs)) << "the running copy did not join the list";
+  const CString logPath = m_records.GetPathOf("setup.log");
+  ASSERT_TRUE(m_setup.Start(m_process, "-s -instdir \"" + CString(kDestination) + "\" -log \"" + logPath + "\""))
+      << "error " << m_process.GetStartError();
+  ASSERT_TRUE(m_process.WaitForExit(kRunTimeoutMs)) << "setup did not end";
+  EXPECT_EQ(kExitFolderNotWritable, m_process.GetExitCode());
+  EXPECT_TRUE(copy.IsRunning()) << "the running copy was ended\n" << ReadFileBytes(logPath);
+  EXPECT_EQ(std::string::npos, ReadFileBytes(logPath).find("Running copies found")) << "the copies were looked for";
+  ExpectMachineAsItWas();
+  copy.Terminate();
 }
 
 TEST_F(ReadOnlyDriveTest, WizardFolderPageSaysSoAndStays) {

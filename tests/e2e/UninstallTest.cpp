@@ -216,13 +216,22 @@ class UninstallByUserTest : public CUninstallFixture {
   // Installs the package silently for all users with its own setup.exe,
   // checks that the named files are in the installation folder, then removes
   // it with the uninstaller that it installed.
-  void InstallThenUninstall(const SetupFolderContents& contents, const std::vector<const char*>& installedNames) {
+  // leftJournal: a journal that an upgrade ended after its commit left, and
+  // that the uninstaller cannot delete by itself (read-only).
+  void InstallThenUninstall(const SetupFolderContents& contents, const std::vector<const char*>& installedNames,
+                            bool leftJournal = false) {
     CSetupFolder package;
     ASSERT_TRUE(package.Make(contents));
     CTestProcess setup;
     ASSERT_TRUE(package.Start(setup, "-s -autostart -instdir \"" + m_strInstallDir + "\""));
     ASSERT_TRUE(setup.WaitForExit(kStageTimeoutMs)) << "setup did not end";
     ASSERT_EQ(0u, setup.GetExitCode());
+    // The journal that an upgrade keeps is named by every installation's log.
+    EXPECT_NE(std::string::npos, ReadFileBytes(InstallPath("TslUnInst.log")).find("\r\nFile Overwrite: TslUnInst.jnl\r\n"));
+    if (leftJournal) {
+      ASSERT_TRUE(WriteFileBytes(InstallPath("TslUnInst.jnl"), "C\r\n"));
+      ASSERT_TRUE(SetFileAttributesA(InstallPath("TslUnInst.jnl"), FILE_ATTRIBUTE_READONLY));
+    }
 
     // What the uninstall has to remove is there to begin with.
     const CString group = ShellFolder("common", "Programs") + "\\Tessaly 6";
@@ -331,6 +340,12 @@ TEST_F(UninstallByUserTest, WhatSetupInstalledIsRemovedWhole) {
                             "Make Dir: plugins", "File Copy: plugins\\*.dll"};
   ASSERT_NO_FATAL_FAILURE(
       InstallThenUninstall(contents, {"readme.txt", "plugins\\jpeg.dll", "plugins\\tiff.dll"}));
+}
+
+TEST_F(UninstallByUserTest, AJournalLeftBesideTheInstallationGoesByTheLog) {
+  SetupFolderContents contents;
+  contents.m_payloadList = {"File Copy: TslyCap6.exe", "File Copy: setup.exe > TslUnInst.exe"};
+  ASSERT_NO_FATAL_FAILURE(InstallThenUninstall(contents, {}, true));
 }
 
 // Folders of three levels, each made before its subfolder as a vendor

@@ -81,8 +81,8 @@ TEST_F(WizardTest, FirstInstallationThroughEveryPage) {
   EXPECT_EQ(ReadFileBytes(GetStandInPath("6.2.1.0")), ReadFileBytes(InstallDir() + "\\TslyCap6.exe"));
   EXPECT_EQ("Tessaly 6 read me.\r\n", ReadFileBytes(InstallDir() + "\\readme.txt"));
   const CString group = CString(UserPrograms().c_str()) + "\\Tessaly 6";
-  std::string log = JoinLines({"File Copy: TslyCap6.exe", "File Copy: readme.txt"}) + "\r\nMade Dir: " + group.Str() +
-                    "\r\n";
+  std::string log = JoinLines({"File Copy: TslyCap6.exe", "File Copy: readme.txt"}) +
+                    "\r\nFile Overwrite: TslUnInst.jnl\r\nMade Dir: " + group.Str() + "\r\n";
   for (const CString& link : GroupLinkNames()) {
     EXPECT_TRUE(PathExists(group + "\\" + link)) << link.Str();
     log += "Shell Link: " + group.Str() + "\\" + link.Str() + "\r\n";

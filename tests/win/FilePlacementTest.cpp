@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KeptAside.h"
 #include "core/RestartOperations.h"
 #include "tests/win/PlacementFixture.h"
 #include "tests/support/BuildFolder.h"
@@ -369,6 +370,31 @@ TEST_F(FilePlacementTest, SourceAndTargetOneFileUnderTwoForms) {
       EXPECT_EQ(content, ReadFileBytes(longFile));
       EXPECT_EQ(before, TakeSnapshot(f.root.Path(), SnapshotDetail::kAttributesAndBytes));
       EXPECT_TRUE(f.Pending().empty());
+    }
+  }
+}
+
+// The target is the source under a name in another folder (a hard link):
+// the placement goes through a free name or a copy beside the target, so the
+// source stays whole and the target holds its bytes, in an upgrade too.
+TEST_F(FilePlacementTest, TargetLinkedToTheSourceFromAnotherFolderLeavesTheSourceWhole) {
+  for (const bool keeping : {false, true}) {
+    for (const Way way : kBothWays) {
+      SCOPED_TRACE(std::string(keeping ? "upgrade" : "no keeper") + " | " + Name(way));
+      Folders f;
+      ASSERT_TRUE(CreateHardLinkA(f.target.c_str(), f.sourceFile.c_str(), nullptr));
+      CKeptAside keeper;
+      if (keeping) ASSERT_TRUE(keeper.Begin(CString(f.dest.c_str())));
+      SetActiveKeeper(keeping ? &keeper : nullptr);
+      ExpectPlacement(way, {TRUE, Placement::kPlaced}, "app.dll", f.source, f.dest, nullptr);
+      SetActiveKeeper(nullptr);
+      EXPECT_EQ("new version", ReadFileBytes(f.sourceFile));
+      EXPECT_EQ("new version", ReadFileBytes(f.target));
+      if (keeping) {
+        keeper.RollBack();
+        EXPECT_EQ("new version", ReadFileBytes(f.target)) << "the link came back";
+        EXPECT_EQ("new version", ReadFileBytes(f.sourceFile));
+      }
     }
   }
 }

@@ -96,7 +96,7 @@ TEST_F(InstallRunTest, FreshInstallationLeavesFilesLogLinksAndEntries) {
   EXPECT_EQ("new TslyCap6.exe", Installed("TslyCap6.exe"));
   EXPECT_TRUE(m_tree.Exists("app\\Tessaly 6\\skins"));
   const std::string group = m_folders->UserPrograms() + "\\Tessaly 6";
-  EXPECT_EQ(ReadBytes(m_list) + "\r\nMade Dir: " + group + "\r\n" + GroupLinks("Tessaly 6") +
+  EXPECT_EQ(ReadBytes(m_list) + "\r\nFile Overwrite: TslUnInst.jnl\r\nMade Dir: " + group + "\r\n" + GroupLinks("Tessaly 6") +
                 "Shell Link: " + m_folders->UserDesktop() + "\\Tessaly 6.lnk\r\n",
             Installed("TslUnInst.log"));
   EXPECT_EQ("A", registry32::ReadValueIn64BitView(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Corvantis\\Tessaly 6", "AllUsers"));
@@ -214,15 +214,19 @@ TEST_F(InstallRunTest, SettingsFilesFromTheArchivesFolderOnly) {
   }
 }
 
-// The disk fills up while an upgrade copies: every file the run replaced or
-// made is the earlier version's again, byte for byte with its attributes, the
-// earlier log and shortcuts stay, nothing of the keeping is left, and the run
-// ends as not placed (1603).
+// The disk fills up while an upgrade copies: every file the run replaced,
+// deleted ("File Del: " records, among them the only file of a subfolder
+// that the new version names) or made is the earlier version's again, byte
+// for byte with its attributes, the earlier log and shortcuts stay, nothing
+// of the keeping is left, and the run ends as not placed (1603).
 TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeLeavesTheEarlierVersionWhole) {
-  const std::vector<std::string> names = {"TslyCap6.exe", "a.dat", "b.dat", "c.dat"};
+  const std::vector<std::string> names = {"TslyCap6.exe", "a.dat", "b.dat", "c.dat", "legacy.dll", "legacy.hlp",
+                                          "plugins\\old.plg"};
   for (const std::string& name : names) ASSERT_TRUE(m_tree.MakeFile("app\\Tessaly 6\\" + name, "old " + name));
   ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\c.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\a.dat").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\legacy.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesA((InstallDir() + "\\plugins\\old.plg").c_str(), FILE_ATTRIBUTE_HIDDEN));
   const std::string oldGroup = m_folders->UserPrograms() + "\\Old Group";
   ASSERT_TRUE(m_tree.MakeFile("user\\Programs\\Old Group\\Tessaly 6.lnk", "old link"));
   ASSERT_FALSE(m_tree.WriteLog({"File Copy: TslyCap6.exe", "File Copy: *.dat", "", "Made Dir: " + oldGroup,
@@ -230,9 +234,11 @@ TEST_F(InstallRunTest, DiskThatFillsHalfwayThroughAnUpgradeLeavesTheEarlierVersi
                                "app\\Tessaly 6\\TslUnInst.log")
                    .empty());
   // new.dat is new to this version: it goes again with the rest.
+  // The subfolder comes out empty once its file is kept aside, and goes
+  // as a "Make Dir: " folder of the new version's list.
   Payload({"TslyCap6.exe", "a.dat", "new.dat", "b.dat", "c.dat"},
-          {"File Copy: TslyCap6.exe", "File Copy: a.dat", "File Copy: new.dat", "File Copy: b.dat",
-           "File Copy: c.dat"});
+          {"File Del: legacy.*", "File Del: plugins\\*.plg", "Make Dir: plugins", "File Copy: TslyCap6.exe",
+           "File Copy: a.dat", "File Copy: new.dat", "File Copy: b.dat", "File Copy: c.dat"});
   const auto before = TakeSnapshot(InstallDir(), SnapshotDetail::kAttributesAndBytes);
   m_settings.m_bFreshInstall = 0;
   m_settings.m_strGroupName = "New Group";

@@ -11,6 +11,7 @@
 
 #include "core/InsideFolder.h"
 #include "core/InstallLog.h"
+#include "core/KeptAside.h"
 #include "tests/support/UnixLink.h"
 #include "tests/win/RemovalTestSupport.h"
 #include "uninstall/OwnedRemoval.h"
@@ -348,21 +349,33 @@ unsigned long AttributesThenSwap(const char* path) {
   return attributes;
 }
 
+// Deleted, or kept aside by an upgrade's keeper: either acts through the
+// handle that was checked.
 TEST(LogRemovalTest, AFolderSwappedForALinkAfterItsCheckLeadsNowhere) {
-  OwnedTree owned;
-  const CTempTree& tree = owned.Tree();
-  g_strSwapFolder = tree.PathOf("inst\\sub");
-  g_strSwapTarget = tree.PathOf("outside");
-  SetAttributesQuery(AttributesThenSwap);
-  const std::string logPath = tree.WriteLog({"File Copy: sub\\a.txt", "File Del: sub\\*.dll", "Make Dir: sub\\empty"},
-                                            "inst\\TslUnInst.log");
-  RemoveLoggedFiles(logPath.c_str(), owned.Path("inst"), nullptr);
-  SetAttributesQuery(nullptr);
-  EXPECT_TRUE(g_strSwapFolder.empty()) << "the check never asked about the folder";
-  for (const char* kept : {"outside\\a.txt", "outside\\b.dll", "outside\\empty"}) EXPECT_TRUE(tree.Exists(kept)) << kept;
-  EXPECT_TRUE(tree.Exists("inst\\sub moved\\a.txt"));
-  DeleteFileA(tree.PathOf("inst\\sub").c_str());
-  RemoveDirectoryA(tree.PathOf("inst\\sub").c_str());
+  for (const bool keeping : {false, true}) {
+    SCOPED_TRACE(keeping ? "kept aside" : "deleted");
+    OwnedTree owned;
+    const CTempTree& tree = owned.Tree();
+    g_strSwapFolder = tree.PathOf("inst\\sub");
+    g_strSwapTarget = tree.PathOf("outside");
+    CKeptAside keeper;
+    if (keeping) ASSERT_TRUE(keeper.Begin(owned.Path("inst")));
+    SetAttributesQuery(AttributesThenSwap);
+    const std::string logPath = tree.WriteLog({"File Copy: sub\\a.txt", "File Del: sub\\*.dll", "Make Dir: sub\\empty"},
+                                              "inst\\TslUnInst.log");
+    RemoveLoggedFiles(logPath.c_str(), owned.Path("inst"), keeping ? kTagFileDel : nullptr, keeping ? &keeper : nullptr);
+    SetAttributesQuery(nullptr);
+    EXPECT_TRUE(g_strSwapFolder.empty()) << "the check never asked about the folder";
+    for (const char* kept : {"outside\\a.txt", "outside\\b.dll", "outside\\empty"}) EXPECT_TRUE(tree.Exists(kept)) << kept;
+    EXPECT_TRUE(tree.Exists("inst\\sub moved\\a.txt"));
+    if (keeping) {
+      EXPECT_FALSE(tree.Exists("inst\\~tslkept\\1")) << "nothing of outside was kept";
+      keeper.RollBack();
+      EXPECT_TRUE(tree.Exists("outside\\b.dll"));
+    }
+    DeleteFileA(tree.PathOf("inst\\sub").c_str());
+    RemoveDirectoryA(tree.PathOf("inst\\sub").c_str());
+  }
 }
 
 TEST(LogRemovalTest, AMissingLogChangesNothing) {
