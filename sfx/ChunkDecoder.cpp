@@ -25,8 +25,10 @@ bool DecodeChunk(const PayloadIndex& index, std::size_t chunk, const std::uint8_
   if (result != SZ_OK || outSize != c.m_unpackedSize || inSize != c.m_packedSize) return false;
   if (status != LZMA_STATUS_FINISHED_WITH_MARK && status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK) return false;
   ForEachSegment(index, chunk, [&](const ChunkSegment& segment) {
-    if (index.m_entries[segment.m_entry].m_flags & kEntryBranchFilter)
-      DecodeBranches(out + segment.m_chunkOffset, segment.m_size);
+    const std::uint32_t flags = index.m_entries[segment.m_entry].m_flags;
+    if (flags & kEntryBranchFilter)
+      DecodeBranches(out + segment.m_chunkOffset, segment.m_size,
+                     (flags & kEntryX64Forms) ? BranchForms::kX64 : BranchForms::kX86);
     return true;
   });
   return true;

@@ -43,10 +43,6 @@ constexpr std::size_t kEntryFixedSize = 8 + 8 + 1 + 2;
 
 }  // namespace
 
-std::uint64_t ChunkCountOf(std::uint64_t unpackedSize, std::uint32_t chunkSize) {
-  return chunkSize == 0 ? 0 : (unpackedSize + chunkSize - 1) / chunkSize;
-}
-
 bool ReadPayloadIndex(const std::uint8_t* data, std::size_t size, PayloadIndex* index) {
   CIndexReader reader(data, size);
   const std::uint8_t* magic = nullptr;
@@ -92,7 +88,8 @@ bool ReadPayloadIndex(const std::uint8_t* data, std::size_t size, PayloadIndex* 
     if (!reader.Number(8, &entry.m_size) || !reader.Number(8, &entry.m_fileTime) || !reader.Number(1, &flags) ||
         !reader.Number(2, &nameLength) || !reader.Take(static_cast<std::size_t>(nameLength), &name))
       return false;
-    if ((flags & ~std::uint64_t{kEntryBranchFilter}) != 0 || nameLength == 0) return false;
+    if (flags != 0 && flags != kEntryBranchFilter && flags != (kEntryBranchFilter | kEntryX64Forms)) return false;
+    if (nameLength == 0) return false;
     if (entry.m_size > unpacked - streamAt) return false;
     entry.m_flags = static_cast<std::uint32_t>(flags);
     const char* text = reinterpret_cast<const char*>(name);

@@ -17,7 +17,8 @@
 //   24      8     unpacked size: the sum of the entries' sizes
 //   32      ...   per chunk, 16 bytes: packed size (8), LZMA properties (5), 0 (3)
 //   ...     ...   per entry: size (8), last write time as FILETIME (8),
-//                 flags (1: the branch filter), name length (2), name (UTF-8,
+//                 flags (1: the branch filter; 2, with 1: its x64 forms too),
+//                 name length (2), name (UTF-8,
 //                 "\" between parts)
 //   index   ...   the packed chunks, one after the other, up to the end
 //
@@ -34,6 +35,7 @@ constexpr std::size_t kLzmaPropertiesSize = 5;
 // A chunk's unpacked size is at most this: the stub's memory per thread.
 constexpr std::uint32_t kMaxChunkSize = 64u << 20;
 constexpr std::uint32_t kEntryBranchFilter = 1;
+constexpr std::uint32_t kEntryX64Forms = 2;
 
 struct PayloadEntry {
   // UTF-8. Not std::string: its members, compiled in the C++ runtime with
@@ -69,7 +71,11 @@ bool ReadPayloadIndex(const std::uint8_t* data, std::size_t size, PayloadIndex* 
 std::vector<std::uint8_t> WritePayloadIndex(const PayloadIndex& index);
 
 // The chunk count of a stream of `unpackedSize` bytes cut into `chunkSize`.
-std::uint64_t ChunkCountOf(std::uint64_t unpackedSize, std::uint32_t chunkSize);
+// Inline: only the packer needs it, and in the stub its 64-bit division
+// would bring the C runtime's division routine, which the linker keeps.
+inline std::uint64_t ChunkCountOf(std::uint64_t unpackedSize, std::uint32_t chunkSize) {
+  return chunkSize == 0 ? 0 : (unpackedSize + chunkSize - 1) / chunkSize;
+}
 
 // One piece of an entry inside one chunk.
 struct ChunkSegment {

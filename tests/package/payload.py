@@ -40,20 +40,48 @@ def where(d):
     return record + 48, size
 
 
-def unfilter(b):
+# The opcodes whose ModRM byte may name an operand relative to the next
+# instruction in x64 code, alone and after 0F.
+ONE_BYTE = {0x01, 0x03, 0x09, 0x0B, 0x21, 0x23, 0x29, 0x2B, 0x31, 0x33, 0x39, 0x3B, 0x63, 0x80,
+            0x81, 0x83, 0x85, 0x88, 0x89, 0x8A, 0x8B, 0x8D, 0xC6, 0xC7, 0xF6, 0xF7, 0xFF}
+TWO_BYTE = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x28, 0x29, 0x2A, 0x2C, 0x2D, 0x2E, 0x2F,
+            0x51, 0x54, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5E, 0x6E, 0x6F, 0x7E, 0x7F,
+            0xB6, 0xB7, 0xBE, 0xBF, 0xD6, 0xE6, 0xEF}
+
+
+def field_of(b, at, x64):
+    """Where the displacement at `at` begins (from `at`, 0: none) and the
+    offset of the last byte the answer read."""
+    if b[at] in (0xE8, 0xE9):
+        return 1, 0
+    if not x64:
+        return 0, 0
+    modrm = 1
+    if b[at] == 0x0F:
+        if b[at + 1] not in TWO_BYTE:
+            return 0, 1
+        modrm = 2
+    elif b[at] not in ONE_BYTE:
+        return 0, 0
+    return (modrm + 1 if b[at + modrm] & 0xC7 == 0x05 else 0), modrm
+
+
+def unfilter(b, x64):
     """The branch filter undone, as the description says."""
     at = 0
     while at + 5 <= len(b):
-        if b[at] not in (0xE8, 0xE9):
-            at += 1
-            continue
-        if b[at + 4] not in (0x00, 0xFF):
-            at += 4
-            continue
-        value = b[at + 1] | b[at + 2] << 8 | b[at + 3] << 16 | (b[at + 4] & 1) << 24
-        value = (value - (at + 5)) & 0x1FFFFFF
-        b[at + 1:at + 5] = bytes([value & 255, value >> 8 & 255, value >> 16 & 255, 0xFF if value >> 24 else 0])
-        at += 5
+        offset, last = field_of(b, at, x64)
+        field = at + offset
+        if offset and field + 4 <= len(b):
+            if b[field + 3] in (0x00, 0xFF):
+                value = b[field] | b[field + 1] << 8 | b[field + 2] << 16 | (b[field + 3] & 1) << 24
+                value = (value - (field + 4)) & 0x1FFFFFF
+                b[field:field + 4] = bytes([value & 255, value >> 8 & 255, value >> 16 & 255,
+                                            0xFF if value >> 24 else 0])
+                at = field + 4
+                continue
+            last = offset + 3
+        at += last or 1
 
 
 def decode_chunk(packed, properties, size):
@@ -88,13 +116,14 @@ def unpack(package, folder):
         name = p[pos + 19:pos + 19 + length].decode('utf-8')
         pos += 19 + length
         data = bytearray(stream[offset:offset + size])
+        assert flags in (0, 1, 3), 'unknown flags %d' % flags
         if flags & 1:
             # Filtered chunk by chunk: each piece from its own start.
             piece_start = offset
             while piece_start < offset + size:
                 piece_end = min(offset + size, (piece_start // chunk_size + 1) * chunk_size)
                 piece = data[piece_start - offset:piece_end - offset]
-                unfilter(piece)
+                unfilter(piece, flags & 2)
                 data[piece_start - offset:piece_end - offset] = piece
                 piece_start = piece_end
         offset += size

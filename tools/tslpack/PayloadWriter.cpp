@@ -22,7 +22,7 @@ struct SourceFile {
   std::string m_name;
   std::vector<std::uint8_t> m_bytes;
   std::uint64_t m_fileTime = 0;
-  bool m_bProgram = false;
+  ProgramKind m_kind = ProgramKind::kNone;
 };
 
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>* bytes) {
@@ -49,12 +49,29 @@ std::string LowerExtension(const std::string& name) {
 }
 
 // Programs first, then files of one kind side by side, where the
-// dictionary finds what they share.
-bool PacksBefore(const SourceFile& a, const SourceFile& b) {
-  if (a.m_bProgram != b.m_bProgram) return a.m_bProgram;
+// dictionary finds what they share; within a kind by name (a library's
+// builds for several versions share its name's stem) or by size (they
+// have one size or nearly, whatever their names), either way up. Names
+// decide last: the order never depends on the order the folder listed
+// its files in.
+bool PacksBefore(const SourceFile& a, const SourceFile& b, PayloadOrder order) {
+  const bool aProgram = a.m_kind != ProgramKind::kNone, bProgram = b.m_kind != ProgramKind::kNone;
+  if (aProgram != bProgram) return aProgram;
   const std::string ea = LowerExtension(a.m_name), eb = LowerExtension(b.m_name);
   if (ea != eb) return ea < eb;
-  return a.m_name < b.m_name;
+  const bool bySize = order == PayloadOrder::kBySize || order == PayloadOrder::kBySizeDescending;
+  if (bySize && a.m_bytes.size() != b.m_bytes.size())
+    return (a.m_bytes.size() < b.m_bytes.size()) == (order == PayloadOrder::kBySize);
+  return order == PayloadOrder::kByNameDescending ? b.m_name < a.m_name : a.m_name < b.m_name;
+}
+
+std::uint32_t FlagsOf(ProgramKind kind) {
+  switch (kind) {
+    case ProgramKind::kX86: return kEntryBranchFilter;
+    case ProgramKind::kX64: return kEntryBranchFilter | kEntryX64Forms;
+    case ProgramKind::kNone: break;
+  }
+  return 0;
 }
 
 // One chunk's bytes compressed as a raw LZMA stream with its end marker;
@@ -98,19 +115,19 @@ std::vector<std::string> ListSetupFiles(const std::string& folder) {
   return names;
 }
 
-bool IsX86Program(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+ProgramKind ProgramKindOf(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return ProgramKind::kNone;
   const std::size_t pe = bytes[0x3c] | (bytes[0x3d] << 8) | (bytes[0x3e] << 16) | (static_cast<std::size_t>(bytes[0x3f]) << 24);
-  if (pe > bytes.size() || bytes.size() - pe < 6) return false;
-  if (bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 || bytes[pe + 3] != 0) return false;
+  if (pe > bytes.size() || bytes.size() - pe < 6) return ProgramKind::kNone;
+  if (bytes[pe] != 'P' || bytes[pe + 1] != 'E' || bytes[pe + 2] != 0 || bytes[pe + 3] != 0) return ProgramKind::kNone;
   const unsigned machine = bytes[pe + 4] | (bytes[pe + 5] << 8);
-  return machine == 0x14c || machine == 0x8664;
+  if (machine == 0x8664) return ProgramKind::kX64;
+  return machine == 0x14c ? ProgramKind::kX86 : ProgramKind::kNone;
 }
 
-std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
-                         std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
-  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
-  std::vector<SourceFile> files;
+namespace {
+
+std::string ReadSourceFiles(const std::string& folder, std::vector<SourceFile>* files) {
   for (const std::string& name : ListSetupFiles(folder)) {
     std::string relative = name;
     std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -119,23 +136,30 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
     file.m_name = name;
     if (!ReadWhole(path, &file.m_bytes) || !FileTimeOf(path, &file.m_fileTime)) return name + ": cannot read";
     if (name.size() > 0xffff) return name + ": name too long";
-    file.m_bProgram = IsX86Program(file.m_bytes);
-    files.push_back(std::move(file));
+    file.m_kind = ProgramKindOf(file.m_bytes);
+    files->push_back(std::move(file));
   }
-  if (files.empty()) return folder + ": no files to pack";
-  std::sort(files.begin(), files.end(), PacksBefore);
+  return files->empty() ? folder + ": no files to pack" : std::string();
+}
+
+std::string PackInOrder(const std::vector<SourceFile>& sources, PayloadOrder order, std::uint32_t chunkSize,
+                        unsigned threads, std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  std::vector<const SourceFile*> files;
+  for (const SourceFile& file : sources) files.push_back(&file);
+  std::sort(files.begin(), files.end(),
+            [order](const SourceFile* a, const SourceFile* b) { return PacksBefore(*a, *b, order); });
 
   PayloadIndex index;
   index.m_chunkSize = chunkSize;
   std::vector<std::uint8_t> stream;
-  for (const SourceFile& file : files) {
+  for (const SourceFile* file : files) {
     PayloadEntry entry;
-    entry.m_name.assign(file.m_name.begin(), file.m_name.end());
-    entry.m_size = file.m_bytes.size();
-    entry.m_fileTime = file.m_fileTime;
-    entry.m_flags = file.m_bProgram ? kEntryBranchFilter : 0;
+    entry.m_name.assign(file->m_name.begin(), file->m_name.end());
+    entry.m_size = file->m_bytes.size();
+    entry.m_fileTime = file->m_fileTime;
+    entry.m_flags = FlagsOf(file->m_kind);
     entry.m_streamOffset = stream.size();
-    stream.insert(stream.end(), file.m_bytes.begin(), file.m_bytes.end());
+    stream.insert(stream.end(), file->m_bytes.begin(), file->m_bytes.end());
     index.m_entries.push_back(std::move(entry));
   }
   index.m_unpackedSize = stream.size();
@@ -149,8 +173,9 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
   // Each program's piece of each chunk filtered as the stub will unfilter it.
   for (std::size_t i = 0; i < index.m_chunks.size(); ++i)
     for (const ChunkSegment& segment : SegmentsOfChunk(index, i))
-      if (index.m_entries[segment.m_entry].m_flags & kEntryBranchFilter)
-        EncodeBranches(stream.data() + index.m_chunks[i].m_streamOffset + segment.m_chunkOffset, segment.m_size);
+      if (const std::uint32_t flags = index.m_entries[segment.m_entry].m_flags; flags & kEntryBranchFilter)
+        EncodeBranches(stream.data() + index.m_chunks[i].m_streamOffset + segment.m_chunkOffset, segment.m_size,
+                       (flags & kEntryX64Forms) ? BranchForms::kX64 : BranchForms::kX86);
 
   std::vector<std::vector<std::uint8_t>> packed(index.m_chunks.size());
   std::atomic<std::size_t> next{0};
@@ -177,5 +202,39 @@ std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, uns
   figures->m_payloadBytes = payload->size();
   figures->m_files = static_cast<int>(files.size());
   figures->m_chunks = static_cast<int>(index.m_chunks.size());
+  return std::string();
+}
+
+}  // namespace
+
+std::string WritePayloadInOrder(const std::string& folder, PayloadOrder order, std::uint32_t chunkSize,
+                                unsigned threads, std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
+  std::vector<SourceFile> files;
+  const std::string failure = ReadSourceFiles(folder, &files);
+  return failure.empty() ? PackInOrder(files, order, chunkSize, threads, payload, figures) : failure;
+}
+
+std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
+                         std::vector<std::uint8_t>* payload, PayloadFigures* figures) {
+  if (chunkSize == 0 || chunkSize > kMaxChunkSize) return "chunk size out of range";
+  std::vector<SourceFile> files;
+  const std::string failure = ReadSourceFiles(folder, &files);
+  if (!failure.empty()) return failure;
+  // Where the chunks' boundaries fall decides what each chunk can share,
+  // and no one order wins on every folder: each is packed, the smallest
+  // kept (the first of equals).
+  payload->clear();
+  for (PayloadOrder order : {PayloadOrder::kByName, PayloadOrder::kByNameDescending, PayloadOrder::kBySize,
+                             PayloadOrder::kBySizeDescending}) {
+    std::vector<std::uint8_t> candidate;
+    PayloadFigures candidateFigures;
+    const std::string packed = PackInOrder(files, order, chunkSize, threads, &candidate, &candidateFigures);
+    if (!packed.empty()) return packed;
+    if (payload->empty() || candidate.size() < payload->size()) {
+      *payload = std::move(candidate);
+      *figures = candidateFigures;
+    }
+  }
   return std::string();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The package's payload (sfx/PayloadFormat.h) made from a folder: its files
-// in an order that packs well (programs first, then by kind), the branch
+// in the order of those tried that packs best, the branch
 // filter on Windows programs, the stream cut into chunks that liblzma
 // compresses on as many threads as given. Each chunk is compressed on its
 // own, so the bytes are the same whatever the number of threads.
@@ -23,11 +23,20 @@ constexpr std::uint32_t kDefaultChunkSize = 8u << 20;
 // parts, sorted.
 std::vector<std::string> ListSetupFiles(const std::string& folder);
 
-// True for a Windows program or library for x86 or x64: its code passes
-// the branch filter.
-bool IsX86Program(const std::vector<std::uint8_t>& bytes);
+// What the branch filter makes of a file: nothing, or a Windows program or
+// library for x86 or for x64, whose code passes the filter in that form.
+enum class ProgramKind { kNone, kX86, kX64 };
+ProgramKind ProgramKindOf(const std::vector<std::uint8_t>& bytes);
 
-// The payload of every file of `folder`. An empty result means done;
-// otherwise what failed.
+// The orders the payload's files may come in: programs first, then by
+// extension; within that by name or by size, either way up.
+enum class PayloadOrder { kByName, kByNameDescending, kBySize, kBySizeDescending };
+
+// The payload of every file of `folder` in `order`. An empty result means
+// done; otherwise what failed.
+std::string WritePayloadInOrder(const std::string& folder, PayloadOrder order, std::uint32_t chunkSize,
+                                unsigned threads, std::vector<std::uint8_t>* payload, PayloadFigures* figures);
+
+// The smallest of the payloads in each order (the first of equals).
 std::string WritePayload(const std::string& folder, std::uint32_t chunkSize, unsigned threads,
                          std::vector<std::uint8_t>* payload, PayloadFigures* figures);
