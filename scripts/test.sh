@@ -75,9 +75,11 @@ stage "fuzz targets, a short run each from their seeds"
 
 stage "Windows tests under wine64"
 wine_env_start "$root/win64/test-env" || exit 1
-# The wizard in each language runs last, in a Wine environment of its own, so
-# that the desktop and services its locales start serve no other test.
-ctest_in "$root/win64" "Windows tests" -E '^lang[.]'
+# The code page 932 pass and the wizard in each language run after, each in
+# a Wine environment of its own: once a program of another locale has run,
+# this Wine's desktop and services serve each later GUI program of the
+# session more slowly (0.67 s a wizard test became 1.8 s in one of six runs).
+ctest_in "$root/win64" "Windows tests" -E '^(lang|cp932)[.]'
 stage "tslpack end to end: make, check, install and uninstall a package"
 "$top/tests/package/make-and-install.sh" "$root" || failing "tslpack end to end"
 stage "the self-extracting package: built, signed, verified, installed, and refused when damaged"
@@ -112,6 +114,11 @@ stage "the package benchmark's smoke: our package, NSIS LZMA solid and zlib on a
 # paid a Wine start or a service manager's time-out of their own.
 stage "the Wine environment's server"
 wine_env_check_server || failing "the wineserver of the Windows tests"
+wine_env_stop
+stage "the names again in Windows' code page 932, in a Wine session of its own"
+wine_env_start "$root/win64/cp932-env" || exit 1
+ctest_in "$root/win64" "Windows tests in code page 932" -R '^cp932[.]'
+wine_env_check_server || failing "the wineserver of the code page 932 tests"
 wine_env_stop
 stage "the wizard in each language, in a Wine session of its own"
 wine_env_start "$root/win64/lang-env" || exit 1
