@@ -18,3 +18,15 @@ WideText KeepLogTextOnOneLine(const WideText& text) {
   }
   return out;
 }
+
+void AppendNumber(WideText& text, unsigned long value, int digits) {
+  wchar_t buffer[12];
+  int at = 11;
+  buffer[at] = L'\0';
+  do {
+    buffer[--at] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+    --digits;
+  } while ((value != 0 || digits > 0) && at > 0);
+  text += buffer + at;
+}

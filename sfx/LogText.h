@@ -7,3 +7,6 @@
 #include "sfx/WideText.h"
 
 WideText KeepLogTextOnOneLine(const WideText& text);
+
+// `value` in decimal, with leading zeros up to `digits` digits.
+void AppendNumber(WideText& text, unsigned long value, int digits);

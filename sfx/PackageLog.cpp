@@ -16,18 +16,6 @@ UniqueFile g_logFile;
 
 UniqueFile& LogFile() { return g_logFile; }
 
-void AppendNumber(WideText& text, unsigned long value, int digits) {
-  wchar_t buffer[12];
-  int at = 11;
-  buffer[at] = L'\0';
-  do {
-    buffer[--at] = static_cast<wchar_t>(L'0' + value % 10);
-    value /= 10;
-    --digits;
-  } while ((value != 0 || digits > 0) && at > 0);
-  text += buffer + at;
-}
-
 }  // namespace
 
 void OpenPackageLog(const WideText& path) { LogFile() = OpenRunLogFile(path.c_str(), IsTokenElevated(), nullptr); }
@@ -38,21 +26,19 @@ void WritePackageLog(const WideText& text) {
   if (!IsPackageLogOpen()) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
+  // "yyyy-mm-dd hh:mm:ss.mmm", as setup stamps its lines.
+  const struct {
+    WORD m_wValue;
+    int m_nDigits;
+    wchar_t m_after;
+  } stamp[] = {{now.wYear, 4, L'-'},   {now.wMonth, 2, L'-'},  {now.wDay, 2, L' '},          {now.wHour, 2, L':'},
+               {now.wMinute, 2, L':'}, {now.wSecond, 2, L'.'}, {now.wMilliseconds, 3, L' '}};
   WideText line;
-  AppendNumber(line, now.wYear, 4);
-  line += L'-';
-  AppendNumber(line, now.wMonth, 2);
-  line += L'-';
-  AppendNumber(line, now.wDay, 2);
-  line += L' ';
-  AppendNumber(line, now.wHour, 2);
-  line += L':';
-  AppendNumber(line, now.wMinute, 2);
-  line += L':';
-  AppendNumber(line, now.wSecond, 2);
-  line += L'.';
-  AppendNumber(line, now.wMilliseconds, 3);
-  line += L" package: ";
+  for (const auto& part : stamp) {
+    AppendNumber(line, part.m_wValue, part.m_nDigits);
+    line += part.m_after;
+  }
+  line += L"package: ";
   line += KeepLogTextOnOneLine(text);
   line += L"\r\n";
   // In the program's code page, as setup writes its lines.

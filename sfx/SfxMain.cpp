@@ -18,6 +18,7 @@
 #include "framework/TokenElevation.h"
 #include "sfx/CommandTail.h"
 #include "sfx/InheritOnly.h"
+#include "sfx/LogText.h"
 #include "sfx/PackageLayout.h"
 #include "sfx/PackageLog.h"
 #include "sfx/PayloadFormat.h"
@@ -52,18 +53,6 @@ using UniqueCryptContext = UniqueResource<HCRYPTPROV, CryptContextTraits>;
 using UniqueCryptHash = UniqueResource<HCRYPTHASH, CryptHashTraits>;
 
 bool g_silent = false;
-
-void AppendNumber(WideText& text, unsigned long value, int digits) {
-  wchar_t buffer[12];
-  int at = 11;
-  buffer[at] = L'\0';
-  do {
-    buffer[--at] = static_cast<wchar_t>(L'0' + value % 10);
-    value /= 10;
-    --digits;
-  } while ((value != 0 || digits > 0) && at > 0);
-  text += buffer + at;
-}
 
 void Log(const WideText& text) { WritePackageLog(text); }
 
