@@ -6,8 +6,7 @@ namespace {
 
 // More threads than this gained nothing measured: the copies then wait on
 // the system's file operations, which run one at a time.
-constexpr int kMaxPlacementThreads = 4;
-static_assert(kMaxPlacementThreads - 1 == 3, "one thread handle a helper");
+constexpr int kMaxPlacementThreads = CPlacementPool::kMostHelpers + 1;
 
 enum JobState : LONG { kWaiting, kBegun, kDonePlaced, kDoneFailed, kDoneTargetExists };
 
@@ -37,7 +36,7 @@ CPlacementPool::~CPlacementPool() {
 void CPlacementPool::StartHelpers() {
   m_bStarted = true;
   int helpers = PlacementThreadCount() - 1;
-  if (helpers > kMaxPlacementThreads - 1) helpers = kMaxPlacementThreads - 1;
+  if (helpers > kMostHelpers) helpers = kMostHelpers;
   if (helpers <= 0) return;
   m_jobDone.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
   m_work.Reset(CreateSemaphoreA(nullptr, 0, helpers, nullptr));

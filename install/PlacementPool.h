@@ -26,6 +26,9 @@ struct PlacementJob {
 
 class CPlacementPool {
  public:
+  // Threads besides setup's own, which places files too.
+  static constexpr int kMostHelpers = 3;
+
   CPlacementPool() = default;
   // Ends the batch and every helper thread: none outlives the pool.
   ~CPlacementPool();
@@ -60,7 +63,7 @@ class CPlacementPool {
   bool m_bStarted = false;
   UniqueHandle m_work;     // a semaphore: one count a helper a batch
   UniqueHandle m_jobDone;  // auto-reset: set as each job and each helper's batch ends
-  UniqueHandle m_threads[3];  // the most helpers (install/PlacementPool.cpp)
+  UniqueHandle m_threads[kMostHelpers];
   size_t m_nThreads = 0;
 };
 
